@@ -1,0 +1,128 @@
+// The ISAM engine: tables, composite non-unique indexes and cursors, kept on
+// SQLite. It stands in for the resident ISAM driver of the PC program.
+//
+// Each .MDB file is one SQLite database; each table a SQLite table with the
+// record layout's columns; each index a SQLite index on its columns. The
+// program addresses an open table by a small channel number and moves one
+// record at a time between the table and a `Record`.
+//
+// Order. Text keys compare without regard to the case of A-Z / a-z, every
+// other byte by its value; texts are stored blank padded to their width, so
+// they compare as the padded texts would. Records with equal keys come in
+// the order in which they were inserted (their record id).
+//
+// Position. A channel is either on a record, before the first record
+// (`AtBeginning`), past the last one (`AtEnd`), or - for an empty table -
+// both. The position is the key of the current record in the current index
+// plus its record id, so every move and seek is one index seek whatever the
+// size of the table. Placement after the operations:
+//   SetIndex      the current record stays current, now in the new order;
+//                 without a current record the channel is past the end.
+//   Insert        the new record becomes current.
+//   Update        the record stays current at the place of its new key.
+//   Delete        the record that followed becomes current (AtEnd when the
+//                 deleted one was the last).
+//   failed seek   AtEnd; MovePrevious then goes to the last record.
+//
+// Transactions. Work runs inside one transaction per file, begun by the
+// first operation after a commit. `Commit` ends them all; the console calls
+// it before every wait for a key. `CommitIfDue` commits when about a second
+// has passed since the last commit, for bulk work that only looks at the
+// keyboard. Closing a table or the engine commits too. Files use the
+// rollback journal with synchronous FULL.
+//
+// Failures (a file that is not a database, a damaged or read-only file, a
+// directory that cannot be written, a full disk, an unknown index or channel,
+// retrieving where there is no record) throw platform::ProgramError naming
+// the file and the cause.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace pelm::engine {
+
+enum class Type { Text, Int16, Int32 };
+
+struct Column {
+  std::string name;
+  Type type = Type::Text;
+  int width = 0;  // characters of a text column; ignored for integers
+};
+
+using Layout = std::vector<Column>;
+
+// One field of a record, or one key value of a seek: an integer for integer
+// columns, a text for text columns.
+using Value = std::variant<std::int32_t, std::string>;
+// The fields of a record in layout order. Texts come back blank padded to
+// their width; texts given to Insert and Update are padded or cut to it.
+using Record = std::vector<Value>;
+
+// The identity of a record in its table, stable for the record's life.
+using RecordId = std::int64_t;
+
+enum class OpenMode {
+  kCreate,     // a missing file or table is created empty
+  kMustExist,  // a missing file is an error (nothing is created)
+};
+
+class Isam {
+ public:
+  Isam();
+  ~Isam();  // closes everything, committing
+  Isam(const Isam&) = delete;
+  Isam& operator=(const Isam&) = delete;
+
+  // Opens `table` of `file` (a name in the current working directory, found
+  // without regard to letter case) on `channel`. A missing table is created
+  // with the layout.
+  void OpenTable(int channel, const std::string& file, const std::string& table,
+                 const Layout& layout, OpenMode mode = OpenMode::kCreate);
+  bool IsOpen(int channel) const;
+
+  // Fails (throws) when an index of that name already exists on the table.
+  void CreateIndex(int channel, const std::string& index, const std::vector<std::string>& columns);
+  // Fails (throws) when the table has no index of that name.
+  void SetIndex(int channel, const std::string& index);
+  std::string GetIndex(int channel) const;
+
+  // One or two key values for the leading columns of the current index. On
+  // success the first matching record is current; otherwise AtEnd is true.
+  void SeekEqual(int channel, const std::vector<Value>& key);
+  void SeekGreaterOrEqual(int channel, const std::vector<Value>& key);
+
+  void MoveFirst(int channel);
+  void MoveLast(int channel);
+  void MoveNext(int channel);
+  void MovePrevious(int channel);
+  bool AtEnd(int channel) const;
+  bool AtBeginning(int channel) const;
+
+  void Retrieve(int channel, Record& out);
+  void Insert(int channel, const Record& record);
+  void Update(int channel, const Record& record);
+  void Delete(int channel);
+  std::int64_t RecordCount(int channel);
+
+  // The identity of the current record, and a way back to it: MoveToRecord
+  // makes the record current in the current index (AtEnd when it is gone).
+  RecordId CurrentRecordId(int channel) const;
+  void MoveToRecord(int channel, RecordId id);
+
+  void Close(int channel);
+  void CloseAll();
+
+  void Commit();
+  void CommitIfDue();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pelm::engine

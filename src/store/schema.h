@@ -1,0 +1,69 @@
+// The database files, their tables, record layouts, indexes and channels,
+// and the two routines that open them.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/isam.h"
+#include "store/records.h"
+
+namespace pelm::store {
+
+// Channels under which the program keeps its tables open.
+inline constexpr int kTimeChannel = 1;      // Calendar.MDB "Time"
+inline constexpr int kNamesChannel = 2;     // Names.MDB "Names"
+inline constexpr int kArchiveChannel = 3;   // Archive.MDB "Names" (only inside an archive operation)
+inline constexpr int kMessagesChannel = 5;  // Manager.MDB "Messages"
+inline constexpr int kGroupChannel = 6;     // Manager.MDB "Group"
+
+inline constexpr const char* kCalendarFile = "Calendar.MDB";
+inline constexpr const char* kNamesFile = "Names.MDB";
+inline constexpr const char* kArchiveFile = "Archive.MDB";
+inline constexpr const char* kManagerFile = "Manager.MDB";
+
+const engine::Layout& AppointmentLayout();
+const engine::Layout& NameLayout();
+const engine::Layout& MessageLayout();
+const engine::Layout& GroupLayout();
+// Bytes of a record of the layout (text widths plus 2 or 4 per integer).
+int LayoutBytes(const engine::Layout& layout);
+
+// Conversions between the in-memory records and the engine's records.
+engine::Record ToRecord(const AppointmentRecord& r);
+engine::Record ToRecord(const NameRecord& r);
+engine::Record ToRecord(const MessageRecord& r);
+engine::Record ToRecord(const GroupRecord& r);
+void FromRecord(const engine::Record& in, AppointmentRecord& r);
+void FromRecord(const engine::Record& in, NameRecord& r);
+void FromRecord(const engine::Record& in, MessageRecord& r);
+void FromRecord(const engine::Record& in, GroupRecord& r);
+
+// Record operations on a channel in terms of the in-memory layouts.
+template <class R>
+void Retrieve(engine::Isam& isam, int channel, R& out) {
+  engine::Record rec;
+  isam.Retrieve(channel, rec);
+  FromRecord(rec, out);
+}
+template <class R>
+void Insert(engine::Isam& isam, int channel, const R& r) { isam.Insert(channel, ToRecord(r)); }
+template <class R>
+void Update(engine::Isam& isam, int channel, const R& r) { isam.Update(channel, ToRecord(r)); }
+
+// The group table in memory: element n holds the record whose NUM is n
+// (element 0 is unused).
+using GroupTable = std::array<GroupRecord, 53>;
+
+// Opens channels 1, 2, 5 and 6, creates the six indexes of the program's
+// own tables where they are missing, selects "CalDate" and "AssocName",
+// then selects "Grouper", loads the 52 group records and selects "Mess".
+// Returns false when Manager.MDB is missing or unusable (the start-up then
+// shows the missing-help-file screen); other failures throw ProgramError.
+bool OpenDatabase(engine::Isam& isam, GroupTable& groups);
+
+// Opens Archive.MDB "Names" on channel 3 with its four indexes and selects
+// "AssocName". The caller closes channel 3 when its operation ends.
+void OpenArchive(engine::Isam& isam);
+
+}  // namespace pelm::store
