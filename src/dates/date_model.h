@@ -1,0 +1,61 @@
+// The day-number date model: dates as day numbers from 1 January 1980
+// (day 1, a Tuesday) to 31 December 2100 (day 44195), the texts in which
+// the user types them, the long date text, and the digit reader of the
+// calendar tools.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shell/context.h"
+
+namespace pelm {
+
+using DaySerial = std::int32_t;
+inline constexpr DaySerial kFirstDay = 1;      // 1 January 1980
+inline constexpr DaySerial kLastDay = 44195;   // 31 December 2100
+
+// Fixed tables (index 0 unused where the table starts at 1).
+extern const std::array<int, 13> kMonthLengths;                 // 1-12
+extern const std::array<const char*, 13> kMonthShortNames;      // 1-12: "Jan" ...
+extern const std::array<const char*, 7> kWeekdayNames;          // 0-6: "Monday" ... (d mod 7)
+extern const std::array<const char*, 8> kShortWeekdayNames;     // 1-7: "Sun" ... "Sat"
+
+bool IsLeapYear(int year);
+// Days in the month, February of a leap year counted as 29.
+int MonthLength(int month, int year);
+
+// True when the text is a valid date text: mmddyy (years 80-99) or mmddyyyy
+// (1980-2100), each part read as the number up to its first non-digit.
+bool ParseDate(std::string_view text);
+// The day number of a text that ParseDate accepted; sets ctx.dateParts.
+DaySerial DateToSerial(Context& ctx, std::string_view text);
+// The day number of a calendar date (no check; the date must be valid).
+DaySerial SerialOf(int year, int month, int day);
+
+struct FormattedDate {
+  int year = 0, month = 0, day = 0;
+  std::string long_text;  // "Tuesday, Jan  1,  1980"
+};
+// Year, month, day and the long date text of a day number (clamped to
+// 1..44195).
+FormattedDate FormatDate(DaySerial d);
+// The weekday name of a day number ("Wedensday" for a Wednesday).
+std::string WeekdayName(DaySerial d);
+
+// Blanks 26 columns at (row, col) and prints there the long date made of the
+// weekday of `d` and the day, month and year of ctx.dateParts. Returns the
+// weekday name.
+std::string ShowLongDate(Context& ctx, int row, int col, DaySerial d);
+
+// Today from the clock, as a day number.
+DaySerial Today(Context& ctx);
+
+// Reads digits, "+" and "-" echoed at (row, col) until Enter; sets
+// ctx.DigitKey (0 Enter, 1 Esc or F1, 2 F2, 35 ALT+H) and returns the text
+// (empty on a command key). Other keys beep.
+std::string ReadDigits(Context& ctx, int row, int col);
+
+}  // namespace pelm
