@@ -1,0 +1,39 @@
+// pelm: the interactive program.
+//
+// What no screen traps ends here: a program error (a damaged or unwritable
+// database file, say) gives the terminal back and is reported on standard
+// error with exit status 1; a termination signal closes the files, which
+// commits the work done since the last key, and ends the program.
+#include <cstdio>
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/error.h"
+#include "platform/terminal_console.h"
+#include "shell/context.h"
+#include "shell/startup.h"
+
+int main(int argc, char** argv) {
+  using namespace pelm;
+  std::string why_not;
+  std::unique_ptr<platform::Console> console = platform::OpenTerminalConsole(why_not);
+  if (!console) {
+    std::fprintf(stderr, "pelm: %s\n", why_not.c_str());
+    return 1;
+  }
+  platform::SystemClock clock;
+  int status = 0;
+  std::string failure;
+  try {
+    Context ctx(*console, clock);
+    status = RunPelm(ctx, CommandText(argc, argv));
+  } catch (const platform::TerminationRequest& t) {
+    status = 128 + t.signal();
+  } catch (const platform::ProgramError& e) {
+    failure = e.what();
+    status = 1;
+  }
+  console.reset();
+  if (!failure.empty()) std::fprintf(stderr, "pelm: %s\n", failure.c_str());
+  return status;
+}

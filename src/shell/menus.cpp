@@ -1,0 +1,268 @@
+// The menus: their tables, the highlight bar, and what each entry runs.
+#include "shell/menus.h"
+
+#include <optional>
+
+#include "appointments/session.h"
+#include "dates/calculators.h"
+#include "dates/month_calendar.h"
+#include "shell/screen.h"
+#include "shell/text.h"
+
+namespace pelm {
+
+const MenuEntry kMainMenu[5] = {
+    {"Calendar", 3, 2, 1, 'C'},  {"Appointments", 5, 2, 1, 'A'}, {"Names", 7, 2, 1, 'N'},
+    {"UtilitieS", 9, 2, 9, 'S'}, {"Reports", 11, 2, 1, 'R'},
+};
+const MenuEntry kCalendarMenu[3] = {
+    {"Project - a - Month", 3, 17, 1, 'P'},
+    {"Days Between Two Date", 5, 17, 1, 'D'},
+    {"Calendar Arithmetic", 7, 17, 10, 'A'},
+};
+const MenuEntry kUtilitiesMenu[7] = {
+    {"Delete Appointments", 9, 17, 1, 'D'},      {"Delete Names", 11, 17, 8, 'N'},
+    {"Archive Names", 13, 17, 1, 'A'},           {"Retrieve Archived Names", 15, 17, 1, 'R'},
+    {"Export Names", 17, 17, 1, 'E'},            {"Import Names", 19, 17, 1, 'I'},
+    {"Mail Merge", 21, 17, 1, 'M'},
+};
+const MenuEntry kReportsMenu[5] = {
+    {"Appointments", 11, 17, 1, 'A'},          {"Rolodex Cards", 13, 17, 1, 'R'},
+    {"Mailing Labels", 15, 17, 1, 'M'},        {"Alphabetized Listing", 17, 17, 14, 'L'},
+    {"Dump Names", 19, 17, 1, 'D'},
+};
+
+namespace {
+
+constexpr int kMainWidth = 15;
+constexpr int kCalendarWidth = 22;
+constexpr int kUtilitiesWidth = 24;
+constexpr int kReportsWidth = 24;
+
+const MenuEntry& Current(const Context& ctx, Menu menu) {
+  int i = ctx.MenuChoice;
+  if (i < 1 || i > static_cast<int>(menu.size())) i = 1;
+  return menu[static_cast<std::size_t>(i - 1)];
+}
+
+void DrawBar(Context& ctx, const MenuEntry& e, int bar_width) {
+  PrintAt(ctx, e.row, e.col - 1, Blanks(bar_width));
+  PrintAt(ctx, e.row, e.col, e.label);
+}
+
+// Every entry plain, then ctx.MenuChoice highlighted.
+void DrawMenu(Context& ctx, Menu menu, int bar_width) {
+  const int choice = ctx.MenuChoice;
+  for (int i = 1; i <= static_cast<int>(menu.size()); ++i) {
+    ctx.MenuChoice = i;
+    DrawEntryNormal(ctx, menu, bar_width);
+  }
+  ctx.MenuChoice = choice;
+  DrawEntryHighlighted(ctx, menu, bar_width);
+}
+
+// Reads keys until the user picks an entry (its number is returned) or
+// leaves with Esc (nothing is returned). Moving the highlight and refusing
+// keys happen here.
+std::optional<int> ChooseEntry(Context& ctx, Menu menu, int bar_width) {
+  for (;;) {
+    HideCursor(ctx);
+    platform::Key key = ctx.console.WaitKey();
+    if (key == platform::keys::Esc) return std::nullopt;
+    if (key.extended) {
+      if (key.code == platform::keys::kDown) {
+        MenuDown(ctx, menu, bar_width);
+      } else if (key.code == platform::keys::kUp) {
+        MenuUp(ctx, menu, bar_width);
+      } else {
+        Beep(ctx);
+      }
+      continue;
+    }
+    if (key == platform::keys::Enter) return ctx.MenuChoice;
+    const int letter = Upper(std::string(1, static_cast<char>(key.code)))[0];
+    bool found = false;
+    for (int i = 1; i <= static_cast<int>(menu.size()) && !found; ++i) {
+      if (menu[static_cast<std::size_t>(i - 1)].hot_key == letter) {
+        DrawEntryNormal(ctx, menu, bar_width);
+        ctx.MenuChoice = i;
+        DrawEntryHighlighted(ctx, menu, bar_width);
+        found = true;
+      }
+    }
+    if (found) return ctx.MenuChoice;
+    Beep(ctx);
+  }
+}
+
+// An entry whose screen is not part of the program yet: it is refused with
+// the bell and the menu stays as it is.
+void NotYetAvailable(Context& ctx) { Beep(ctx); }
+
+}  // namespace
+
+void DrawEntryNormal(Context& ctx, Menu menu, int bar_width) {
+  const MenuEntry& e = Current(ctx, menu);
+  SetColour(ctx, 4, 15);
+  DrawBar(ctx, e, bar_width);
+  SetColour(ctx, 1, 15);
+  MonoAccent(ctx);
+  PrintAt(ctx, e.row, e.col + e.hot_pos - 1, std::string(1, static_cast<char>(e.hot_key)));
+}
+
+void DrawEntryHighlighted(Context& ctx, Menu menu, int bar_width) {
+  const MenuEntry& e = Current(ctx, menu);
+  SetColour(ctx, 15, 12);
+  DrawBar(ctx, e, bar_width);
+  PrintAt(ctx, e.row, e.col + e.hot_pos - 1, std::string(1, static_cast<char>(e.hot_key)));
+  SetColour(ctx, 4, 15);
+}
+
+void MenuDown(Context& ctx, Menu menu, int bar_width) {
+  DrawEntryNormal(ctx, menu, bar_width);
+  ctx.MenuChoice = ctx.MenuChoice >= static_cast<int>(menu.size()) ? 1 : ctx.MenuChoice + 1;
+  DrawEntryHighlighted(ctx, menu, bar_width);
+}
+
+void MenuUp(Context& ctx, Menu menu, int bar_width) {
+  DrawEntryNormal(ctx, menu, bar_width);
+  ctx.MenuChoice = ctx.MenuChoice <= 1 ? static_cast<int>(menu.size()) : ctx.MenuChoice - 1;
+  DrawEntryHighlighted(ctx, menu, bar_width);
+}
+
+void MainMenu(Context& ctx) {
+  enum class Redraw { kTop, kFull, kPanel, kNone };
+  Redraw redraw = Redraw::kTop;
+  for (;;) {
+    switch (redraw) {
+      case Redraw::kTop:
+        ctx.MenuChoice = 1;
+        [[fallthrough]];
+      case Redraw::kFull:
+        SetColour(ctx, 14, 1);
+        ClearScreen(ctx);
+        HideCursor(ctx);
+        TitleBar(ctx);
+        [[fallthrough]];
+      case Redraw::kPanel:
+        SetColour(ctx, 14, 1);
+        BlankArea(ctx, 2, 15, 22, 36);
+        SetColour(ctx, 4, 15);
+        BlankArea(ctx, 2, 1, 12, 15);
+        DrawMenu(ctx, kMainMenu, kMainWidth);
+        break;
+      case Redraw::kNone:
+        break;
+    }
+    redraw = Redraw::kNone;
+
+    std::optional<int> entry = ChooseEntry(ctx, kMainMenu, kMainWidth);
+    if (!entry) {
+      HideCursor(ctx);
+      SetColourDirect(ctx, 15, 0);
+      ClearScreen(ctx);
+      return;
+    }
+    switch (*entry) {
+      case 1:
+        CalendarMenu(ctx);
+        redraw = Redraw::kTop;
+        break;
+      case 2: {
+        std::string mode;
+        AppointmentSession(ctx, mode);
+        ctx.MenuChoice = 2;
+        redraw = Redraw::kFull;
+        break;
+      }
+      case 3:
+        NotYetAvailable(ctx);
+        break;
+      case 4:
+        UtilitiesMenu(ctx);
+        if (ctx.LastKey == 69) {
+          ctx.LastKey = 0;
+          ctx.MenuChoice = 4;
+          redraw = Redraw::kFull;
+        } else {
+          redraw = Redraw::kPanel;
+        }
+        break;
+      case 5:
+        ReportsMenu(ctx);
+        if (ctx.ReportRedraw == -1) {
+          ctx.MenuChoice = 5;
+          redraw = Redraw::kFull;
+        }
+        break;
+    }
+  }
+}
+
+void CalendarMenu(Context& ctx) {
+  ctx.MenuChoice = 1;
+  SetColour(ctx, 4, 15);
+  BlankArea(ctx, 2, 16, 8, 37);
+  DrawMenu(ctx, kCalendarMenu, kCalendarWidth);
+  for (;;) {
+    std::optional<int> entry = ChooseEntry(ctx, kCalendarMenu, kCalendarWidth);
+    if (!entry) {
+      SetColour(ctx, 14, 1);
+      BlankArea(ctx, 2, 16, 8, 37);
+      SetColour(ctx, 4, 15);
+      return;
+    }
+    switch (*entry) {
+      case 1:
+        ProjectMonth(ctx);
+        if (ctx.DigitKey != 1) return;  // a grid was shown and has cleared the screen
+        ctx.DigitKey = 0;
+        ctx.MenuChoice = 1;
+        break;
+      case 2:
+        DaysBetween(ctx);
+        break;
+      case 3:
+        CalendarArithmetic(ctx);
+        break;
+    }
+  }
+}
+
+void UtilitiesMenu(Context& ctx) {
+  ctx.MenuChoice = 1;
+  SetColour(ctx, 4, 15);
+  BlankArea(ctx, 8, 16, 22, 39);
+  DrawMenu(ctx, kUtilitiesMenu, kUtilitiesWidth);
+  for (;;) {
+    std::optional<int> entry = ChooseEntry(ctx, kUtilitiesMenu, kUtilitiesWidth);
+    if (!entry) {
+      SetColour(ctx, 14, 1);
+      BlankArea(ctx, 2, 16, 22, 39);
+      SetColour(ctx, 4, 15);
+      ctx.MenuChoice = 4;
+      return;
+    }
+    NotYetAvailable(ctx);
+  }
+}
+
+void ReportsMenu(Context& ctx) {
+  ctx.MenuChoice = 1;
+  SetColour(ctx, 4, 15);
+  BlankArea(ctx, 10, 16, 20, 39);
+  DrawMenu(ctx, kReportsMenu, kReportsWidth);
+  for (;;) {
+    std::optional<int> entry = ChooseEntry(ctx, kReportsMenu, kReportsWidth);
+    if (!entry) {
+      SetColour(ctx, 14, 1);
+      BlankArea(ctx, 10, 16, 20, 65);
+      SetColour(ctx, 4, 15);
+      ctx.MenuChoice = 5;
+      return;
+    }
+    NotYetAvailable(ctx);
+  }
+}
+
+}  // namespace pelm

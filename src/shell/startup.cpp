@@ -1,0 +1,148 @@
+// Start-up: the start mode chosen from the command text, the banner, the
+// missing-help-file screen, and the exit.
+#include "shell/startup.h"
+
+#include "appointments/session.h"
+#include "platform/adapter.h"
+#include "shell/menus.h"
+#include "shell/screen.h"
+#include "shell/text.h"
+#include "store/schema.h"
+
+namespace pelm {
+namespace {
+
+// The banner's notice: rows 3-21, each line at its own column.
+struct NoticeLine {
+  int row;
+  int col;
+  const char* text;
+};
+constexpr NoticeLine kNotice[] = {
+    {4, 22, "P E L M   -   your personal information manager"},
+    {6, 14, "An appointment calendar and a card file of names, addresses"},
+    {7, 14, "and telephone numbers, with printed reports, mailing labels,"},
+    {8, 14, "an archive of old cards and three calendar tools."},
+    {10, 14, "In the menus, move with the arrow keys and press ENTER,"},
+    {11, 14, "or press the highlighted letter of an entry."},
+    {13, 14, "In the forms, F1 or ESC leaves, F2 starts over, F7 commits,"},
+    {14, 14, "F8 and F9 step through the records, ALT+H shows help."},
+    {16, 14, "Appointments and cards are kept in Calendar.MDB and"},
+    {17, 14, "Names.MDB in the current working directory; run pelmutl"},
+    {18, 14, "now and then to repair and compact them."},
+};
+
+// Opens the database; on a Manager.MDB that cannot be used, shows the
+// missing-help-file screen and returns false (the program then ends
+// without clearing the screen).
+bool OpenOrExplain(Context& ctx) {
+  if (store::OpenDatabase(ctx.isam, ctx.GroupTable)) return true;
+  Beep(ctx);
+  ShowMissingHelpFile(ctx);
+  return false;
+}
+
+// The name card session and today's activities are built on later; until
+// then their start modes open the database and end cleanly.
+void RunNameSession(Context& ctx, const std::string& search) { (void)ctx; (void)search; }
+void RunTodaysActivities(Context& ctx) { (void)ctx; }
+
+}  // namespace
+
+std::string CommandText(int argc, char** argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text += ' ';
+    text += argv[i];
+  }
+  return Upper(LTrim(text));
+}
+
+void FrameScreen(Context& ctx) {
+  SetColour(ctx, 11, 12);
+  PrintAt(ctx, 1, 1, Repeat(201, 1) + Repeat(205, 78) + Repeat(187, 1));
+  const std::string side = Repeat(186, 1) + Blanks(78) + Repeat(186, 1);
+  for (int r = 2; r <= 23; ++r) PrintAt(ctx, r, 1, side);
+  PrintAt(ctx, 23, 1, Repeat(200, 1) + Repeat(205, 78) + Repeat(188, 1));
+}
+
+void ShowBanner(Context& ctx) {
+  FrameScreen(ctx);
+  if (ctx.AdapterType == "MDA") {
+    SetColourDirect(ctx, 15, 0);
+  } else {
+    SetColour(ctx, 15, 12);
+  }
+  for (const NoticeLine& line : kNotice) PrintAt(ctx, line.row, line.col, line.text);
+  PrintAt(ctx, 22, 65, "Version 1.5");
+  PrintAt(ctx, 23, 22, " >> Press any key to CONTINUE << ");
+  Beep(ctx);
+  WaitKey(ctx);
+  if (!ctx.BannerShown) ClearScreen(ctx);
+  ctx.BannerShown = true;
+}
+
+void ShowMissingHelpFile(Context& ctx) {
+  SetColourDirect(ctx, 14, 1);
+  ClearScreen(ctx);
+  PrintAt(ctx, 5, 20, "P E L M is unable to find the HELP file,");
+  PrintAt(ctx, 6, 20, "Manager.MDB, in the current working directory.");
+  PrintAt(ctx, 8, 20, "Please ensure that this file is present and then");
+  PrintAt(ctx, 9, 20, "restart P E L M.");
+  WaitKey(ctx);
+}
+
+int RunPelm(Context& ctx, std::string_view command) {
+  ctx.DocumentFlag = 0;
+  ctx.AdapterType = platform::DetectAdapter(ctx.console);
+  const std::string text(command);
+  ClearScreen(ctx);
+
+  if (text.size() <= 1) {
+    if (text == "A") {
+      if (!OpenOrExplain(ctx)) return 0;
+      ctx.isam.SetIndex(store::kTimeChannel, "CalDate");
+      std::string mode;
+      AppointmentSession(ctx, mode);
+      ClearScreen(ctx);
+    } else if (text == "N") {
+      if (!OpenOrExplain(ctx)) return 0;
+      ctx.isam.SetIndex(store::kNamesChannel, "AssocName");
+      RunNameSession(ctx, "");
+      ClearScreen(ctx);
+    } else if (text == "V") {
+      if (!OpenOrExplain(ctx)) return 0;
+      ctx.isam.SetIndex(store::kTimeChannel, "CalDate");
+      RunTodaysActivities(ctx);
+      ClearScreen(ctx);
+    } else if (text.empty()) {
+      ClearScreen(ctx);
+      if (!OpenOrExplain(ctx)) return 0;
+      ShowBanner(ctx);
+      MainMenu(ctx);
+    } else {
+      // Any other single character: nothing but a cleared screen; the
+      // database is not opened, so no file is created.
+      ClearScreen(ctx);
+      return 0;
+    }
+  } else {
+    if (!OpenOrExplain(ctx)) return 0;
+    std::string search = text;
+    if (search.front() == '*') {
+      ctx.isam.SetIndex(store::kNamesChannel, "Alpha");
+      search.erase(0, 1);
+    } else {
+      ctx.isam.SetIndex(store::kNamesChannel, "AssocName");
+    }
+    SetColour(ctx, 14, 1);
+    ClearScreen(ctx);
+    RunNameSession(ctx, search);
+  }
+
+  ctx.isam.CloseAll();
+  ClearScreen(ctx);
+  return 0;
+}
+
+}  // namespace pelm

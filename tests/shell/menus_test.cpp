@@ -1,0 +1,152 @@
+// The menus: highlight, hot keys, wrap-around, Esc and the redraw rules.
+#include "shell/menus.h"
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "shell/screen.h"
+#include "support/world.h"
+
+namespace pelm {
+namespace {
+
+namespace keys = platform::keys;
+using platform::Attr;
+using platform::Key;
+using platform::KeyScriptExhausted;
+
+class Menus : public testing::ScreenTest {
+ protected:
+  // Runs the main menu on the script and stops it when the script runs out.
+  void RunUntilScriptEnds(std::initializer_list<Key> script) {
+    con().Keys(script);
+    EXPECT_THROW(MainMenu(ctx()), KeyScriptExhausted);
+  }
+  bool Highlighted(int row, int col) { return con().GetCell(row, col).attr == Attr(15, 12); }
+};
+
+TEST_F(Menus, MainMenuLayout) {
+  RunUntilScriptEnds({});
+  EXPECT_EQ(con().TextAt(1, 4, 11), "ESC to Exit");
+  const char* labels[] = {"Calendar", "Appointments", "Names", "UtilitieS", "Reports"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(con().TextAt(3 + 2 * i, 2, static_cast<int>(strlen(labels[i]))), labels[i]);
+  // The first entry is highlighted over the whole bar (columns 1-15).
+  for (int c = 1; c <= 15; ++c) EXPECT_TRUE(Highlighted(3, c)) << c;
+  EXPECT_EQ(con().GetCell(5, 3).attr, Attr(4, 15));
+  EXPECT_EQ(con().GetCell(5, 2).attr, Attr(1, 15));   // hot letter A
+  EXPECT_EQ(con().GetCell(9, 10).attr, Attr(1, 15));  // hot letter S of UtilitieS
+  EXPECT_EQ(con().GetCell(9, 2).attr, Attr(4, 15));
+}
+
+TEST_F(Menus, UpAndDownWrapAround) {
+  RunUntilScriptEnds({keys::Up});
+  EXPECT_TRUE(Highlighted(11, 3));
+  EXPECT_FALSE(Highlighted(3, 3));
+  EXPECT_EQ(ctx().MenuChoice, 5);
+  con().Keys({keys::Down});
+  // Continue the same menu state: Down on the last entry wraps to the first.
+  MenuDown(ctx(), kMainMenu, 15);
+  EXPECT_EQ(ctx().MenuChoice, 1);
+  EXPECT_TRUE(Highlighted(3, 3));
+  EXPECT_FALSE(Highlighted(11, 3));
+}
+
+TEST_F(Menus, HotKeysInEitherCaseOpenTheCalendarMenu) {
+  for (Key k : {Key::Char('c'), Key::Char('C')}) {
+    RunUntilScriptEnds({k});
+    EXPECT_EQ(con().TextAt(3, 17, 19), "Project - a - Month");
+    EXPECT_EQ(con().TextAt(7, 17, 19), "Calendar Arithmetic");
+    EXPECT_TRUE(Highlighted(3, 16));
+    EXPECT_TRUE(Highlighted(3, 37));
+    EXPECT_EQ(con().GetCell(7, 26).attr, Attr(1, 15));  // hot letter A of Arithmetic
+  }
+}
+
+TEST_F(Menus, UnknownKeysBeepAndChangeNothing) {
+  RunUntilScriptEnds({Key::Char('x'), keys::F(3), Key::Char('7')});
+  EXPECT_EQ(con().Bells(), 3);
+  EXPECT_EQ(ctx().MenuChoice, 1);
+}
+
+// A console that runs an action just before the program reads a given key
+// of the script, so a test can change the screen between two keys.
+class ActingConsole : public platform::HeadlessConsole {
+ public:
+  int before_key = -1;
+  std::function<void()> action;
+
+ protected:
+  Key ReadKey() override {
+    if (KeysRead() == before_key && action) action();
+    return HeadlessConsole::ReadKey();
+  }
+};
+
+TEST(MenuRedraw, EscInTheUtilitiesMenuRedrawsOnlyThePanels) {
+  auto console = std::make_unique<ActingConsole>();
+  ActingConsole* con = console.get();
+  testing::World world({}, std::move(console));
+  con->Keys({Key::Char('s'), keys::Esc});
+  // Marks the screen after the first full redraw, before the first key.
+  con->before_key = 0;
+  con->action = [con] {
+    con->PrintAt(24, 70, "marker");
+    con->PrintAt(1, 60, "title");
+  };
+  EXPECT_THROW(MainMenu(world.ctx()), KeyScriptExhausted);
+  EXPECT_EQ(world.ctx().MenuChoice, 4);
+  EXPECT_EQ(con->GetCell(9, 3).attr, Attr(15, 12));
+  EXPECT_EQ(con->TextAt(9, 17, 19), std::string(19, ' '));
+  EXPECT_EQ(con->GetCell(9, 17).attr, Attr(14, 1));
+  EXPECT_EQ(con->TextAt(24, 70, 6), "marker");
+  EXPECT_EQ(con->TextAt(1, 60, 5), "title");
+}
+
+TEST(MenuRedraw, LeavingTheCalendarMenuRedrawsTheWholeScreen) {
+  auto console = std::make_unique<ActingConsole>();
+  ActingConsole* con = console.get();
+  testing::World world({}, std::move(console));
+  con->Keys({keys::Down, Key::Char('c'), keys::Esc});
+  con->before_key = 0;
+  con->action = [con] { con->PrintAt(24, 70, "marker"); };
+  EXPECT_THROW(MainMenu(world.ctx()), KeyScriptExhausted);
+  EXPECT_EQ(world.ctx().MenuChoice, 1);
+  EXPECT_EQ(con->GetCell(3, 3).attr, Attr(15, 12));
+  EXPECT_EQ(con->GetCell(5, 3).attr, Attr(4, 15));
+  EXPECT_EQ(con->TextAt(24, 70, 6), std::string(6, ' '));
+}
+
+TEST_F(Menus, UnbuiltEntriesBeepAndStay) {
+  RunUntilScriptEnds({Key::Char('s'), Key::Char('d'), Key::Char('I')});
+  EXPECT_EQ(con().Bells(), 2);
+  EXPECT_EQ(ctx().MenuChoice, 6);
+  EXPECT_TRUE(Highlighted(19, 17));
+}
+
+TEST_F(Menus, ReportsMenuEscBlanksItsAreaAndKeepsReportsHighlighted) {
+  RunUntilScriptEnds({Key::Char('r'), keys::Esc});
+  EXPECT_EQ(ctx().MenuChoice, 5);
+  EXPECT_TRUE(Highlighted(11, 3));
+  EXPECT_EQ(con().TextAt(13, 17, 13), std::string(13, ' '));
+  EXPECT_EQ(con().GetCell(13, 17).attr, Attr(14, 1));
+}
+
+TEST_F(Menus, EscInTheMainMenuLeavesAClearedScreenInBrightWhiteOnBlack) {
+  con().Keys({keys::Esc});
+  MainMenu(ctx());
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(con().Line(r), "") << r;
+  EXPECT_EQ(con().GetCell(12, 40).attr, Attr(15, 0));
+  EXPECT_FALSE(con().CursorVisible());
+}
+
+TEST_F(Menus, MonochromeDrawsHotLettersBrightOnBlack) {
+  ctx().AdapterType = "MDA";
+  RunUntilScriptEnds({});
+  EXPECT_EQ(con().GetCell(5, 2).attr, Attr(15, 0));
+  EXPECT_EQ(con().GetCell(5, 3).attr, Attr(0, 15));
+}
+
+}  // namespace
+}  // namespace pelm

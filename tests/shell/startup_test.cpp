@@ -1,0 +1,154 @@
+// Start-up: the command text, the start modes, the banner, the missing
+// help file screen.
+#include "shell/startup.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "support/world.h"
+
+namespace pelm {
+namespace {
+
+namespace keys = platform::keys;
+using platform::Attr;
+using platform::Key;
+
+testing::World Unopened(bool with_manager = true) {
+  ::unsetenv("NO_COLOR");
+  testing::WorldOptions o;
+  o.open_database = false;
+  o.copy_manager = with_manager;
+  return testing::World(o);
+}
+
+bool Exists(const char* name) { return std::filesystem::exists(name); }
+
+TEST(CommandText, JoinsTrimsAndCapitalises) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* want;
+  };
+  const Case cases[] = {
+      {{"pelm"}, ""},
+      {{"pelm", "a"}, "A"},
+      {{"pelm", "  smith"}, "SMITH"},
+      {{"pelm", "*s"}, "*S"},
+      {{"pelm", "van", "dyke"}, "VAN DYKE"},
+      {{"pelm", "o'brien-1"}, "O'BRIEN-1"},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv;
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    EXPECT_EQ(CommandText(static_cast<int>(argv.size()), argv.data()), c.want);
+  }
+}
+
+TEST(Startup, BannerThenMenuAndTheBannerKeyDoesNotReachTheMenu) {
+  testing::World w = Unopened();
+  // 'x' dismisses the banner (in the menu it would beep); the script then
+  // runs out in the main menu.
+  w.con().Type("x");
+  EXPECT_THROW(RunPelm(w.ctx(), ""), platform::KeyScriptExhausted);
+  EXPECT_EQ(w.con().Bells(), 1);  // the banner's own bell
+  EXPECT_EQ(w.con().TextAt(3, 2, 8), "Calendar");
+  EXPECT_TRUE(Exists("Calendar.MDB"));
+  EXPECT_TRUE(Exists("Names.MDB"));
+}
+
+TEST(Startup, BannerCells) {
+  testing::World w = Unopened();
+  w.ctx().AdapterType = "VGA";
+  EXPECT_THROW(ShowBanner(w.ctx()), platform::KeyScriptExhausted);
+  auto& con = w.con();
+  EXPECT_EQ(con.TextAt(1, 1, 3), std::string("\xC9\xCD\xCD"));
+  EXPECT_EQ(con.GetCell(1, 80).ch, 187);
+  EXPECT_EQ(con.GetCell(12, 1).ch, 186);
+  EXPECT_EQ(con.GetCell(12, 80).ch, 186);
+  EXPECT_EQ(con.GetCell(23, 1).ch, 200);
+  EXPECT_EQ(con.GetCell(23, 80).ch, 188);
+  EXPECT_EQ(con.GetCell(1, 1).attr, Attr(11, 12));
+  EXPECT_EQ(con.GetCell(12, 40).attr, Attr(11, 12));
+  EXPECT_EQ(con.TextAt(22, 65, 11), "Version 1.5");
+  EXPECT_EQ(con.GetCell(22, 65).attr, Attr(15, 12));
+  const std::string cont = con.TextAt(23, 22, 33);
+  EXPECT_EQ(cont, " >> Press any key to CONTINUE << ");
+  EXPECT_EQ(con.GetCell(23, 21).ch, 205);
+  EXPECT_EQ(con.GetCell(23, 55).ch, 205);
+  // The notice stays inside rows 3-21 and starts between columns 10 and 27.
+  for (int r = 2; r <= 22; ++r) {
+    const std::string row = con.Row(r).substr(1, 78);
+    auto first = row.find_first_not_of(' ');
+    if (r < 3 || r > 21) {
+      if (r != 22) EXPECT_EQ(first, std::string::npos) << r;
+    } else if (first != std::string::npos) {
+      EXPECT_GE(first + 2, 10u) << r;
+      EXPECT_LE(first + 2, 27u) << r;
+    }
+  }
+  EXPECT_EQ(con.Bells(), 1);
+  EXPECT_FALSE(con.CursorVisible());
+}
+
+TEST(Startup, MonochromeBannerTextIsBrightOnBlack) {
+  testing::World w = Unopened();
+  w.ctx().AdapterType = "MDA";
+  EXPECT_THROW(ShowBanner(w.ctx()), platform::KeyScriptExhausted);
+  EXPECT_EQ(w.con().GetCell(22, 65).attr, Attr(15, 0));
+  EXPECT_EQ(w.con().GetCell(1, 1).attr, Attr(0, 15));
+}
+
+TEST(Startup, AnUnknownSingleCharacterEndsAtOnceWithoutOpeningTheDatabase) {
+  for (const char* arg : {"X", "*", "7"}) {
+    testing::World w = Unopened();
+    EXPECT_EQ(RunPelm(w.ctx(), arg), 0) << arg;
+    EXPECT_EQ(w.con().KeysRead(), 0);
+    EXPECT_FALSE(Exists("Calendar.MDB")) << arg;
+    EXPECT_FALSE(Exists("Names.MDB")) << arg;
+  }
+}
+
+TEST(Startup, NameAndActivityModesOpenTheDatabaseAndEndCleanly) {
+  for (const char* arg : {"N", "V", "SMITH", "*S"}) {
+    testing::World w = Unopened();
+    EXPECT_EQ(RunPelm(w.ctx(), arg), 0) << arg;
+    EXPECT_TRUE(Exists("Calendar.MDB")) << arg;
+    EXPECT_TRUE(Exists("Names.MDB")) << arg;
+  }
+}
+
+TEST(Startup, MissingManagerShowsTheHelpFileMessageAfterOneKey) {
+  testing::World w = Unopened(false);
+  w.con().Type("q");
+  EXPECT_EQ(RunPelm(w.ctx(), ""), 0);
+  EXPECT_EQ(w.con().KeysRead(), 1);
+  EXPECT_EQ(w.con().Bells(), 1);
+  // The message stays: the program ends without clearing the screen.
+  EXPECT_EQ(w.con().TextAt(5, 20, 40), "P E L M is unable to find the HELP file,");
+  EXPECT_EQ(w.con().TextAt(6, 20, 46), "Manager.MDB, in the current working directory.");
+  EXPECT_EQ(w.con().TextAt(8, 20, 48), "Please ensure that this file is present and then");
+  EXPECT_EQ(w.con().TextAt(9, 20, 16), "restart P E L M.");
+  EXPECT_EQ(w.con().GetCell(1, 1).attr, Attr(14, 1));
+  EXPECT_FALSE(Exists("Manager.MDB"));
+}
+
+TEST(Startup, ADamagedManagerIsTreatedAsMissing) {
+  testing::World w = Unopened(false);
+  { std::FILE* f = std::fopen("Manager.MDB", "w"); std::fputs("not a database at all", f); std::fclose(f); }
+  w.con().Type("q");
+  EXPECT_EQ(RunPelm(w.ctx(), "A"), 0);
+  EXPECT_EQ(w.con().TextAt(5, 20, 40), "P E L M is unable to find the HELP file,");
+}
+
+TEST(Startup, AppointmentModeEndsWhenTheSessionIsLeft) {
+  testing::World w = Unopened();
+  w.con().Keys({keys::F(1)});
+  EXPECT_EQ(RunPelm(w.ctx(), "A"), 0);
+  EXPECT_EQ(w.con().KeysLeft(), 0u);
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(w.con().Line(r), "") << r;
+}
+
+}  // namespace
+}  // namespace pelm
