@@ -27,6 +27,10 @@ bool IsLeapYear(int year);
 // Days in the month, February of a leap year counted as 29.
 int MonthLength(int month, int year);
 
+// The number formed by the leading digits of a part of a date text; 0 when
+// the part is empty or does not begin with a digit.
+int LeadingDigits(std::string_view part);
+
 // True when the text is a valid date text: mmddyy (years 80-99) or mmddyyyy
 // (1980-2100), each part read as the number up to its first non-digit.
 bool ParseDate(std::string_view text);
