@@ -1,1 +1,182 @@
+// The engine's channels and files: which table each channel has open, one
+// SQLite connection per file shared by the channels on it, and the commits.
+#include "engine/isam.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <exception>
+#include <map>
+
+#include "engine/db_file.h"
+#include "engine/table.h"
+#include "platform/error.h"
+
+namespace pelm::engine {
+
+namespace {
+
+// The absolute name of a file, so that one file opened on two channels, or
+// after a change of directory, is told apart from another.
+std::string AbsoluteName(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return name;
+  return std::string(buffer) + "/" + name;
+}
+
+}  // namespace
+
+struct Isam::Impl {
+  struct OpenFile {
+    std::unique_ptr<DbFile> file;
+    int channels = 0;
+  };
+
+  std::map<std::string, OpenFile> files;  // by absolute name
+  std::map<int, std::unique_ptr<Table>> channels;
+  std::chrono::steady_clock::time_point last_commit = std::chrono::steady_clock::now();
+
+  Table& At(int channel) const {
+    auto it = channels.find(channel);
+    if (it == channels.end()) {
+      throw platform::ProgramError("channel " + std::to_string(channel), "no table is open on it");
+    }
+    return *it->second;
+  }
+
+  // Ends the file's use by one channel, committing its transaction; the
+  // last channel closes the file.
+  void Release(DbFile& file) {
+    for (auto it = files.begin(); it != files.end(); ++it) {
+      if (it->second.file.get() != &file) continue;
+      if (--it->second.channels > 0) {
+        file.Commit();
+      } else {
+        std::unique_ptr<DbFile> closing = std::move(it->second.file);
+        files.erase(it);
+        closing->Commit();
+      }
+      return;
+    }
+  }
+};
+
+Isam::Isam() : impl_(std::make_unique<Impl>()) {}
+
+Isam::~Isam() {
+  // A failure here has nowhere to go: the file keeps what its last commit
+  // wrote, which is all the rollback journal ever promises.
+  try {
+    CloseAll();
+  } catch (const platform::ProgramError&) {
+  }
+}
+
+void Isam::OpenTable(int channel, const std::string& file, const std::string& table,
+                     const Layout& layout, OpenMode mode) {
+  if (impl_->channels.count(channel) != 0) {
+    throw platform::ProgramError("channel " + std::to_string(channel), "a table is open on it already");
+  }
+  std::string name = ResolveFileName(file);
+  std::string key = AbsoluteName(name);
+  auto found = impl_->files.find(key);
+  if (found == impl_->files.end()) {
+    auto opened = std::make_unique<DbFile>(name, mode == OpenMode::kCreate);
+    found = impl_->files.emplace(key, Impl::OpenFile{std::move(opened), 0}).first;
+  }
+  Impl::OpenFile& open = found->second;
+  ++open.channels;
+  try {
+    impl_->channels[channel] =
+        std::make_unique<Table>(*open.file, table, layout, mode == OpenMode::kCreate);
+  } catch (const platform::ProgramError&) {
+    impl_->channels.erase(channel);
+    try {
+      impl_->Release(*open.file);
+    } catch (const platform::ProgramError&) {
+      // The failure that ended the opening is the one to report.
+    }
+    throw;
+  }
+}
+
+bool Isam::IsOpen(int channel) const { return impl_->channels.count(channel) != 0; }
+
+bool Isam::HasIndex(int channel, const std::string& index) const {
+  return impl_->At(channel).HasIndex(index);
+}
+
+void Isam::CreateIndex(int channel, const std::string& index, const std::vector<std::string>& columns) {
+  impl_->At(channel).CreateIndex(index, columns);
+}
+
+void Isam::SetIndex(int channel, const std::string& index) { impl_->At(channel).SetIndex(index); }
+
+std::string Isam::GetIndex(int channel) const { return impl_->At(channel).IndexName(); }
+
+void Isam::SeekEqual(int channel, const std::vector<Value>& key) { impl_->At(channel).SeekEqual(key); }
+
+void Isam::SeekGreaterOrEqual(int channel, const std::vector<Value>& key) {
+  impl_->At(channel).SeekGreaterOrEqual(key);
+}
+
+void Isam::MoveFirst(int channel) { impl_->At(channel).MoveFirst(); }
+void Isam::MoveLast(int channel) { impl_->At(channel).MoveLast(); }
+void Isam::MoveNext(int channel) { impl_->At(channel).MoveNext(); }
+void Isam::MovePrevious(int channel) { impl_->At(channel).MovePrevious(); }
+bool Isam::AtEnd(int channel) const { return impl_->At(channel).AtEnd(); }
+bool Isam::AtBeginning(int channel) const { return impl_->At(channel).AtBeginning(); }
+
+void Isam::Retrieve(int channel, Record& out) { impl_->At(channel).Retrieve(out); }
+void Isam::Insert(int channel, const Record& record) { impl_->At(channel).Insert(record); }
+void Isam::Update(int channel, const Record& record) { impl_->At(channel).Update(record); }
+void Isam::Delete(int channel) { impl_->At(channel).Delete(); }
+std::int64_t Isam::RecordCount(int channel) { return impl_->At(channel).RecordCount(); }
+
+RecordId Isam::CurrentRecordId(int channel) const { return impl_->At(channel).CurrentRecordId(); }
+void Isam::MoveToRecord(int channel, RecordId id) { impl_->At(channel).MoveToRecord(id); }
+
+void Isam::Close(int channel) {
+  auto it = impl_->channels.find(channel);
+  if (it == impl_->channels.end()) return;
+  std::unique_ptr<Table> table = std::move(it->second);
+  impl_->channels.erase(it);
+  DbFile& file = table->file();
+  table.reset();  // its statements go before the connection can close
+  impl_->Release(file);
+}
+
+void Isam::CloseAll() {
+  // Every file is closed even when one of them fails; the first failure is
+  // reported once all are done.
+  std::exception_ptr first;
+  while (!impl_->channels.empty()) {
+    try {
+      Close(impl_->channels.begin()->first);
+    } catch (const platform::ProgramError&) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+void Isam::Commit() {
+  std::exception_ptr first;
+  for (auto& [name, open] : impl_->files) {
+    try {
+      open.file->Commit();
+    } catch (const platform::ProgramError&) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  impl_->last_commit = std::chrono::steady_clock::now();
+  if (first) std::rethrow_exception(first);
+}
+
+void Isam::CommitIfDue() {
+  if (std::chrono::steady_clock::now() - impl_->last_commit >= std::chrono::seconds(1)) Commit();
+}
+
+}  // namespace pelm::engine

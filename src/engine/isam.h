@@ -16,6 +16,8 @@
 // both. The position is the key of the current record in the current index
 // plus its record id, so every move and seek is one index seek whatever the
 // size of the table. Placement after the operations:
+//   OpenTable     no index is current (record-id order, GetIndex gives "")
+//                 and the first record is current.
 //   SetIndex      the current record stays current, now in the new order;
 //                 without a current record the channel is past the end.
 //   Insert        the new record becomes current.
@@ -68,7 +70,7 @@ using RecordId = std::int64_t;
 
 enum class OpenMode {
   kCreate,     // a missing file or table is created empty
-  kMustExist,  // a missing file is an error (nothing is created)
+  kMustExist,  // a missing file or table is an error (nothing is created)
 };
 
 class Isam {
@@ -80,14 +82,17 @@ class Isam {
 
   // Opens `table` of `file` (a name in the current working directory, found
   // without regard to letter case) on `channel`. A missing table is created
-  // with the layout.
+  // with the layout. Fails (throws) when the channel is open already.
   void OpenTable(int channel, const std::string& file, const std::string& table,
                  const Layout& layout, OpenMode mode = OpenMode::kCreate);
   bool IsOpen(int channel) const;
+  // Whether the table open on `channel` has an index of that name.
+  bool HasIndex(int channel, const std::string& index) const;
 
   // Fails (throws) when an index of that name already exists on the table.
   void CreateIndex(int channel, const std::string& index, const std::vector<std::string>& columns);
-  // Fails (throws) when the table has no index of that name.
+  // Fails (throws) when the table has no index of that name. Index names
+  // compare without regard to letter case; "" selects record-id order.
   void SetIndex(int channel, const std::string& index);
   std::string GetIndex(int channel) const;
 
@@ -109,11 +114,13 @@ class Isam {
   void Delete(int channel);
   std::int64_t RecordCount(int channel);
 
-  // The identity of the current record, and a way back to it: MoveToRecord
-  // makes the record current in the current index (AtEnd when it is gone).
+  // The identity of the current record (0 without one), and a way back to
+  // it: MoveToRecord makes the record current in the current index (AtEnd
+  // when it is gone).
   RecordId CurrentRecordId(int channel) const;
   void MoveToRecord(int channel, RecordId id);
 
+  // Closing a channel that is not open does nothing.
   void Close(int channel);
   void CloseAll();
 

@@ -1,1 +1,228 @@
+// The four record layouts, the conversions to and from engine records, and
+// the opening of the database at start-up and of the archive.
+#include "store/schema.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "platform/error.h"
+
+namespace pelm::store {
+namespace {
+
+using engine::Column;
+using engine::Layout;
+using engine::Record;
+using engine::Type;
+using engine::Value;
+
+Column Text(const char* name, int width) { return Column{name, Type::Text, width}; }
+Column Int16(const char* name) { return Column{name, Type::Int16, 0}; }
+Column Int32(const char* name) { return Column{name, Type::Int32, 0}; }
+
+// Indexes of the program's own tables, in the order they are created.
+struct IndexSpec {
+  const char* name;
+  std::vector<std::string> columns;
+};
+const std::vector<IndexSpec>& TimeIndexes() {
+  static const std::vector<IndexSpec> specs = {
+      {"Permanent", {"MERIDIAN", "DATE", "EVENT"}},
+      {"CalDate", {"DATE", "TIME", "EVENT"}},
+  };
+  return specs;
+}
+const std::vector<IndexSpec>& NamesIndexes() {
+  static const std::vector<IndexSpec> specs = {
+      {"Grouping", {"GROUP", "EXT", "NAME"}},
+      {"Alpha", {"EXT", "NAME"}},
+      {"ZipCode", {"ZIP", "NAME"}},
+      {"AssocName", {"NAME"}},
+  };
+  return specs;
+}
+
+void CreateMissingIndexes(engine::Isam& isam, int channel, const std::vector<IndexSpec>& specs) {
+  for (const IndexSpec& spec : specs) {
+    if (!isam.HasIndex(channel, spec.name)) isam.CreateIndex(channel, spec.name, spec.columns);
+  }
+}
+
+// Field access that holds even for a record of another shape: a missing or
+// mistyped field reads as blank text or 0.
+std::string TextAt(const Record& in, std::size_t i, std::size_t width) {
+  std::string out;
+  if (i < in.size()) {
+    if (const std::string* s = std::get_if<std::string>(&in[i])) out = *s;
+  }
+  out.resize(width, ' ');
+  return out;
+}
+std::int32_t IntAt(const Record& in, std::size_t i) {
+  if (i < in.size()) {
+    if (const std::int32_t* v = std::get_if<std::int32_t>(&in[i])) return *v;
+  }
+  return 0;
+}
+std::int16_t Int16At(const Record& in, std::size_t i) {
+  return static_cast<std::int16_t>(std::clamp<std::int32_t>(IntAt(in, i), INT16_MIN, INT16_MAX));
+}
+
+char GroupLetter(int num) { return static_cast<char>(num <= 26 ? num + 64 : num + 70); }
+
+// Element n of the table takes the record whose NUM is n; records with a NUM
+// outside 1-52 are passed over, and a group the table lacks is held as its
+// letter with a blank description.
+void LoadGroups(engine::Isam& isam, GroupTable& groups) {
+  std::array<bool, 53> loaded{};
+  isam.MoveFirst(kGroupChannel);
+  while (!isam.AtEnd(kGroupChannel)) {
+    GroupRecord r;
+    Retrieve(isam, kGroupChannel, r);
+    if (r.NUM >= 1 && r.NUM <= 52 && !loaded[r.NUM]) {
+      loaded[r.NUM] = true;
+      groups[r.NUM] = r;
+    }
+    isam.MoveNext(kGroupChannel);
+  }
+  for (int n = 1; n <= 52; ++n) {
+    if (!loaded[n]) {
+      groups[n] = GroupRecord{};
+      groups[n].NUM = static_cast<std::int16_t>(n);
+    }
+    // The letter belongs to the number; a stored one that is not it would
+    // show a group under a letter no card can carry.
+    groups[n].TAG = std::string(1, GroupLetter(n));
+  }
+}
+
+}  // namespace
+
+const Layout& AppointmentLayout() {
+  static const Layout layout = {
+      Int32("DATE"),     Int32("TIME"),       Int32("DURATION"),  Text("MERIDIAN", 1),
+      Int32("LEAD"),     Text("PERMANENT", 1), Text("EVENT", 50), Text("COMMENT1", 50),
+      Text("COMMENT2", 50),
+  };
+  return layout;
+}
+
+const Layout& NameLayout() {
+  static const Layout layout = {
+      Text("NAME", 35),     Text("BUSINESS", 45), Text("STREET", 30),   Text("SUITE", 30),
+      Text("CITY", 20),     Text("STATE", 2),     Text("ZIP", 9),       Text("GROUP", 1),
+      Text("WORK", 10),     Text("EXT", 10),      Text("HOME", 10),     Text("FAX", 10),
+      Text("MODEM", 10),    Text("TELECOPY", 10), Text("BEEPER", 10),   Text("COMMENT1", 50),
+      Text("COMMENT2", 50), Text("COMMENT3", 50),
+  };
+  return layout;
+}
+
+const Layout& MessageLayout() {
+  static const Layout layout = {
+      Text("KEY", 5),
+      Text("TXT", MessageRecord::kLines * MessageRecord::kLineWidth),
+      Int16("HGT"),
+  };
+  return layout;
+}
+
+const Layout& GroupLayout() {
+  static const Layout layout = {Int16("NUM"), Text("TAG", 1), Text("DESC", 25)};
+  return layout;
+}
+
+int LayoutBytes(const Layout& layout) {
+  int bytes = 0;
+  for (const Column& c : layout) {
+    bytes += c.type == Type::Text ? c.width : c.type == Type::Int16 ? 2 : 4;
+  }
+  return bytes;
+}
+
+Record ToRecord(const AppointmentRecord& r) {
+  return {r.DATE, r.TIME, r.DURATION, r.MERIDIAN, r.LEAD, r.PERMANENT, r.EVENT, r.COMMENT1, r.COMMENT2};
+}
+
+Record ToRecord(const NameRecord& r) {
+  return {r.NAME, r.BUSINESS, r.STREET, r.SUITE, r.CITY,     r.STATE,  r.ZIP,      r.GROUP,    r.WORK,
+          r.EXT,  r.HOME,     r.FAX,    r.MODEM, r.TELECOPY, r.BEEPER, r.COMMENT1, r.COMMENT2, r.COMMENT3};
+}
+
+Record ToRecord(const MessageRecord& r) { return {r.KEY, r.TXT, static_cast<std::int32_t>(r.HGT)}; }
+
+Record ToRecord(const GroupRecord& r) { return {static_cast<std::int32_t>(r.NUM), r.TAG, r.DESC}; }
+
+void FromRecord(const Record& in, AppointmentRecord& r) {
+  r.DATE = IntAt(in, 0);
+  r.TIME = IntAt(in, 1);
+  r.DURATION = IntAt(in, 2);
+  r.MERIDIAN = TextAt(in, 3, 1);
+  r.LEAD = IntAt(in, 4);
+  r.PERMANENT = TextAt(in, 5, 1);
+  r.EVENT = TextAt(in, 6, 50);
+  r.COMMENT1 = TextAt(in, 7, 50);
+  r.COMMENT2 = TextAt(in, 8, 50);
+}
+
+void FromRecord(const Record& in, NameRecord& r) {
+  std::string* fields[] = {&r.NAME, &r.BUSINESS, &r.STREET, &r.SUITE,    &r.CITY,     &r.STATE,
+                           &r.ZIP,  &r.GROUP,    &r.WORK,   &r.EXT,      &r.HOME,     &r.FAX,
+                           &r.MODEM, &r.TELECOPY, &r.BEEPER, &r.COMMENT1, &r.COMMENT2, &r.COMMENT3};
+  const Layout& layout = NameLayout();
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    *fields[i] = TextAt(in, i, static_cast<std::size_t>(layout[i].width));
+  }
+}
+
+void FromRecord(const Record& in, MessageRecord& r) {
+  r.KEY = TextAt(in, 0, 5);
+  r.TXT = TextAt(in, 1, MessageRecord::kLines * MessageRecord::kLineWidth);
+  // A height outside 1-7 would place the box off the screen.
+  r.HGT = std::clamp<std::int16_t>(Int16At(in, 2), 1, MessageRecord::kLines);
+}
+
+void FromRecord(const Record& in, GroupRecord& r) {
+  r.NUM = Int16At(in, 0);
+  r.TAG = TextAt(in, 1, 1);
+  r.DESC = TextAt(in, 2, 25);
+}
+
+bool OpenDatabase(engine::Isam& isam, GroupTable& groups, std::string* failure) {
+  isam.OpenTable(kTimeChannel, kCalendarFile, "Time", AppointmentLayout());
+  isam.OpenTable(kNamesChannel, kNamesFile, "Names", NameLayout());
+  try {
+    // The help file ships with the program: a missing one is never created.
+    isam.OpenTable(kMessagesChannel, kManagerFile, "Messages", MessageLayout(),
+                   engine::OpenMode::kMustExist);
+    isam.OpenTable(kGroupChannel, kManagerFile, "Group", GroupLayout(), engine::OpenMode::kMustExist);
+  } catch (const platform::ProgramError& e) {
+    isam.Close(kMessagesChannel);
+    if (failure) *failure = e.what();
+    return false;
+  }
+
+  CreateMissingIndexes(isam, kTimeChannel, TimeIndexes());
+  CreateMissingIndexes(isam, kNamesChannel, NamesIndexes());
+  isam.SetIndex(kTimeChannel, "CalDate");
+  isam.SetIndex(kNamesChannel, "AssocName");
+
+  try {
+    isam.SetIndex(kGroupChannel, "Grouper");
+    LoadGroups(isam, groups);
+    isam.SetIndex(kMessagesChannel, "Mess");
+  } catch (const platform::ProgramError& e) {
+    if (failure) *failure = e.what();
+    return false;
+  }
+  return true;
+}
+
+void OpenArchive(engine::Isam& isam) {
+  isam.OpenTable(kArchiveChannel, kArchiveFile, "Names", NameLayout());
+  CreateMissingIndexes(isam, kArchiveChannel, NamesIndexes());
+  isam.SetIndex(kArchiveChannel, "AssocName");
+}
+
+}  // namespace pelm::store

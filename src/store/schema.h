@@ -58,9 +58,15 @@ using GroupTable = std::array<GroupRecord, 53>;
 // Opens channels 1, 2, 5 and 6, creates the six indexes of the program's
 // own tables where they are missing, selects "CalDate" and "AssocName",
 // then selects "Grouper", loads the 52 group records and selects "Mess".
+// An index that is missing is created on its own, so a database in which
+// only some indexes exist heals itself; existing ones are left silently.
 // Returns false when Manager.MDB is missing or unusable (the start-up then
-// shows the missing-help-file screen); other failures throw ProgramError.
-bool OpenDatabase(engine::Isam& isam, GroupTable& groups);
+// shows the missing-help-file screen), with the cause in `failure` when
+// given; other failures throw ProgramError.
+//
+// A group record whose NUM is not 1-52 is passed over; a group the table
+// lacks is held as its letter with a blank description.
+bool OpenDatabase(engine::Isam& isam, GroupTable& groups, std::string* failure = nullptr);
 
 // Opens Archive.MDB "Names" on channel 3 with its four indexes and selects
 // "AssocName". The caller closes channel 3 when its operation ends.

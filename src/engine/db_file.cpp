@@ -1,0 +1,244 @@
+// Opening a .MDB file, its transaction, and SQLite's failures in words.
+#include "engine/db_file.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace pelm::engine {
+namespace {
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
+    if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string DirectoryOf(const std::string& name) {
+  std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return name.substr(0, slash);
+}
+
+// Words for an operating-system error number met by an input/output failure.
+std::string SystemCause(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+      return "the disk is full";
+    case EROFS:
+      return "the disk is read-only";
+    case EACCES:
+    case EPERM:
+      return "access to the file is not permitted";
+    case EFBIG:
+      return "the file has grown larger than the system allows";
+    case 0:
+      return "the file could not be read or written";
+    default:
+      return std::string("the file could not be read or written (") + std::strerror(err) + ")";
+  }
+}
+
+std::string Cause(int rc, int err, const char* message) {
+  switch (rc) {
+    case SQLITE_READONLY_DIRECTORY:
+      return "the directory holding the file cannot be written";
+    case SQLITE_CANTOPEN_ISDIR:
+      return "the name belongs to a directory, not a file";
+    default:
+      break;
+  }
+  switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+      return "the file is not a database";
+    case SQLITE_CORRUPT:
+      return "the file is damaged";
+    case SQLITE_READONLY:
+      return "the file is read-only";
+    case SQLITE_FULL:
+      return "the disk is full";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "the file is in use by another program";
+    case SQLITE_IOERR:
+      return SystemCause(err);
+    case SQLITE_CANTOPEN:
+      return err == 0 ? "the file cannot be opened"
+                      : std::string("the file cannot be opened (") + std::strerror(err) + ")";
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return "access to the file is not permitted";
+    case SQLITE_NOMEM:
+      return "there is not enough memory";
+    case SQLITE_TOOBIG:
+      return "a record is too large";
+    default:
+      return std::string("the database engine failed (") + (message ? message : sqlite3_errstr(rc)) +
+             ")";
+  }
+}
+
+// Failures after which the file must not be used or changed any further.
+bool EndsUse(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string ResolveFileName(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  struct stat st;
+  if (::stat(name.c_str(), &st) == 0) return name;
+  DIR* dir = ::opendir(".");
+  if (dir == nullptr) return name;
+  std::vector<std::string> matches;
+  while (dirent* entry = ::readdir(dir)) {
+    if (EqualIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  if (matches.empty()) return name;
+  // Two names that differ only in case: take the same one every time.
+  return *std::min_element(matches.begin(), matches.end());
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(stmt_);
+    stmt_ = other.stmt_;
+    other.stmt_ = nullptr;
+  }
+  return *this;
+}
+
+DbFile::DbFile(const std::string& name, bool create) : name_(name) {
+  struct stat st;
+  bool exists = ::stat(name.c_str(), &st) == 0;
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) Fail("the name belongs to a directory, not a file");
+    if (!S_ISREG(st.st_mode)) Fail("the name does not belong to an ordinary file");
+    if (::access(name.c_str(), R_OK) != 0) Fail("the file cannot be read (access is not permitted)");
+    if (::access(name.c_str(), W_OK) != 0) Fail("the file is read-only");
+  } else if (!create) {
+    Fail("the file does not exist");
+  }
+  // The rollback journal is written beside the file, so its directory must
+  // take new files even when only the file itself is changed.
+  if (::access(DirectoryOf(name).c_str(), W_OK) != 0) {
+    Fail("the directory holding the file cannot be written");
+  }
+
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  if (create) flags |= SQLITE_OPEN_CREATE;
+  int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    int err = db_ ? sqlite3_system_errno(db_) : 0;
+    std::string cause = Cause(rc, err, db_ ? sqlite3_errmsg(db_) : nullptr);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    Fail(cause);
+  }
+  try {
+    // A file from elsewhere must not run code or rewrite its own schema.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_busy_timeout(db_, 2000);
+    // The first statement reads the header: a file that is not a database
+    // fails here.
+    Exec("PRAGMA journal_mode=DELETE");
+    Exec("PRAGMA synchronous=FULL");
+    // A generous page cache keeps bulk index writes in memory.
+    Exec("PRAGMA cache_size=-65536");
+  } catch (...) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+DbFile::~DbFile() {
+  Rollback();
+  sqlite3_close_v2(db_);
+}
+
+void DbFile::Begin() {
+  if (!failure_.empty()) Fail(failure_);
+  if (in_transaction_) return;
+  Exec("BEGIN");
+  in_transaction_ = true;
+}
+
+void DbFile::Commit() {
+  if (!in_transaction_ || !failure_.empty()) return;
+  int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  in_transaction_ = sqlite3_get_autocommit(db_) == 0;
+  if (rc != SQLITE_OK) Fail(rc);
+}
+
+void DbFile::Rollback() noexcept {
+  if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  in_transaction_ = false;
+}
+
+Statement DbFile::Prepare(const std::string& sql) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                              SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  if (rc != SQLITE_OK) Fail(rc);
+  return Statement(stmt);
+}
+
+void DbFile::Exec(const std::string& sql) {
+  int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) Fail(rc);
+}
+
+bool DbFile::Step(sqlite3_stmt* stmt) {
+  int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  Fail(rc);
+}
+
+void DbFile::Fail(int rc) {
+  int err = db_ ? sqlite3_system_errno(db_) : 0;
+  std::string cause = Cause(rc, err, db_ ? sqlite3_errmsg(db_) : nullptr);
+  if (db_ != nullptr) {
+    if (EndsUse(rc)) {
+      failure_ = cause;
+      Rollback();
+    } else {
+      in_transaction_ = sqlite3_get_autocommit(db_) == 0;
+    }
+  }
+  Fail(cause);
+}
+
+void DbFile::Fail(const std::string& cause) const { throw platform::ProgramError(name_, cause); }
+
+}  // namespace pelm::engine

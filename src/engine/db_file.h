@@ -1,0 +1,94 @@
+// One open .MDB file: its SQLite connection, its transaction, and the
+// translation of SQLite's failures into ProgramError. Private to the engine.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace pelm::engine {
+
+// The name under which `name` exists in the current working directory,
+// found without regard to letter case (an existing "names.mdb" answers
+// "Names.MDB"); `name` itself when no such file exists. A name with a
+// directory part is taken as it is.
+std::string ResolveFileName(const std::string& name);
+
+// Owns one prepared statement; finalizes it when destroyed.
+class Statement {
+ public:
+  Statement() = default;
+  explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  sqlite3_stmt* get() const { return stmt_; }
+  explicit operator bool() const { return stmt_ != nullptr; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Resets a statement when it goes out of scope, so that no statement keeps a
+// read cursor open between two operations of the engine.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  ~StatementUse() { sqlite3_reset(stmt_); }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+class DbFile {
+ public:
+  // Opens `name` (a resolved name, see ResolveFileName). A missing file is
+  // created when `create` is true and is an error otherwise. Checks first
+  // that the file and its directory can be written, so that a read-only
+  // file is refused at once rather than at the first change. Reads nothing
+  // but the file header and the schema. Throws ProgramError.
+  DbFile(const std::string& name, bool create);
+  // Rolls back a transaction that is still running; call Commit first to
+  // keep it.
+  ~DbFile();
+  DbFile(const DbFile&) = delete;
+  DbFile& operator=(const DbFile&) = delete;
+
+  const std::string& name() const { return name_; }
+  sqlite3* db() const { return db_; }
+
+  // Starts the file's transaction unless one is running. Every operation
+  // that reads or writes the file calls it first. Throws for a file that
+  // failed earlier (damaged, full disk ...): such a file is left alone.
+  void Begin();
+  void Commit();
+  bool InTransaction() const { return in_transaction_; }
+
+  Statement Prepare(const std::string& sql);
+  void Exec(const std::string& sql);
+  // Steps `stmt`: true for a row, false when done; throws on failure.
+  bool Step(sqlite3_stmt* stmt);
+
+  // Throws ProgramError naming the file and saying in words what `rc`
+  // means. A failure that leaves the file unusable (damage, not a
+  // database, an input/output error, a full disk) marks the file failed:
+  // its transaction is rolled back and it is not touched again.
+  [[noreturn]] void Fail(int rc);
+  // Throws ProgramError naming the file with a cause of the caller's.
+  [[noreturn]] void Fail(const std::string& cause) const;
+
+ private:
+  void Rollback() noexcept;
+
+  std::string name_;
+  sqlite3* db_ = nullptr;
+  bool in_transaction_ = false;
+  std::string failure_;  // the cause of an earlier failure that ended the file's use
+};
+
+}  // namespace pelm::engine

@@ -1,0 +1,582 @@
+// A channel's table, its indexes and its cursor, on SQLite.
+#include "engine/table.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace pelm::engine {
+namespace {
+
+// The record's own identity: an alias of SQLite's rowid, declared so that
+// record ids survive a VACUUM (which renumbers undeclared rowids).
+constexpr const char* kIdColumn = "isam_id";
+
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  }
+  return true;
+}
+
+std::string Quote(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  out += '"';
+  return out;
+}
+
+std::string Fit(std::string_view text, int width) {
+  std::string out(text.substr(0, static_cast<std::size_t>(width)));
+  out.resize(static_cast<std::size_t>(width), ' ');
+  return out;
+}
+
+std::string Param(std::size_t n) { return "?" + std::to_string(n); }
+
+}  // namespace
+
+Table::Table(DbFile& file, const std::string& table, const Layout& layout, bool create)
+    : file_(file), table_(table), layout_(layout) {
+  if (layout_.empty()) file_.Fail("table \"" + table + "\" is opened without any fields");
+  for (std::size_t i = 0; i < layout_.size(); ++i) {
+    const Column& c = layout_[i];
+    bool reserved = EqualIgnoringCase(c.name, kIdColumn) || EqualIgnoringCase(c.name, "rowid") ||
+                    EqualIgnoringCase(c.name, "oid") || EqualIgnoringCase(c.name, "_rowid_");
+    if (c.name.empty() || reserved || (c.type == Type::Text && c.width <= 0)) {
+      file_.Fail("table \"" + table + "\" is opened with an unusable field \"" + c.name + "\"");
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (EqualIgnoringCase(layout_[j].name, c.name)) {
+        file_.Fail("table \"" + table + "\" is opened with the field \"" + c.name + "\" twice");
+      }
+    }
+    quoted_.push_back(Quote(c.name));
+  }
+
+  file_.Begin();
+  Statement find = file_.Prepare(
+      "SELECT name FROM sqlite_schema WHERE type='table' AND name=?1 COLLATE NOCASE");
+  sqlite3_bind_text(find.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+  bool exists;
+  {
+    StatementUse use(find.get());
+    exists = file_.Step(find.get());
+    if (exists) table_ = reinterpret_cast<const char*>(sqlite3_column_text(find.get(), 0));
+  }
+  sql_table_ = Quote(table_);
+  if (exists) {
+    CheckLayout();
+  } else if (!create) {
+    file_.Fail("the file holds no table \"" + table + "\"");
+  } else {
+    std::string sql = "CREATE TABLE " + sql_table_ + "(" + Quote(kIdColumn) + " INTEGER PRIMARY KEY";
+    for (std::size_t i = 0; i < layout_.size(); ++i) {
+      const Column& c = layout_[i];
+      sql += ", " + quoted_[i];
+      if (c.type == Type::Text) {
+        sql += " TEXT(" + std::to_string(c.width) + ") NOT NULL DEFAULT '' COLLATE NOCASE";
+      } else {
+        sql += c.type == Type::Int16 ? " SMALLINT" : " INTEGER";
+        sql += " NOT NULL DEFAULT 0";
+      }
+    }
+    sql += ")";
+    file_.Exec(sql);
+  }
+
+  auto rowid_order = std::make_unique<Index>();
+  current_ = rowid_order.get();
+  indexes_.push_back(std::move(rowid_order));
+  LoadIndexes();
+  MoveFirst();
+}
+
+// An existing table must have every field of the layout, with a type of the
+// same kind (text or integer); further columns are left alone.
+void Table::CheckLayout() {
+  Statement info = file_.Prepare("SELECT name, type FROM pragma_table_info(?1)");
+  sqlite3_bind_text(info.get(), 1, table_.data(), static_cast<int>(table_.size()), SQLITE_STATIC);
+  std::vector<std::pair<std::string, std::string>> columns;
+  {
+    StatementUse use(info.get());
+    while (file_.Step(info.get())) {
+      auto text = [&](int i) {
+        const unsigned char* t = sqlite3_column_text(info.get(), i);
+        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+      };
+      columns.emplace_back(text(0), text(1));
+    }
+  }
+  for (const Column& c : layout_) {
+    auto found = std::find_if(columns.begin(), columns.end(),
+                              [&](const auto& col) { return EqualIgnoringCase(col.first, c.name); });
+    if (found == columns.end()) {
+      file_.Fail("table \"" + table_ + "\" lacks the field " + c.name +
+                 "; the file was not made by this program");
+    }
+    std::string type = found->second;
+    std::transform(type.begin(), type.end(), type.begin(), [](char ch) { return Fold(ch); });
+    bool integer = type.find("int") != std::string::npos;
+    if (integer != (c.type != Type::Text)) {
+      file_.Fail("field " + c.name + " of table \"" + table_ + "\" holds " +
+                 (integer ? "numbers" : "texts") + " where this program keeps " +
+                 (integer ? "texts" : "numbers"));
+    }
+  }
+}
+
+// The table's indexes are the SQLite indexes named "<table>.<index>" whose
+// columns are all fields of the layout.
+void Table::LoadIndexes() {
+  Statement list = file_.Prepare("SELECT name FROM pragma_index_list(?1)");
+  Statement info = file_.Prepare("SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
+  sqlite3_bind_text(list.get(), 1, table_.data(), static_cast<int>(table_.size()), SQLITE_STATIC);
+  std::vector<std::string> names;
+  {
+    StatementUse use(list.get());
+    while (file_.Step(list.get())) {
+      const unsigned char* t = sqlite3_column_text(list.get(), 0);
+      if (t != nullptr) names.emplace_back(reinterpret_cast<const char*>(t));
+    }
+  }
+  std::string prefix = table_ + ".";
+  for (const std::string& sql_name : names) {
+    if (sql_name.size() <= prefix.size() ||
+        !EqualIgnoringCase(std::string_view(sql_name).substr(0, prefix.size()), prefix)) {
+      continue;
+    }
+    auto ix = std::make_unique<Index>();
+    ix->name = sql_name.substr(prefix.size());
+    ix->sql_name = sql_name;
+    bool usable = true;
+    sqlite3_bind_text(info.get(), 1, sql_name.data(), static_cast<int>(sql_name.size()),
+                      SQLITE_STATIC);
+    {
+      StatementUse use(info.get());
+      while (file_.Step(info.get())) {
+        const unsigned char* t = sqlite3_column_text(info.get(), 0);
+        std::string column = t ? reinterpret_cast<const char*>(t) : "";
+        auto found = std::find_if(layout_.begin(), layout_.end(),
+                                  [&](const Column& c) { return EqualIgnoringCase(c.name, column); });
+        if (found == layout_.end()) {
+          usable = false;
+        } else {
+          ix->columns.push_back(static_cast<int>(found - layout_.begin()));
+        }
+      }
+    }
+    if (usable && !ix->columns.empty()) indexes_.push_back(std::move(ix));
+  }
+}
+
+Table::Index* Table::FindIndex(const std::string& name) const {
+  for (const auto& ix : indexes_) {
+    if (EqualIgnoringCase(ix->name, name)) return ix.get();
+  }
+  return nullptr;
+}
+
+sqlite3_stmt* Table::Prepared(Statement& slot, const std::string& sql) {
+  if (!slot) slot = file_.Prepare(sql);
+  return slot.get();
+}
+
+// "SELECT rowid, <key columns> FROM <table> INDEXED BY <index>": the columns
+// Fetch reads. Naming the index keeps SQLite from walking the table instead.
+std::string Table::Select(const Index& ix) const {
+  std::string sql = "SELECT rowid";
+  for (int c : ix.columns) sql += ", " + quoted_[static_cast<std::size_t>(c)];
+  sql += " FROM " + sql_table_;
+  sql += ix.columns.empty() ? " NOT INDEXED" : " INDEXED BY " + Quote(ix.sql_name);
+  return sql;
+}
+
+std::string Table::OrderBy(const Index& ix, bool descending) const {
+  std::string sql = " ORDER BY ";
+  for (int c : ix.columns) sql += quoted_[static_cast<std::size_t>(c)] + (descending ? " DESC, " : ", ");
+  sql += descending ? "rowid DESC" : "rowid";
+  return sql;
+}
+
+namespace {
+
+// "a=?1 AND b=?2" over the first `count` key columns.
+template <class Quoted>
+std::string Equalities(const std::vector<int>& columns, std::size_t count, const Quoted& quoted) {
+  std::string sql;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) sql += " AND ";
+    sql += quoted[static_cast<std::size_t>(columns[i])] + "=" + Param(i + 1);
+  }
+  return sql;
+}
+
+// "(a,b)>(?1,?2)", or "a>?1" for one column, with the given operator.
+template <class Quoted>
+std::string Compare(const std::vector<int>& columns, std::size_t count, const Quoted& quoted,
+                    const char* op) {
+  std::string left, right;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) left += ",", right += ",";
+    left += quoted[static_cast<std::size_t>(columns[i])];
+    right += Param(i + 1);
+  }
+  if (count > 1) left = "(" + left + ")", right = "(" + right + ")";
+  return left + op + right;
+}
+
+}  // namespace
+
+Table::Part Table::KeyPart(int column, const Value& value) const {
+  const Column& c = layout_[static_cast<std::size_t>(column)];
+  Part part;
+  if (c.type == Type::Text) {
+    const std::string* text = std::get_if<std::string>(&value);
+    if (text == nullptr) file_.Fail("field " + c.name + " of table \"" + table_ + "\" takes a text");
+    part.type = SQLITE_TEXT;
+    part.s = Fit(*text, c.width);
+  } else {
+    const std::int32_t* number = std::get_if<std::int32_t>(&value);
+    if (number == nullptr) file_.Fail("field " + c.name + " of table \"" + table_ + "\" takes a number");
+    part.type = SQLITE_INTEGER;
+    part.i = *number;
+  }
+  return part;
+}
+
+std::vector<Table::Part> Table::Normalize(const Record& record) const {
+  if (record.size() != layout_.size()) {
+    file_.Fail("a record of " + std::to_string(record.size()) + " fields was given to table \"" +
+               table_ + "\", which has " + std::to_string(layout_.size()));
+  }
+  std::vector<Part> parts;
+  parts.reserve(record.size());
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    parts.push_back(KeyPart(static_cast<int>(i), record[i]));
+    const Column& c = layout_[i];
+    if (c.type == Type::Int16 && (parts.back().i < std::numeric_limits<std::int16_t>::min() ||
+                                  parts.back().i > std::numeric_limits<std::int16_t>::max())) {
+      file_.Fail("the value " + std::to_string(parts.back().i) + " does not fit the 16-bit field " +
+                 c.name + " of table \"" + table_ + "\"");
+    }
+  }
+  return parts;
+}
+
+void Table::BindKey(sqlite3_stmt* stmt, const std::vector<Part>& key, std::size_t count) const {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Part& p = key[i];
+    int n = static_cast<int>(i + 1);
+    switch (p.type) {
+      case SQLITE_INTEGER: sqlite3_bind_int64(stmt, n, p.i); break;
+      case SQLITE_FLOAT: sqlite3_bind_double(stmt, n, p.d); break;
+      case SQLITE_TEXT:
+        sqlite3_bind_text(stmt, n, p.s.data(), static_cast<int>(p.s.size()), SQLITE_STATIC);
+        break;
+      case SQLITE_BLOB:
+        sqlite3_bind_blob(stmt, n, p.s.data(), static_cast<int>(p.s.size()), SQLITE_STATIC);
+        break;
+      default: sqlite3_bind_null(stmt, n); break;
+    }
+  }
+}
+
+bool Table::Fetch(sqlite3_stmt* stmt) {
+  std::size_t n = current_->columns.size();
+  RecordId id = 0;
+  {
+    StatementUse use(stmt);
+    if (!file_.Step(stmt)) return false;
+    id = sqlite3_column_int64(stmt, 0);
+    scratch_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      Part& p = scratch_[i];
+      int col = static_cast<int>(i + 1);
+      p.type = sqlite3_column_type(stmt, col);
+      switch (p.type) {
+        case SQLITE_INTEGER: p.i = sqlite3_column_int64(stmt, col); break;
+        case SQLITE_FLOAT: p.d = sqlite3_column_double(stmt, col); break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+          const void* bytes = p.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, col))
+                                                    : sqlite3_column_blob(stmt, col);
+          p.s.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
+          break;
+        }
+        default: break;
+      }
+    }
+  }
+  key_.swap(scratch_);
+  id_ = id;
+  place_ = Place::kOnRecord;
+  return true;
+}
+
+void Table::LandOff(Place place) {
+  sqlite3_stmt* any = Prepared(any_, "SELECT 1 FROM " + sql_table_ + " LIMIT 1");
+  StatementUse use(any);
+  place_ = file_.Step(any) ? place : Place::kEmpty;
+  id_ = 0;
+  key_.clear();
+}
+
+void Table::RequireRecord(const char* operation) const {
+  if (place_ != Place::kOnRecord) {
+    file_.Fail(std::string("there is no current record in table \"") + table_ + "\" to " + operation);
+  }
+}
+
+void Table::CreateIndex(const std::string& index, const std::vector<std::string>& columns) {
+  if (index.empty()) file_.Fail("an index of table \"" + table_ + "\" needs a name");
+  if (FindIndex(index) != nullptr) {
+    file_.Fail("the index \"" + index + "\" of table \"" + table_ + "\" exists already");
+  }
+  if (columns.empty()) file_.Fail("the index \"" + index + "\" names no fields");
+  auto ix = std::make_unique<Index>();
+  ix->name = index;
+  ix->sql_name = table_ + "." + index;
+  std::string sql = "CREATE INDEX " + Quote(ix->sql_name) + " ON " + sql_table_ + "(";
+  for (const std::string& name : columns) {
+    auto found = std::find_if(layout_.begin(), layout_.end(),
+                              [&](const Column& c) { return EqualIgnoringCase(c.name, name); });
+    if (found == layout_.end()) {
+      file_.Fail("the index \"" + index + "\" names " + name + ", which is no field of table \"" +
+                 table_ + "\"");
+    }
+    int column = static_cast<int>(found - layout_.begin());
+    if (!ix->columns.empty()) sql += ", ";
+    sql += quoted_[static_cast<std::size_t>(column)];
+    ix->columns.push_back(column);
+  }
+  sql += ")";
+  file_.Begin();
+  file_.Exec(sql);
+  indexes_.push_back(std::move(ix));
+}
+
+void Table::SetIndex(const std::string& index) {
+  Index* ix = FindIndex(index);
+  if (ix == nullptr) file_.Fail("table \"" + table_ + "\" has no index \"" + index + "\"");
+  file_.Begin();
+  bool on_record = place_ == Place::kOnRecord;
+  current_ = ix;
+  if (on_record) {
+    MoveToRecord(id_);
+  } else {
+    LandOff(Place::kPastLast);
+  }
+}
+
+void Table::MoveToRecord(RecordId id) {
+  file_.Begin();
+  Index& ix = *current_;
+  std::string sql = "SELECT rowid";
+  for (int c : ix.columns) sql += ", " + quoted_[static_cast<std::size_t>(c)];
+  sql += " FROM " + sql_table_ + " WHERE rowid=?1";
+  sqlite3_stmt* stmt = Prepared(ix.key_of, sql);
+  sqlite3_bind_int64(stmt, 1, id);
+  if (!Fetch(stmt)) LandOff(Place::kPastLast);
+}
+
+void Table::Seek(const std::vector<Value>& key, bool equal) {
+  Index& ix = *current_;
+  std::size_t n = ix.columns.size();
+  if (n == 0) file_.Fail("a seek on table \"" + table_ + "\" needs an index to be selected");
+  if (key.empty() || key.size() > n) {
+    file_.Fail("a seek on index \"" + ix.name + "\" takes 1 to " + std::to_string(n) +
+               " key values, not " + std::to_string(key.size()));
+  }
+  std::vector<Part> parts;
+  for (std::size_t i = 0; i < key.size(); ++i) parts.push_back(KeyPart(ix.columns[i], key[i]));
+  file_.Begin();
+  std::size_t k = key.size();
+  std::vector<Statement>& slots = equal ? ix.seek_equal : ix.seek_at_least;
+  if (slots.size() < n) slots.resize(n);
+  std::string where = equal ? Equalities(ix.columns, k, quoted_) : Compare(ix.columns, k, quoted_, ">=");
+  sqlite3_stmt* stmt = Prepared(slots[k - 1], Select(ix) + " WHERE " + where + OrderBy(ix, false) + " LIMIT 1");
+  BindKey(stmt, parts, k);
+  if (!Fetch(stmt)) LandOff(Place::kPastLast);
+}
+
+void Table::SeekEqual(const std::vector<Value>& key) { Seek(key, true); }
+void Table::SeekGreaterOrEqual(const std::vector<Value>& key) { Seek(key, false); }
+
+void Table::MoveFirst() {
+  file_.Begin();
+  sqlite3_stmt* stmt = Prepared(current_->first, Select(*current_) + OrderBy(*current_, false) + " LIMIT 1");
+  if (!Fetch(stmt)) LandOff(Place::kEmpty);
+}
+
+void Table::MoveLast() {
+  file_.Begin();
+  sqlite3_stmt* stmt = Prepared(current_->last, Select(*current_) + OrderBy(*current_, true) + " LIMIT 1");
+  if (!Fetch(stmt)) LandOff(Place::kEmpty);
+}
+
+// From the current record to the next in the current order: the same key
+// with a greater record id, else the first record of a greater key.
+void Table::StepForward() {
+  Index& ix = *current_;
+  std::size_t n = ix.columns.size();
+  std::string same = Equalities(ix.columns, n, quoted_);
+  sqlite3_stmt* stmt = Prepared(ix.next_same, Select(ix) + " WHERE " + same + (n ? " AND " : "") +
+                                                  "rowid>" + Param(n + 1) + " ORDER BY rowid LIMIT 1");
+  BindKey(stmt, key_, n);
+  sqlite3_bind_int64(stmt, static_cast<int>(n + 1), id_);
+  if (Fetch(stmt)) return;
+  if (n > 0) {
+    stmt = Prepared(ix.next_after, Select(ix) + " WHERE " + Compare(ix.columns, n, quoted_, ">") +
+                                       OrderBy(ix, false) + " LIMIT 1");
+    BindKey(stmt, key_, n);
+    if (Fetch(stmt)) return;
+  }
+  LandOff(Place::kPastLast);
+}
+
+void Table::StepBackward() {
+  Index& ix = *current_;
+  std::size_t n = ix.columns.size();
+  std::string same = Equalities(ix.columns, n, quoted_);
+  sqlite3_stmt* stmt = Prepared(ix.prev_same, Select(ix) + " WHERE " + same + (n ? " AND " : "") +
+                                                  "rowid<" + Param(n + 1) + " ORDER BY rowid DESC LIMIT 1");
+  BindKey(stmt, key_, n);
+  sqlite3_bind_int64(stmt, static_cast<int>(n + 1), id_);
+  if (Fetch(stmt)) return;
+  if (n > 0) {
+    stmt = Prepared(ix.prev_before, Select(ix) + " WHERE " + Compare(ix.columns, n, quoted_, "<") +
+                                        OrderBy(ix, true) + " LIMIT 1");
+    BindKey(stmt, key_, n);
+    if (Fetch(stmt)) return;
+  }
+  LandOff(Place::kBeforeFirst);
+}
+
+void Table::MoveNext() {
+  file_.Begin();
+  switch (place_) {
+    case Place::kOnRecord: StepForward(); break;
+    case Place::kBeforeFirst: MoveFirst(); break;
+    default: LandOff(Place::kPastLast); break;
+  }
+}
+
+void Table::MovePrevious() {
+  file_.Begin();
+  switch (place_) {
+    case Place::kOnRecord: StepBackward(); break;
+    case Place::kBeforeFirst: LandOff(Place::kBeforeFirst); break;
+    default: MoveLast(); break;
+  }
+}
+
+void Table::Retrieve(Record& out) {
+  RequireRecord("retrieve");
+  file_.Begin();
+  std::string sql = "SELECT ";
+  for (std::size_t i = 0; i < quoted_.size(); ++i) sql += (i ? ", " : "") + quoted_[i];
+  sql += " FROM " + sql_table_ + " WHERE rowid=?1";
+  sqlite3_stmt* stmt = Prepared(retrieve_, sql);
+  sqlite3_bind_int64(stmt, 1, id_);
+  StatementUse use(stmt);
+  if (!file_.Step(stmt)) file_.Fail("the current record of table \"" + table_ + "\" no longer exists");
+  out.resize(layout_.size());
+  for (std::size_t i = 0; i < layout_.size(); ++i) {
+    const Column& c = layout_[i];
+    int col = static_cast<int>(i);
+    if (c.type == Type::Text) {
+      const char* bytes = sqlite3_column_type(stmt, col) == SQLITE_BLOB
+                              ? static_cast<const char*>(sqlite3_column_blob(stmt, col))
+                              : reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+      std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, col));
+      std::string* text = std::get_if<std::string>(&out[i]);
+      if (text == nullptr) text = &out[i].emplace<std::string>();
+      text->assign(bytes ? bytes : "", bytes ? size : 0);
+      text->resize(static_cast<std::size_t>(c.width), ' ');
+    } else {
+      // A value from elsewhere that does not fit the field is held at the
+      // nearest value that does.
+      sqlite3_int64 v = sqlite3_column_int64(stmt, col);
+      sqlite3_int64 lo = c.type == Type::Int16 ? std::numeric_limits<std::int16_t>::min()
+                                               : std::numeric_limits<std::int32_t>::min();
+      sqlite3_int64 hi = c.type == Type::Int16 ? std::numeric_limits<std::int16_t>::max()
+                                               : std::numeric_limits<std::int32_t>::max();
+      out[i] = static_cast<std::int32_t>(std::clamp(v, lo, hi));
+    }
+  }
+}
+
+void Table::Insert(const Record& record) {
+  std::vector<Part> parts = Normalize(record);
+  file_.Begin();
+  std::string sql = "INSERT INTO " + sql_table_ + "(";
+  std::string values;
+  for (std::size_t i = 0; i < quoted_.size(); ++i) {
+    sql += (i ? ", " : "") + quoted_[i];
+    values += (i ? "," : "") + Param(i + 1);
+  }
+  sql += ") VALUES(" + values + ")";
+  sqlite3_stmt* stmt = Prepared(insert_, sql);
+  BindKey(stmt, parts, parts.size());
+  {
+    StatementUse use(stmt);
+    file_.Step(stmt);
+  }
+  id_ = sqlite3_last_insert_rowid(file_.db());
+  key_.clear();
+  for (int c : current_->columns) key_.push_back(parts[static_cast<std::size_t>(c)]);
+  place_ = Place::kOnRecord;
+}
+
+void Table::Update(const Record& record) {
+  RequireRecord("update");
+  std::vector<Part> parts = Normalize(record);
+  file_.Begin();
+  std::string sql = "UPDATE " + sql_table_ + " SET ";
+  for (std::size_t i = 0; i < quoted_.size(); ++i) sql += (i ? ", " : "") + quoted_[i] + "=" + Param(i + 1);
+  sql += " WHERE rowid=" + Param(quoted_.size() + 1);
+  sqlite3_stmt* stmt = Prepared(update_, sql);
+  BindKey(stmt, parts, parts.size());
+  sqlite3_bind_int64(stmt, static_cast<int>(parts.size() + 1), id_);
+  {
+    StatementUse use(stmt);
+    file_.Step(stmt);
+  }
+  if (sqlite3_changes(file_.db()) == 0) {
+    file_.Fail("the current record of table \"" + table_ + "\" no longer exists");
+  }
+  key_.clear();
+  for (int c : current_->columns) key_.push_back(parts[static_cast<std::size_t>(c)]);
+}
+
+void Table::Delete() {
+  RequireRecord("delete");
+  file_.Begin();
+  sqlite3_stmt* stmt = Prepared(delete_, "DELETE FROM " + sql_table_ + " WHERE rowid=?1");
+  sqlite3_bind_int64(stmt, 1, id_);
+  {
+    StatementUse use(stmt);
+    file_.Step(stmt);
+  }
+  if (sqlite3_changes(file_.db()) == 0) {
+    file_.Fail("the current record of table \"" + table_ + "\" no longer exists");
+  }
+  // The steps need only the deleted record's key and id, not the record.
+  StepForward();
+}
+
+std::int64_t Table::RecordCount() {
+  file_.Begin();
+  sqlite3_stmt* stmt = Prepared(count_, "SELECT count(*) FROM " + sql_table_);
+  StatementUse use(stmt);
+  file_.Step(stmt);
+  return sqlite3_column_int64(stmt, 0);
+}
+
+}  // namespace pelm::engine

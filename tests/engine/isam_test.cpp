@@ -1,0 +1,299 @@
+// The engine's placement rules, order and failures on small tables where
+// each rule shows by itself. The random comparison with a model lives in
+// isam_model_test.cpp.
+#include "engine/isam.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/scratch_dir.h"
+#include "platform/error.h"
+
+namespace pelm::engine {
+namespace {
+
+using pelm::platform::ProgramError;
+
+constexpr int kCh = 1;
+
+// A table of a 10-character name, a 32-bit number and a 16-bit number, with
+// an index on each order the tests need.
+const Layout& TestLayout() {
+  static const Layout layout = {{"NAME", Type::Text, 10}, {"N", Type::Int32, 0}, {"S", Type::Int16, 0}};
+  return layout;
+}
+
+Record Row(const std::string& name, int n, int s = 0) { return {name, n, s}; }
+
+class IsamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    isam.OpenTable(kCh, "Test.MDB", "T", TestLayout());
+    isam.CreateIndex(kCh, "ByName", {"NAME", "N"});
+    isam.CreateIndex(kCh, "ByNumber", {"N"});
+  }
+
+  void Add(const std::vector<Record>& rows) {
+    for (const Record& r : rows) isam.Insert(kCh, r);
+  }
+  std::string Name() {
+    Record r;
+    isam.Retrieve(kCh, r);
+    std::string s = std::get<std::string>(r[0]);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  }
+  int Number() {
+    Record r;
+    isam.Retrieve(kCh, r);
+    return std::get<std::int32_t>(r[1]);
+  }
+  // The names in the current order, walking forward from the first.
+  std::vector<std::string> Walk() {
+    std::vector<std::string> out;
+    for (isam.MoveFirst(kCh); !isam.AtEnd(kCh); isam.MoveNext(kCh)) out.push_back(Name());
+    return out;
+  }
+  std::vector<std::string> WalkBack() {
+    std::vector<std::string> out;
+    for (isam.MoveLast(kCh); !isam.AtBeginning(kCh); isam.MovePrevious(kCh)) out.push_back(Name());
+    return out;
+  }
+
+  testing::ScratchDir dir;
+  Isam isam;
+};
+
+TEST_F(IsamTest, EmptyTableIsAtBothEnds) {
+  isam.SetIndex(kCh, "ByName");
+  for (auto move : {&Isam::MoveFirst, &Isam::MoveLast, &Isam::MoveNext, &Isam::MovePrevious}) {
+    (isam.*move)(kCh);
+    EXPECT_TRUE(isam.AtEnd(kCh));
+    EXPECT_TRUE(isam.AtBeginning(kCh));
+  }
+  isam.SeekGreaterOrEqual(kCh, {std::string("A")});
+  EXPECT_TRUE(isam.AtEnd(kCh));
+  EXPECT_EQ(isam.RecordCount(kCh), 0);
+  Record r;
+  EXPECT_THROW(isam.Retrieve(kCh, r), ProgramError);
+  EXPECT_THROW(isam.Delete(kCh), ProgramError);
+  EXPECT_THROW(isam.Update(kCh, Row("x", 1)), ProgramError);
+}
+
+TEST_F(IsamTest, MovesStopAtTheEndsAndTurnBack) {
+  Add({Row("b", 2), Row("a", 1), Row("c", 3)});
+  isam.SetIndex(kCh, "ByName");
+  isam.MoveLast(kCh);
+  isam.MoveNext(kCh);
+  EXPECT_TRUE(isam.AtEnd(kCh));
+  EXPECT_FALSE(isam.AtBeginning(kCh));
+  isam.MoveNext(kCh);  // stays past the end
+  EXPECT_TRUE(isam.AtEnd(kCh));
+  isam.MovePrevious(kCh);
+  EXPECT_EQ(Name(), "c");
+
+  isam.MoveFirst(kCh);
+  isam.MovePrevious(kCh);
+  EXPECT_TRUE(isam.AtBeginning(kCh));
+  EXPECT_FALSE(isam.AtEnd(kCh));
+  isam.MovePrevious(kCh);  // stays before the first
+  EXPECT_TRUE(isam.AtBeginning(kCh));
+  isam.MoveNext(kCh);
+  EXPECT_EQ(Name(), "a");
+}
+
+TEST_F(IsamTest, TextsOrderWithoutRegardToLetterCaseAndComeBackPadded) {
+  Add({Row("cherry", 1), Row("Banana", 1), Row("apple", 1), Row("BANANA", 0), Row("_under", 1),
+       Row("Zebra", 1), Row("\x81" "cp437", 1)});
+  isam.SetIndex(kCh, "ByName");
+  // Letters fold to one case; '_' (95) sorts as a byte among the folded
+  // small letters (97-122), a code page 437 byte above them all.
+  EXPECT_EQ(Walk(), (std::vector<std::string>{"_under", "apple", "BANANA", "Banana", "cherry", "Zebra",
+                                              "\x81" "cp437"}));
+  EXPECT_EQ(WalkBack(), (std::vector<std::string>{"\x81" "cp437", "Zebra", "cherry", "Banana", "BANANA",
+                                                  "apple", "_under"}));
+  isam.SeekEqual(kCh, {std::string("ZEBRA")});
+  ASSERT_FALSE(isam.AtEnd(kCh));
+  Record r;
+  isam.Retrieve(kCh, r);
+  EXPECT_EQ(std::get<std::string>(r[0]), "Zebra     ");
+}
+
+TEST_F(IsamTest, LongTextsAreCutToTheirWidth) {
+  Add({Row("abcdefghijKLMNOP", 1)});
+  isam.SetIndex(kCh, "ByName");
+  isam.SeekEqual(kCh, {std::string("abcdefghijXYZ")});  // the key is cut the same way
+  ASSERT_FALSE(isam.AtEnd(kCh));
+  EXPECT_EQ(Name(), "abcdefghij");
+}
+
+TEST_F(IsamTest, EqualKeysComeInInsertionOrderBothWays) {
+  Add({Row("same", 7, 1), Row("same", 7, 2), Row("other", 7, 3), Row("same", 7, 4)});
+  isam.SetIndex(kCh, "ByNumber");
+  std::vector<int> forward, backward;
+  Record r;
+  for (isam.MoveFirst(kCh); !isam.AtEnd(kCh); isam.MoveNext(kCh)) {
+    isam.Retrieve(kCh, r);
+    forward.push_back(std::get<std::int32_t>(r[2]));
+  }
+  for (isam.MoveLast(kCh); !isam.AtBeginning(kCh); isam.MovePrevious(kCh)) {
+    isam.Retrieve(kCh, r);
+    backward.push_back(std::get<std::int32_t>(r[2]));
+  }
+  EXPECT_EQ(forward, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(backward, (std::vector<int>{4, 3, 2, 1}));
+}
+
+// Seeks on one and two leading key columns, text and integer.
+TEST_F(IsamTest, SeeksFindTheFirstMatchOrEndPastTheLast) {
+  Add({Row("ann", 5), Row("bob", 2), Row("Bob", 9), Row("bob", 4), Row("cy", 1)});
+  struct Case {
+    const char* index;
+    std::vector<Value> key;
+    bool equal;
+    const char* name;  // expected record, nullptr for AtEnd
+    int n;
+  };
+  const Case cases[] = {
+      {"ByName", {std::string("BOB")}, true, "bob", 2},
+      {"ByName", {std::string("bo")}, true, nullptr, 0},
+      {"ByName", {std::string("bo")}, false, "bob", 2},
+      {"ByName", {std::string("bob"), 3}, false, "bob", 4},
+      {"ByName", {std::string("bob"), 4}, true, "bob", 4},
+      {"ByName", {std::string("bob"), 10}, false, "cy", 1},
+      {"ByName", {std::string("zz")}, false, nullptr, 0},
+      {"ByName", {std::string("")}, false, "ann", 5},
+      {"ByNumber", {3}, false, "bob", 4},
+      {"ByNumber", {3}, true, nullptr, 0},
+      {"ByNumber", {9}, true, "Bob", 9},
+      {"ByNumber", {10}, false, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.index) + (c.equal ? " equal " : " at least ") + std::to_string(c.key.size()));
+    isam.SetIndex(kCh, c.index);
+    isam.MoveFirst(kCh);
+    if (c.equal) {
+      isam.SeekEqual(kCh, c.key);
+    } else {
+      isam.SeekGreaterOrEqual(kCh, c.key);
+    }
+    if (c.name == nullptr) {
+      EXPECT_TRUE(isam.AtEnd(kCh));
+      isam.MovePrevious(kCh);  // a failed seek leaves the channel past the end
+      EXPECT_EQ(Number(), c.index == std::string("ByName") ? 1 : 9);
+    } else {
+      ASSERT_FALSE(isam.AtEnd(kCh));
+      EXPECT_EQ(Name(), c.name);
+      EXPECT_EQ(Number(), c.n);
+    }
+  }
+}
+
+TEST_F(IsamTest, PlacementAfterInsertUpdateAndDelete) {
+  Add({Row("a", 1), Row("c", 3), Row("e", 5)});
+  isam.SetIndex(kCh, "ByName");
+
+  isam.Insert(kCh, Row("d", 4));
+  EXPECT_EQ(Name(), "d");
+  isam.MoveNext(kCh);
+  EXPECT_EQ(Name(), "e");
+
+  // A key change moves the record; it stays current at its new place.
+  isam.SeekEqual(kCh, {std::string("a")});
+  isam.Update(kCh, Row("f", 6));
+  EXPECT_EQ(Name(), "f");
+  isam.MovePrevious(kCh);
+  EXPECT_EQ(Name(), "e");
+
+  isam.SeekEqual(kCh, {std::string("d")});
+  isam.Delete(kCh);
+  EXPECT_EQ(Name(), "e");  // the record that followed
+  isam.MovePrevious(kCh);
+  EXPECT_EQ(Name(), "c");
+
+  isam.MoveLast(kCh);
+  isam.Delete(kCh);
+  EXPECT_TRUE(isam.AtEnd(kCh));
+  EXPECT_FALSE(isam.AtBeginning(kCh));
+  EXPECT_EQ(Walk(), (std::vector<std::string>{"c", "e"}));
+
+  isam.MoveFirst(kCh);
+  isam.Delete(kCh);
+  isam.Delete(kCh);
+  EXPECT_TRUE(isam.AtEnd(kCh));
+  EXPECT_TRUE(isam.AtBeginning(kCh));  // the table is empty now
+}
+
+TEST_F(IsamTest, SetIndexKeepsTheCurrentRecord) {
+  Add({Row("a", 3), Row("b", 1), Row("c", 2)});
+  isam.SetIndex(kCh, "ByName");
+  isam.SeekEqual(kCh, {std::string("c")});
+  isam.SetIndex(kCh, "ByNumber");
+  EXPECT_EQ(isam.GetIndex(kCh), "ByNumber");
+  EXPECT_EQ(Name(), "c");
+  isam.MoveNext(kCh);
+  EXPECT_EQ(Name(), "a");  // number order: b 1, c 2, a 3
+
+  isam.MoveNext(kCh);
+  ASSERT_TRUE(isam.AtEnd(kCh));
+  isam.SetIndex(kCh, "ByName");
+  EXPECT_TRUE(isam.AtEnd(kCh));
+  isam.MovePrevious(kCh);
+  EXPECT_EQ(Name(), "c");
+}
+
+TEST_F(IsamTest, RecordIdsLeadBackToARecordInAnyOrder) {
+  Add({Row("a", 3), Row("b", 1)});
+  isam.SetIndex(kCh, "ByName");
+  isam.SeekEqual(kCh, {std::string("b")});
+  RecordId id = isam.CurrentRecordId(kCh);
+  EXPECT_NE(id, 0);
+  isam.SetIndex(kCh, "ByNumber");
+  isam.MoveLast(kCh);
+  isam.MoveToRecord(kCh, id);
+  EXPECT_EQ(Name(), "b");
+  isam.MoveNext(kCh);
+  EXPECT_EQ(Name(), "a");
+  isam.Delete(kCh);
+  isam.MoveFirst(kCh);
+  isam.Delete(kCh);
+  isam.MoveToRecord(kCh, id);
+  EXPECT_TRUE(isam.AtEnd(kCh));
+  EXPECT_EQ(isam.CurrentRecordId(kCh), 0);
+}
+
+TEST_F(IsamTest, IndexesAreKnownByNameAndRefusedTwice) {
+  EXPECT_THROW(isam.CreateIndex(kCh, "ByName", {"N"}), ProgramError);
+  EXPECT_THROW(isam.CreateIndex(kCh, "byname", {"N"}), ProgramError);
+  EXPECT_THROW(isam.SetIndex(kCh, "Nowhere"), ProgramError);
+  EXPECT_THROW(isam.CreateIndex(kCh, "Bad", {"NOSUCH"}), ProgramError);
+  EXPECT_TRUE(isam.HasIndex(kCh, "BYNAME"));
+  EXPECT_FALSE(isam.HasIndex(kCh, "Nowhere"));
+  EXPECT_EQ(isam.GetIndex(kCh), "");  // record-id order after opening
+}
+
+TEST_F(IsamTest, RecordsThatDoNotFitTheLayoutAreRefused) {
+  EXPECT_THROW(isam.Insert(kCh, Record{std::string("a"), 1}), ProgramError);
+  EXPECT_THROW(isam.Insert(kCh, Record{1, 1, 1}), ProgramError);
+  EXPECT_THROW(isam.Insert(kCh, Row("a", 1, 40000)), ProgramError);  // 16-bit field
+  isam.SetIndex(kCh, "ByNumber");
+  EXPECT_THROW(isam.SeekEqual(kCh, {std::string("text for a number")}), ProgramError);
+  EXPECT_THROW(isam.SeekEqual(kCh, {1, 2}), ProgramError);  // more values than columns
+  EXPECT_EQ(isam.RecordCount(kCh), 0);
+}
+
+TEST_F(IsamTest, ChannelsAreOpenedOnceAndClosedQuietly) {
+  EXPECT_THROW(isam.OpenTable(kCh, "Other.MDB", "T", TestLayout()), ProgramError);
+  EXPECT_THROW(isam.MoveFirst(7), ProgramError);
+  isam.Close(7);  // not open: nothing happens
+  Add({Row("kept", 1)});
+  isam.Close(kCh);
+  EXPECT_FALSE(isam.IsOpen(kCh));
+  isam.OpenTable(kCh, "test.mdb", "t", TestLayout());  // the same file and table
+  EXPECT_EQ(isam.RecordCount(kCh), 1);
+  EXPECT_TRUE(isam.HasIndex(kCh, "ByName"));
+}
+
+}  // namespace
+}  // namespace pelm::engine
