@@ -12,6 +12,8 @@ namespace {
 
 using store::MessageRecord;
 
+constexpr const char* kPrompt = "Press any key to continue";
+
 std::string HelpLine(const MessageRecord& m, int n) {
   const std::size_t at = static_cast<std::size_t>((n - 1) * MessageRecord::kLineWidth);
   if (at >= m.TXT.size()) return {};
@@ -43,14 +45,18 @@ void DrawHelpBox(Context& ctx, const MessageRecord& m) {
   const int t = (23 - hgt) / 2;
   const int l = (80 - w) / 2;
 
-  SaveRegion(ctx, t, l, w + 4, hgt + 3);
+  // The prompt is wider than the box of a short text and runs over its right
+  // border; the saved rectangle covers it too, so that closing the box gives
+  // back every cell the box and its prompt covered.
+  const int prompt_width = static_cast<int>(std::string_view(kPrompt).size());
+  SaveRegion(ctx, t, l, std::max(w + 4, prompt_width + 2), hgt + 3);
   DrawBox(ctx, t, l, w + 4, hgt + 3, 9, 15);
   SetColour(ctx, 4, 15);
   PrintAt(ctx, t + 1, l + 2, HelpLine(m, 1));
   SetColour(ctx, 1, 15);
   for (int n = 2; n <= hgt; ++n) PrintAt(ctx, t + n, l + 2, HelpLine(m, n));
   SetColour(ctx, 4, 15);
-  PrintAt(ctx, t + hgt + 2, l + 4, "Press any key to continue");
+  PrintAt(ctx, t + hgt + 2, l + 4, kPrompt);
   WaitKey(ctx);
   SetColour(ctx, 14, 1);
   RestoreRegion(ctx);

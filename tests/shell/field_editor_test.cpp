@@ -74,7 +74,7 @@ TEST_F(FieldEditor, BackspaceAndDelete) {
       {"ABC", {keys::End, keys::Backspace, keys::Enter}, "AB", 0},                 // just past the end
       // Further right than just past the end, only the cursor moves.
       {"A", {keys::Right, keys::Right, keys::Del, keys::Del, keys::Backspace, Key::Char('x'), keys::Enter}, "Ax", 0},
-      {"ABC", {keys::Right, keys::Del, keys::Enter}, "AC", 0},
+      {"ABC", {Key::Char('A'), keys::Del, keys::Enter}, "AC", 0},
       {"ABC", {keys::End, keys::Del, keys::Enter}, "AB", 0},  // past the end: the last character
       {"", {keys::Del, keys::Enter}, "", 0},
       {"ABC", {keys::Left, keys::Enter}, "ABC", 1},

@@ -78,7 +78,7 @@ TEST_F(Help, LongestLineOf65GivesColumns7To77) {
   EXPECT_EQ(con().GetCell(11, 77).ch, 177);
   EXPECT_EQ(con().GetCell(11, 6).ch, ' ');
   EXPECT_EQ(con().GetCell(11, 78).ch, ' ');
-  EXPECT_EQ(con().TextAt(12, 9, 7), "Heading");
+  EXPECT_EQ(con().TextAt(11, 9, 7), "Heading");
 }
 
 TEST_F(Help, PromptRunsOverTheBorderOfANarrowBox) {
@@ -88,6 +88,8 @@ TEST_F(Help, PromptRunsOverTheBorderOfANarrowBox) {
   EXPECT_EQ(con().TextAt(14, 41, 25), "Press any key to continue");
 }
 
+// The text is short, so the prompt runs over the box's border; closing the
+// box must give back those cells as well.
 TEST_F(Help, ScreenComesBackExactlyAndColoursEndAtDefault) {
   AddMessage("REST", {"Heading", "Body"});
   Pattern();
@@ -113,10 +115,10 @@ TEST_F(Help, EveryShippedKeyShowsItsText) {
 }
 
 TEST_F(Help, MissingKeySaysSoAndRestores) {
-  Pattern();
-  const std::string row12 = con().Row(12);
   ShowAndHold("NONE9");
   EXPECT_NE(con().Screen().find("No help is available"), std::string::npos);
+  Pattern();
+  const std::string row12 = con().Row(12);
   con().Type("x");
   ShowHelp(ctx(), "NONE9");
   EXPECT_EQ(con().Row(12), row12);

@@ -78,7 +78,7 @@ class ActingConsole : public platform::HeadlessConsole {
   std::function<void()> action;
 
  protected:
-  Key ReadKey() override {
+  platform::Key ReadKey() override {
     if (KeysRead() == before_key && action) action();
     return HeadlessConsole::ReadKey();
   }

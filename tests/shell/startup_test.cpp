@@ -81,8 +81,10 @@ TEST(Startup, BannerCells) {
   for (int r = 2; r <= 22; ++r) {
     const std::string row = con.Row(r).substr(1, 78);
     auto first = row.find_first_not_of(' ');
-    if (r < 3 || r > 21) {
-      if (r != 22) EXPECT_EQ(first, std::string::npos) << r;
+    if (r == 2) {
+      EXPECT_EQ(first, std::string::npos) << r;
+    } else if (r == 22) {
+      continue;
     } else if (first != std::string::npos) {
       EXPECT_GE(first + 2, 10u) << r;
       EXPECT_LE(first + 2, 27u) << r;
