@@ -1,0 +1,310 @@
+// The appointment rules: readers for typed times, durations and leads, the
+// time, duration and date texts, and the two commits.
+#include "appointments/rules.h"
+
+#include <algorithm>
+
+#include "shell/help.h"
+#include "shell/screen.h"
+#include "shell/text.h"
+#include "store/schema.h"
+
+namespace pelm {
+namespace {
+
+constexpr int kEchoWidth = 22;
+
+// The characters of `text` found in `allowed`.
+std::string Keep(std::string_view text, std::string_view allowed) {
+  std::string out;
+  for (char c : text)
+    if (allowed.find(c) != std::string_view::npos) out.push_back(c);
+  return out;
+}
+
+int CountPoints(std::string_view text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '.'));
+}
+
+// Minutes from the digits after a ".": none is 0, one digit is tens, more
+// are read as a number (so they may well fall outside 0-59).
+long long MinuteDigits(std::string_view digits) {
+  if (digits.empty()) return 0;
+  if (digits.size() == 1) return (digits[0] - '0') * 10;
+  return LeadingValue(digits);
+}
+
+std::string TwoDigits(int n) {
+  std::string s = std::to_string(n);
+  return n < 10 ? "0" + s : s;
+}
+
+bool HasAMark(std::string_view text) {
+  return text.find('A') != std::string_view::npos || text.find('a') != std::string_view::npos;
+}
+
+}  // namespace
+
+// --- Times of day ------------------------------------------------------------
+
+TimeEntry ParseTimeText(std::string_view text) {
+  TimeEntry t;
+  if (text.size() == 1 && NumericValue(text) == 0) {
+    t.value = kNoTime;
+    return t;
+  }
+  std::string kept = Keep(text, "0123456789.");
+  if (CountPoints(text) != 1) {
+    t.bell = true;
+    return t;
+  }
+  std::size_t point = kept.find('.');
+  std::string hour_digits = kept.substr(0, point);
+  std::string minute_digits = kept.substr(point + 1);
+
+  long long hours = LeadingValue(hour_digits);
+  if (hours < 0 || hours > 12) return t;
+  long long minutes = MinuteDigits(minute_digits);
+  if (minutes < 0 || minutes > 59) return t;
+
+  bool am = HasAMark(text);
+  long long value = hours * 3600;
+  if (!am && hours != 12) value += 43200;
+  if (hours == 12) value = 43200;  // noon, with or without the A
+  t.value = static_cast<std::int32_t>(value + minutes);
+
+  t.echo = hour_digits + ":" + minute_digits;
+  if (minute_digits.empty()) t.echo += "00";
+  else if (minute_digits.size() == 1) t.echo += "0";
+  t.echo += am ? " A. M." : " P. M.";
+  return t;
+}
+
+std::int32_t ParseTime(Context& ctx, std::string_view text, int row, int col) {
+  TimeEntry t = ParseTimeText(text);
+  if (t.bell) Beep(ctx);
+  if (t.value != kInvalid) {
+    BlankAt(ctx, row, col, kEchoWidth);
+    PrintAt(ctx, row, col, t.echo);
+  }
+  return t.value;
+}
+
+std::string CurrentTimeText(const platform::DateTime& now) {
+  std::string minutes = TwoDigits(now.minute);
+  if (now.hour == 12) return "12." + minutes + "P";
+  if (now.hour < 12) return TwoDigits(now.hour) + "." + minutes + "A";
+  return std::to_string(now.hour - 12) + "." + minutes + "P";
+}
+
+std::string CurrentTimeText(Context& ctx) { return CurrentTimeText(ctx.clock.Now()); }
+
+// --- Durations ---------------------------------------------------------------
+
+bool EndsWithinDay(std::int32_t start, std::int32_t duration) {
+  long long s = std::max<std::int32_t>(start, 0);
+  long long d = std::max<std::int32_t>(duration, 0);
+  long long end = (s / 3600 + d / 3600) * 3600 + (s % 3600 + d % 3600) * 60;
+  return end <= 86399;
+}
+
+DurationEntry ParseDurationText(std::string_view text, std::int32_t start) {
+  DurationEntry r;
+  std::string kept = Keep(text, "1234567890.");
+  int points = CountPoints(kept);
+  if (kept.empty() || NumericValue(kept) == 0) {
+    r.result = kNoDuration;
+    r.echo = Blanks(8);
+    return r;
+  }
+  if (points > 1) {
+    r.bell = true;
+    return r;
+  }
+  long long hours = 0, minutes = 0;
+  if (points == 0) {
+    // A bare number is minutes, whatever its number of digits.
+    minutes = LeadingValue(kept);
+    if (minutes < 0 || minutes > 59) {
+      r.bell = true;
+      return r;
+    }
+  } else {
+    std::size_t point = kept.find('.');
+    hours = LeadingValue(kept.substr(0, point));
+    minutes = MinuteDigits(std::string_view(kept).substr(point + 1));
+    if (minutes < 0 || minutes > 59 || hours < 0 || hours > 12) {
+      r.bell = true;
+      return r;
+    }
+  }
+
+  std::string hour_part = hours == 0 ? "" : hours == 1 ? "1 Hr" : std::to_string(hours) + " Hrs";
+  std::string minute_part = minutes == 0 ? "" : std::to_string(minutes) + " Mins";
+  r.echo = hour_part + " " + minute_part;
+  r.result = static_cast<std::int32_t>(hours * 3600 + minutes);
+
+  if (!EndsWithinDay(start, r.result)) {
+    r.result = kInvalid;
+    r.bell = true;
+    r.too_long = true;
+  }
+  return r;
+}
+
+void ShowDurationTooLong(Context& ctx) {
+  Beep(ctx);
+  PrintAt(ctx, 18, 20, "Duration is too long . . .");
+  PrintAt(ctx, 19, 20, "Appointment may not extend into next day");
+}
+
+std::string ParseDuration(Context& ctx, std::string_view text, std::int32_t start,
+                          std::int32_t& result) {
+  DurationEntry d = ParseDurationText(text, start);
+  result = d.result;
+  if (d.too_long) ShowDurationTooLong(ctx);
+  else if (d.bell) Beep(ctx);
+  return d.echo;
+}
+
+// --- Leads -------------------------------------------------------------------
+
+long long LeadDaysTyped(std::string_view text) { return LeadingValue(text); }
+
+bool IsValidLeadDays(long long days) { return days >= 0 && days <= kMaxLeadDays; }
+
+std::int32_t LeadDaysOf(const store::AppointmentRecord& r) { return r.DATE - r.LEAD; }
+
+// --- Showing times, durations and dates -------------------------------------
+
+ClockTime CarryTime(std::int32_t value) {
+  std::int32_t v = std::max<std::int32_t>(value, 0);
+  ClockTime t;
+  t.hour = v / 3600;
+  t.minute = v % 3600;
+  t.hour += t.minute / 60;
+  t.minute %= 60;
+  long long carried = static_cast<long long>(t.hour) * 3600 + t.minute;
+  t.pm = carried >= 43200 && carried <= 86399;
+  return t;
+}
+
+std::string FormTimeText(std::int32_t value) {
+  ClockTime t = CarryTime(value);
+  return std::to_string(t.Hour12()) + ":" + TwoDigits(t.minute) + (t.pm ? " P. M." : " A. M.");
+}
+
+void FormatFormTime(Context& ctx, std::int32_t value, int row, int col) {
+  BlankAt(ctx, row, col, kEchoWidth);
+  PrintAt(ctx, row, col, FormTimeText(value));
+}
+
+namespace {
+std::string PaddedClock(const ClockTime& t) {
+  int h = t.Hour12();
+  return (h < 10 ? " " : "") + std::to_string(h) + ":" + TwoDigits(t.minute);
+}
+}  // namespace
+
+std::string FormatListTime(std::int32_t value) {
+  if (value <= 0) return "";
+  ClockTime t = CarryTime(value);
+  return PaddedClock(t) + (t.pm ? " P. M." : " A. M.");
+}
+
+std::string FormatShortTime(std::int32_t value, bool mark) {
+  ClockTime t = CarryTime(value);
+  std::string s = PaddedClock(t);
+  if (mark) s += t.pm ? " p" : " a";
+  return s;
+}
+
+std::string FormatDuration(std::int32_t value) {
+  std::int32_t v = std::max<std::int32_t>(value, 0);
+  int hours = v / 3600;
+  int minutes = v % 3600;
+  std::string minute_part = minutes == 0 ? "" : " " + std::to_string(minutes) + " Mins.";
+  if (hours == 0) return minute_part;
+  if (hours == 1) return "1 Hr. " + minute_part;
+  return std::to_string(hours) + " Hrs. " + minute_part;
+}
+
+std::string FormatListDate(DaySerial d) {
+  FormattedDate f = FormatDate(d);
+  return std::string(kMonthShortNames[f.month]) + (f.day < 10 ? "  " : " ") + " " +
+         std::to_string(f.day) + ",  " + std::to_string(f.year);
+}
+
+// --- The record buffer and the commits ---------------------------------------
+
+void ClearAppointment(Context& ctx) { ctx.Appointment = store::AppointmentRecord{}; }
+
+namespace {
+
+// The stored kind for a typed one, or nothing when it is not a kind a
+// commit accepts.
+bool NormaliseKind(std::string_view typed, std::string& kind) {
+  std::string k = Upper(RTrim(typed));
+  if (k.empty()) kind = " ";
+  else if (k == "A" || k == "P" || k == "T") kind = k;
+  else return false;
+  return true;
+}
+
+// The kind and time of a committed entry: a to-do entry has no time, and
+// "no time" is stored as 0.
+void ApplyKind(store::AppointmentRecord& r, const std::string& kind) {
+  r.MERIDIAN = kind;
+  if (kind == "A") r.TIME = 0;
+  if (r.TIME < 1) r.TIME = 0;
+}
+
+}  // namespace
+
+int CommitNewAppointment(Context& ctx) {
+  store::AppointmentRecord& r = ctx.Appointment;
+  std::string kind;
+  if (!NormaliseKind(r.MERIDIAN, kind)) {
+    ShowFieldMessage(ctx, FieldMessage::kInvalidPerm);
+    return kBadKind;
+  }
+  if (IsBlank(r.EVENT)) {
+    Beep(ctx);
+    return kBlankEvent;
+  }
+  ApplyKind(r, kind);
+  // Day numbers start at 1, so a lead never applied can only mean no lead.
+  if (r.LEAD == 0) r.LEAD = r.DATE;
+  store::Insert(ctx.isam, store::kTimeChannel, r);
+  ClearAppointment(ctx);
+  ctx.LastKey = 0;
+  return kCommitted;
+}
+
+int CommitChangedAppointment(Context& ctx, std::string_view lead_text) {
+  store::AppointmentRecord& r = ctx.Appointment;
+  std::string kind;
+  if (!NormaliseKind(r.MERIDIAN, kind)) return kBadKind;
+  if (IsBlank(r.EVENT)) {
+    Beep(ctx);
+    return kBlankEvent;
+  }
+  // An empty lead text keeps LEAD: either nothing was typed, or the erase
+  // key has already set LEAD to DATE.
+  std::int32_t lead = r.LEAD;
+  if (!RTrim(lead_text).empty()) {
+    long long days = LeadDaysTyped(lead_text);
+    if (!IsValidLeadDays(days)) {
+      ShowFieldMessage(ctx, FieldMessage::kInvalidLead);
+      return kBadLead;
+    }
+    lead = r.DATE - static_cast<std::int32_t>(days);
+  }
+  ApplyKind(r, kind);
+  r.LEAD = lead;
+  store::Update(ctx.isam, store::kTimeChannel, r);
+  ClearAppointment(ctx);
+  return kCommitted;
+}
+
+}  // namespace pelm

@@ -1,0 +1,150 @@
+// The appointment rules: what each field of an entry holds, how the user's
+// text for a time, a duration and a lead is read, the texts in which times,
+// durations and dates are shown, and the checks made when an entry is
+// committed to table "Time".
+//
+// Encodings. TIME and DURATION are hours * 3600 + minutes (not seconds):
+// 9:30 A.M. is 9 * 3600 + 30, noon 43200. 0 means none. The end of an entry
+// is TIME + DURATION in the same encoding, so its minute part can reach 118;
+// every routine that shows or compares an end first carries whole hours out
+// of the minute part. LEAD is the day number of the first day the entry is
+// announced: DATE - lead days; LEAD = DATE means no lead.
+//
+// Entry kinds (held in MERIDIAN): blank ordinary, A to-do, P permanent,
+// T and D (documented contact) removed by the date-range deletion only on
+// request.
+//
+// The pure routines (the ...Text readers and the formatters) touch no screen
+// and no table; ParseTime, ParseDuration, FormatFormTime and the commits are
+// their screen and table wrappers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dates/date_model.h"
+#include "platform/clock.h"
+#include "shell/context.h"
+
+namespace pelm {
+
+// Results of the time and duration readers besides a value.
+inline constexpr std::int32_t kNoTime = -1;      // a single 0: the entry has no time
+inline constexpr std::int32_t kNoDuration = -1;  // empty or 0: the entry has no duration
+inline constexpr std::int32_t kInvalid = 0;      // the text was refused
+
+inline constexpr int kMaxLeadDays = 365;
+
+// --- Times of day ------------------------------------------------------------
+
+struct TimeEntry {
+  std::int32_t value = kInvalid;  // TIME, kNoTime or kInvalid
+  std::string echo;               // what the Time field shows on success
+  bool bell = false;              // the text had not exactly one "."
+};
+
+// Reads a typed time. Exactly one "." is required ("9.30", "9.3a", "12.");
+// the hour before it is 0-12; an "A" or "a" anywhere makes it A.M., else it
+// is P.M. (12 is noon either way). One minute digit is tens of minutes,
+// none is 0, two or more are read as a number, 0-59. A one-character text
+// whose value is 0 means no time.
+TimeEntry ParseTimeText(std::string_view text);
+
+// ParseTimeText with its effects: the bell, and the 22 columns at (row, col)
+// blanked and the echo shown there on success or for no time.
+std::int32_t ParseTime(Context& ctx, std::string_view text, int row, int col);
+
+// The clock's time of day as a text ParseTime reads back: "09.05A",
+// "12.30P", "1.15P".
+std::string CurrentTimeText(const platform::DateTime& now);
+std::string CurrentTimeText(Context& ctx);
+
+// --- Durations ---------------------------------------------------------------
+
+struct DurationEntry {
+  std::int32_t result = kInvalid;  // DURATION, kNoDuration or kInvalid
+  std::string echo;                // "1 Hr 30 Mins", " 45 Mins", 8 blanks for none
+  bool bell = false;
+  bool too_long = false;  // refused because the entry would run past midnight
+};
+
+// Reads a typed duration for an entry starting at `start` (a TIME; values
+// below 1 count as midnight). "h.mm" is hours (0-12) and minutes, one digit
+// after the "." meaning tens; a bare number is minutes, 0-59. A bare 1-5 is
+// read as that many minutes, never tens ("3" is 3 minutes and echoes
+// " 3 Mins"): only digits after a "." stand for tens. An entry may not end
+// after 23:59:59.
+DurationEntry ParseDurationText(std::string_view text, std::int32_t start);
+
+// ParseDurationText with its effects: the bell, and on the end-of-day check
+// "Duration is too long . . ." at (18, 20) and "Appointment may not extend
+// into next day" at (19, 20). Sets `result` and returns the echo.
+std::string ParseDuration(Context& ctx, std::string_view text, std::int32_t start,
+                          std::int32_t& result);
+
+// True when an entry from `start` lasting `duration` ends within its day.
+bool EndsWithinDay(std::int32_t start, std::int32_t duration);
+// The two end-of-day lines, with the bell.
+void ShowDurationTooLong(Context& ctx);
+
+// --- Leads -------------------------------------------------------------------
+
+// The typed number of lead days (sign included; 0 for an empty text).
+long long LeadDaysTyped(std::string_view text);
+bool IsValidLeadDays(long long days);  // 0-365
+// Days shown back for an entry: DATE - LEAD.
+std::int32_t LeadDaysOf(const store::AppointmentRecord& r);
+
+// --- Showing times, durations and dates -------------------------------------
+
+// The hour and minute of a TIME or end value, whole hours carried out of the
+// minute part (values below 0 count as 0).
+struct ClockTime {
+  int hour = 0;    // 0-23 for a time of day; an end may reach 24
+  int minute = 0;  // 0-59
+  bool pm = false;
+  int Hour12() const { return hour > 12 ? hour - 12 : hour; }
+};
+ClockTime CarryTime(std::int32_t value);
+
+// Form style: "9:30 A. M.", "12:15 P. M.".
+std::string FormTimeText(std::int32_t value);
+// Blanks 22 columns at (row, col) and shows the form-style time there.
+void FormatFormTime(Context& ctx, std::int32_t value, int row, int col);
+// List style: " 9:30 A. M.", "10:05 P. M.", "" for a TIME of 0.
+std::string FormatListTime(std::int32_t value);
+// Short style: " 9:30", with " a" or " p" when `mark` is asked for.
+std::string FormatShortTime(std::int32_t value, bool mark);
+// "1 Hr.  30 Mins.", "2 Hrs. ", " 45 Mins.", "" for none.
+std::string FormatDuration(std::int32_t value);
+// "Dec   5,  2026", "Dec  21,  2026" (always 14 characters).
+std::string FormatListDate(DaySerial d);
+
+// --- The record buffer and the commits ---------------------------------------
+
+// Clears ctx.Appointment for a new entry: numbers 0, kind and PERMANENT a
+// blank, texts blank.
+void ClearAppointment(Context& ctx);
+
+// Outcome codes of the commits.
+inline constexpr int kCommitted = 0;
+inline constexpr int kBadKind = 1;
+inline constexpr int kBlankEvent = 2;
+inline constexpr int kBadLead = 3;
+
+// Checks the kind (blank, A, P, T in either case; "Invalid PERM" otherwise)
+// and the event (bell when blank), then inserts ctx.Appointment into table
+// "Time", clears the buffer and sets LastKey to 0. A to-do entry loses its
+// time; a time below 1 is stored as 0. A refused entry leaves the buffer
+// exactly as it was.
+int CommitNewAppointment(Context& ctx);
+
+// Checks the kind (blank, A, P, T; the caller shows "Invalid PERM"), the
+// event (bell) and the lead typed in the edit form ("Invalid Lead Time"
+// when outside 0-365; an empty text keeps LEAD), then rewrites the current
+// record of table "Time" with the buffer and clears it. The caller has made
+// the opened entry current. A refused entry leaves the buffer as it was.
+int CommitChangedAppointment(Context& ctx, std::string_view lead_text);
+
+}  // namespace pelm
