@@ -1,0 +1,376 @@
+// The appointment session on the headless console: whole journeys through
+// the add and edit forms, with the rows of table "Time" checked afterwards.
+#include "appointments/session.h"
+
+#include <gtest/gtest.h>
+
+#include "appointments/calendar.h"
+#include "platform/keys.h"
+#include "shell/text.h"
+#include "support/world.h"
+
+namespace pelm {
+namespace {
+
+namespace k = platform::keys;
+using testing::T;
+
+class SessionTest : public testing::ScreenTest {
+ protected:
+  const DaySerial day = SerialOf(2026, 12, 22);  // a Tuesday
+
+  // Runs the session from its first mode ("Y" adds) to its end.
+  std::string Run(std::string mode) {
+    ctx().LastKey = 0;
+    AppointmentSession(ctx(), mode);
+    EXPECT_EQ(ctx().LastKey, 0);
+    return mode;
+  }
+  // Runs it with the keys scripted so far and stops at the next key wait.
+  void RunUntilKeysRunOut(std::string mode) {
+    ctx().LastKey = 0;
+    ASSERT_TRUE(testing::StopsForAKey([&] { AppointmentSession(ctx(), mode); })) << con().Screen();
+  }
+  void Type(std::string_view text) { con().Type(text); }
+  void Key(platform::Key key) { con().Key(key); }
+  std::vector<store::AppointmentRecord> All() { return testing::ReadAll(ctx()); }
+};
+
+TEST_F(SessionTest, TheTwoModesHaveTheirTitleBarsAndKeyLines) {
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(1, 8, 12), "Appointments");
+  EXPECT_EQ(con().TextAt(1, 38, 6), " Edit ");
+  EXPECT_EQ(con().TextAt(1, 63, 12), "ALT+H = Help");
+  EXPECT_EQ(con().GetCell(1, 1).attr, platform::Attr(15, 5));
+  EXPECT_EQ(con().TextAt(21, 19, 43), "F1 - End Session, F2 - Start Over, F3 - Add");
+  EXPECT_EQ(con().TextAt(22, 14, 52), "F7 - Committ, F8 - Previous, F9 - Next, F10 - Delete");
+  EXPECT_EQ(con().GetCell(22, 14).attr, platform::Attr(10, 1));
+  EXPECT_EQ(con().TextAt(4, 10, 6), "Date :");
+  EXPECT_EQ(con().TextAt(6, 45, 10), "Duration :");
+  EXPECT_EQ(con().TextAt(12, 9, 7), "Event :");
+  EXPECT_EQ(con().TextAt(16, 4, 12), "Comment #2 :");
+
+  Key(k::F(3));
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(1, 38, 5), " Add ");
+  EXPECT_EQ(con().GetCell(1, 1).attr, platform::Attr(15, 12));
+  EXPECT_EQ(con().Line(21), "");
+  EXPECT_EQ(con().TextAt(22, 10, 57), "F1- End Session, F2 - Start Over, F3 - Edit, F7 - Committ");
+  EXPECT_EQ(ctx().SessionMode, " Add ");
+}
+
+TEST_F(SessionTest, AddWarnsOfAConflictShowsTheDayAndCommits) {
+  testing::AddEntries(ctx(), {{day, T(9, 0), T(1, 0), "Staff meeting"}, {day, T(12, 0), 0, "Lunch"}});
+  Type("12222026\r");
+  Type("9.30a\r");
+  RunUntilKeysRunOut("Y");
+  EXPECT_EQ(con().TextAt(4, 17, 26), Pad("Tuesday, Dec  22,  2026", 26));
+  EXPECT_EQ(con().TextAt(6, 17, 10), "9:30 A. M.");
+  EXPECT_EQ(con().TextAt(2, 62, 19), Blanks(19)) << "the ALT+V hint is gone from the Duration field";
+
+  Type("12222026\r9.30a\r1.00\r");
+  RunUntilKeysRunOut("Y");
+  EXPECT_EQ(con().TextAt(6, 57, 5), "1 Hr ");
+  EXPECT_EQ(con().TextAt(18, 15, 18), "Potential Conflict");
+  EXPECT_EQ(con().TextAt(19, 20, 13), "Staff meeting");
+
+  Type("12222026\r9.30a\r1.00\r ");
+  RunUntilKeysRunOut("Y");
+  EXPECT_EQ(con().TextAt(18, 19, 42), "Do you wish to VIEW APPOINTMENTS (Y) (N) ?");
+  EXPECT_EQ(con().GetCell(18, 19).attr, platform::Attr(12, 1));
+
+  Type("12222026\r9.30a\r1.00\r y");
+  RunUntilKeysRunOut("Y");
+  EXPECT_EQ(RTrim(con().TextAt(14, 24, 50)), "Staff meeting");
+  EXPECT_EQ(RTrim(con().TextAt(15, 24, 50)), "Lunch");
+
+  // The view steps to the next day, which becomes the entry's date.
+  con().ResetBells();
+  Type("12222026\r9.30a\r1.00\r y");
+  Key(k::F(9));
+  Key(k::Esc);
+  Type("3\r\rReview\rBring notes");
+  Key(k::F(7));
+  Key(k::F(1));
+  EXPECT_EQ(Run("Y"), "n");
+  EXPECT_EQ(con().Bells(), 1) << "the conflict box";
+
+  auto all = All();
+  ASSERT_EQ(all.size(), 3u);
+  const store::AppointmentRecord& added = all[2];
+  EXPECT_EQ(added.DATE, day + 1);
+  EXPECT_EQ(added.TIME, T(9, 30));
+  EXPECT_EQ(added.DURATION, T(1, 0));
+  EXPECT_EQ(added.DATE - added.LEAD, 3);
+  EXPECT_EQ(added.MERIDIAN, " ");
+  EXPECT_EQ(RTrim(added.EVENT), "Review");
+  EXPECT_EQ(RTrim(added.COMMENT1), "Bring notes");
+}
+
+TEST_F(SessionTest, AddWithoutATimeSkipsTheDurationAndLeavesNoLead) {
+  Type("12222026\r0\r");  // a single 0: no time, no Duration field
+  Type("\r\rHoliday");     // Lead empty, Perm empty, Event
+  Key(k::F(7));
+  Type("12232026\r2.\r\r");  // a second entry in a row: 2 P.M., no duration
+  Key(k::Down);             // Lead left empty with Down
+  Type("\r");
+  Key(k::Up);  // Event: back to Perm
+  Type("p\r");  // Perm; then the Event field
+  Type("Review");
+  Key(k::Down);
+  Key(k::Down);
+  Type("Typed last");
+  Key(k::F(7));  // straight from Comment #2
+  Key(k::Esc);
+  EXPECT_EQ(Run("Y"), "n");
+
+  auto all = All();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].TIME, 0);
+  EXPECT_EQ(all[0].DURATION, 0);
+  EXPECT_EQ(all[0].LEAD, all[0].DATE);
+  EXPECT_EQ(RTrim(all[0].EVENT), "Holiday");
+  EXPECT_EQ(all[1].TIME, T(14, 0));
+  EXPECT_EQ(all[1].LEAD, all[1].DATE);
+  EXPECT_EQ(all[1].MERIDIAN, "P");
+  EXPECT_EQ(RTrim(all[1].EVENT), "Review");
+  EXPECT_EQ(RTrim(all[1].COMMENT2), "Typed last");
+}
+
+TEST_F(SessionTest, AddRefusesBadValuesAndOffersTheTypedTextAfterHelp) {
+  Type("1222");
+  Key(k::AltH);   // the help box for the Date field
+  RunUntilKeysRunOut("Y");
+  EXPECT_NE(con().Screen().find("Date of the entry"), std::string::npos) << con().Screen();
+
+  Type("1222");
+  Key(k::AltH);
+  Key(k::Space);  // closes it; the field holds 1222 again
+  Key(k::End);
+  Type("2026\r");
+  Type("930\r");  // no "."
+  RunUntilKeysRunOut("Y");
+  EXPECT_EQ(con().TextAt(4, 17, 26), Pad("Tuesday, Dec  22,  2026", 26)) << "1222, then 2026";
+  EXPECT_EQ(con().TextAt(19, 30, 19), "Invalid Time Format");
+  EXPECT_EQ(con().TextAt(6, 17, 9), Blanks(9)) << "the refused text is gone";
+
+  con().ResetBells();
+  Type("12222026\r11.30\r0.30\r");
+  RunUntilKeysRunOut("Y");
+  EXPECT_EQ(con().TextAt(18, 20, 26), "Duration is too long . . .");
+  EXPECT_EQ(con().Bells(), 1);
+
+  Type("12222026\r11.30\r0.30\r0.29\r400\r");
+  RunUntilKeysRunOut("Y");
+  EXPECT_EQ(con().TextAt(18, 20, 26), Blanks(26)) << "a good duration blanks the messages";
+  EXPECT_EQ(con().TextAt(19, 31, 17), "Invalid Lead Time");
+
+  Type("12222026\r11.30\r0.30\r0.29\r400\r\rx\r");
+  Type("Late");
+  Key(k::F(7));
+  RunUntilKeysRunOut("Y");
+  EXPECT_EQ(con().TextAt(19, 34, 12), "Invalid PERM");
+  EXPECT_TRUE(All().empty());
+}
+
+TEST_F(SessionTest, AltVInTheTimeFieldMovesTheDate) {
+  Type("12222026\r");
+  Key(k::AltV);
+  Key(k::F(9));
+  Key(k::F(9));
+  Key(k::Esc);
+  RunUntilKeysRunOut("Y");
+  EXPECT_EQ(con().TextAt(4, 17, 26), Pad("Thursday, Dec  24,  2026", 26));
+  EXPECT_EQ(con().GetCell(1, 63).attr, platform::Attr(15, 12));
+
+  Type("12222026\r");
+  Key(k::AltV);
+  Key(k::F(9));
+  Key(k::F(9));
+  Key(k::Esc);
+  Type("9.a\r\r\r\rParty");
+  Key(k::F(7));
+  Key(k::F(1));
+  Run("Y");
+  auto all = All();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].DATE, day + 2);
+  EXPECT_EQ(all[0].TIME, T(9, 0));
+}
+
+TEST_F(SessionTest, FromANameCardTheEventIsTheCardsName) {
+  ctx().CurrentName = "Jane Smith";
+  Type("12222026\r2.\r\r\r\r");  // date, time, no duration, no lead, Perm
+  Type("Lunch at noon");        // lands in Comment #1: the Event field is passed over
+  Key(k::F(7));
+  Key(k::F(1));
+  Run("Y");
+  auto all = All();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(RTrim(all[0].EVENT), "Jane Smith");
+  EXPECT_EQ(RTrim(all[0].COMMENT1), "Lunch at noon");
+}
+
+TEST_F(SessionTest, ADocumentedContactIsStoredOnceAndTheSessionReturns) {
+  ctx().CurrentName = "Jane Smith";
+  ctx().DocumentFlag = -1;
+  Type("Called about the invoice");
+  Key(k::F(7));  // nothing after it: the session must return by itself
+  EXPECT_EQ(Run("Y"), "n");
+  EXPECT_EQ(ctx().DocumentFlag, 0);
+  EXPECT_EQ(con().TextAt(4, 17, 23), "Tuesday, Dec  22,  2026");
+  EXPECT_EQ(con().TextAt(6, 17, 11), "09:05 A. M.");
+
+  auto all = All();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].MERIDIAN, "D");
+  EXPECT_EQ(all[0].DATE, day);
+  EXPECT_EQ(all[0].TIME, T(9, 5));
+  EXPECT_EQ(all[0].DURATION, 0);
+  EXPECT_EQ(all[0].LEAD, day);
+  EXPECT_EQ(RTrim(all[0].EVENT), "Jane Smith");
+  EXPECT_EQ(RTrim(all[0].COMMENT1), "Called about the invoice");
+
+  // The edit form shows it but refuses to edit it; F10 deletes it.
+  ctx().CurrentName.clear();
+  Type("\r");
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(21, 24, 32), "This is a Documented Appointment");
+  EXPECT_EQ(con().TextAt(22, 29, 21), "No editing is Allowed");
+  EXPECT_EQ(con().TextAt(23, 16, 47), "Press F-10 to DELETE, any other key to continue");
+
+  Type("\rx\r");  // any other key: back to the date prompt, nothing changed
+  Key(k::F(10));
+  Key(k::F(1));
+  Run("");
+  EXPECT_TRUE(All().empty());
+}
+
+TEST_F(SessionTest, EditBrowsesWrapsAndDeletes) {
+  testing::AddEntries(ctx(), {{day - 1, T(9, 0), 0, "A"},
+                              {day, T(10, 0), T(0, 45), "B", "P", 5},
+                              {day, T(14, 0), 0, "C"},
+                              {day + 1, T(8, 0), 0, "D"}});
+  Type("12222026\r0\r");  // the first entry on or after 22 December
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(4, 17, 23), "Tuesday, Dec  22,  2026");
+  EXPECT_EQ(con().TextAt(6, 17, 11), "10:00 A. M.");
+  EXPECT_EQ(con().TextAt(6, 57, 10), " 45 Mins. ");
+  EXPECT_EQ(con().TextAt(8, 17, 8), " 5  Days");
+  EXPECT_EQ(con().TextAt(10, 17, 1), "P");
+  EXPECT_EQ(con().TextAt(12, 17, 2), "B ");
+
+  con().ResetBells();
+  Type("12222026\r0\r");
+  Key(k::F(9));  // C, in the Date field
+  Key(k::F(9));  // D
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(12, 17, 2), "D ");
+  EXPECT_EQ(con().TextAt(6, 17, 10), "8:00 A. M.");
+  EXPECT_EQ(con().TextAt(8, 17, 8), Blanks(8)) << "nothing of B's lead stays";
+  EXPECT_EQ(con().TextAt(10, 17, 1), " ");
+
+  Type("12222026\r0\r");
+  Key(k::F(9));
+  Key(k::F(9));
+  Key(k::F(9));  // past the last: bell, the first
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(12, 17, 2), "A ");
+  EXPECT_EQ(con().Bells(), 1);
+  Type("12222026\r0\r");
+  Key(k::F(9));
+  Key(k::F(9));
+  Key(k::F(9));
+  Key(k::F(8));  // before the first: bell, the last
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(12, 17, 2), "D ");
+
+  // Delete C; the date prompt comes back and F9 shows the entry after it.
+  Type("12222026\r0\r");
+  Key(k::F(9));
+  Key(k::F(10));
+  Key(k::F(9));
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(12, 17, 2), "D ");
+  EXPECT_EQ(testing::EventsOf(All()), (std::vector<std::string>{"A", "B", "D"}));
+}
+
+TEST_F(SessionTest, TheDatePromptRefusesAndFindsNothingWithABell) {
+  Type("\r");  // an empty table
+  Type("13012026\r");
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(19, 30, 19), "Invalid Date Format");
+  EXPECT_EQ(con().Bells(), 2);
+
+  testing::AddEntries(ctx(), {{day, T(9, 0), 0, "Only"}});
+  con().ResetBells();
+  Key(k::F(10));  // no entry on the screen: nothing to delete
+  Type("12312100\r11.59\r");  // after the last entry
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().Bells(), 2);
+  EXPECT_EQ(con().TextAt(4, 17, 26), Blanks(26));
+  EXPECT_EQ(con().TextAt(6, 17, 26), Blanks(26));
+  EXPECT_EQ(All().size(), 1u);
+}
+
+TEST_F(SessionTest, EditChangesTheLowerFieldsAndChecksConflictsOnlyForNewTimes) {
+  testing::AddEntries(ctx(), {{day, T(9, 0), T(1, 0), "Staff meeting"},
+                              {day, T(9, 30), T(0, 30), "Call", "P", 5, "old note"}});
+  // Only the lower fields: no conflict check, although the two overlap.
+  Type("12222026\r9.30a\r");
+  Type("\r\r\r");  // date, time, duration kept
+  Key(k::F(4));    // Lead: no lead; on to Perm
+  Key(k::F(4));    // Perm: blank; on to Event
+  Type("\r");
+  Key(k::F(4));  // Comment #1 blanked
+  Type("\rnew note");
+  Key(k::F(7));
+  Key(k::F(1));
+  Run("");
+  EXPECT_EQ(con().Bells(), 0);
+  auto all = All();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1].LEAD, all[1].DATE);
+  EXPECT_EQ(all[1].MERIDIAN, " ");
+  EXPECT_EQ(RTrim(all[1].COMMENT1), "");
+  EXPECT_EQ(RTrim(all[1].COMMENT2), "new note");
+
+  // A new duration runs the check: the meeting covers the start.
+  Type("12222026\r9.30a\r\r\r0.45\r");
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(18, 15, 18), "Potential Conflict");
+  EXPECT_EQ(con().TextAt(19, 20, 13), "Staff meeting");
+
+  Type("12222026\r9.30a\r\r\r0.45\r n7\r");  // box, no view, lead 7 days
+  Key(k::F(7));
+  Key(k::F(1));
+  Run("");
+  all = All();
+  EXPECT_EQ(all[1].DURATION, T(0, 45));
+  EXPECT_EQ(all[1].DATE - all[1].LEAD, 7);
+}
+
+TEST_F(SessionTest, AnEditRewritesTheOpenedEntryAmongEqualKeys) {
+  // Three entries with the same date, time and event: only their record
+  // identity tells them apart.
+  testing::AddEntries(ctx(), {{day, T(9, 0), 0, "Same", " ", 0, "one"},
+                              {day, T(9, 0), 0, "Same", " ", 0, "two"},
+                              {day, T(9, 0), 0, "Same", " ", 0, "three"}});
+  Type("12222026\r9.a\r");
+  Key(k::F(9));  // the second
+  Type("\r\r\r\r\r\r\r");
+  Type("edited");
+  Key(k::F(7));
+  Key(k::F(1));
+  Run("");
+  auto all = All();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(RTrim(all[0].COMMENT1), "one");
+  EXPECT_EQ(RTrim(all[1].COMMENT1), "two");
+  EXPECT_EQ(RTrim(all[1].COMMENT2), "edited");
+  EXPECT_EQ(RTrim(all[2].COMMENT1), "three");
+  EXPECT_EQ(RTrim(all[0].COMMENT2) + RTrim(all[2].COMMENT2), "");
+}
+
+}  // namespace
+}  // namespace pelm
