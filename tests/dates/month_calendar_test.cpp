@@ -167,6 +167,16 @@ TEST(MonthCalendar, OnlyEnterOrEscCloses) {
   }
 }
 
+// A monochrome adapter turns every colour request into black on bright
+// white, so the grid is one colour throughout.
+TEST(MonthCalendar, MonochromeGridIsBlackOnBrightWhite) {
+  BareContext w;
+  w.ctx.AdapterType = "MDA";
+  GridScreen(w, "0391");
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) ASSERT_EQ(w.con.GetCell(row, col).attr, Attr(0, 15)) << row << "," << col;
+}
+
 // --- The prompt -------------------------------------------------------------
 
 // Fills the screen with a marker, as the menu screen would be.
