@@ -220,6 +220,7 @@ void DbFile::Exec(const std::string& sql) {
 
 bool DbFile::Step(sqlite3_stmt* stmt) {
   int rc = sqlite3_step(stmt);
+  work_ += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   Fail(rc);

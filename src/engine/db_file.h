@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 
 namespace pelm::engine {
@@ -73,6 +74,10 @@ class DbFile {
   void Exec(const std::string& sql);
   // Steps `stmt`: true for a row, false when done; throws on failure.
   bool Step(sqlite3_stmt* stmt);
+  // The virtual-machine steps that Step has run on this file so far: a
+  // measure of work that shows, in tests, whether a move is one seek or a
+  // scan.
+  std::int64_t Work() const { return work_; }
 
   // Throws ProgramError naming the file and saying in words what `rc`
   // means. A failure that leaves the file unusable (damage, not a
@@ -88,6 +93,7 @@ class DbFile {
   std::string name_;
   sqlite3* db_ = nullptr;
   bool in_transaction_ = false;
+  std::int64_t work_ = 0;
   std::string failure_;  // the cause of an earlier failure that ended the file's use
 };
 

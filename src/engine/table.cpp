@@ -10,6 +10,9 @@ namespace {
 // The record's own identity: an alias of SQLite's rowid, declared so that
 // record ids survive a VACUUM (which renumbers undeclared rowids).
 constexpr const char* kIdColumn = "isam_id";
+// The same number as an ordinary column, the last column of every index
+// (see table.h).
+constexpr const char* kSeqColumn = "isam_seq";
 
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -46,7 +49,8 @@ Table::Table(DbFile& file, const std::string& table, const Layout& layout, bool 
   if (layout_.empty()) file_.Fail("table \"" + table + "\" is opened without any fields");
   for (std::size_t i = 0; i < layout_.size(); ++i) {
     const Column& c = layout_[i];
-    bool reserved = EqualIgnoringCase(c.name, kIdColumn) || EqualIgnoringCase(c.name, "rowid") ||
+    bool reserved = EqualIgnoringCase(c.name, kIdColumn) || EqualIgnoringCase(c.name, kSeqColumn) ||
+                    EqualIgnoringCase(c.name, "rowid") ||
                     EqualIgnoringCase(c.name, "oid") || EqualIgnoringCase(c.name, "_rowid_");
     if (c.name.empty() || reserved || (c.type == Type::Text && c.width <= 0)) {
       file_.Fail("table \"" + table + "\" is opened with an unusable field \"" + c.name + "\"");
@@ -75,7 +79,8 @@ Table::Table(DbFile& file, const std::string& table, const Layout& layout, bool 
   } else if (!create) {
     file_.Fail("the file holds no table \"" + table + "\"");
   } else {
-    std::string sql = "CREATE TABLE " + sql_table_ + "(" + Quote(kIdColumn) + " INTEGER PRIMARY KEY";
+    std::string sql = "CREATE TABLE " + sql_table_ + "(" + Quote(kIdColumn) + " INTEGER PRIMARY KEY, " +
+                      Quote(kSeqColumn) + " INTEGER NOT NULL";
     for (std::size_t i = 0; i < layout_.size(); ++i) {
       const Column& c = layout_[i];
       sql += ", " + quoted_[i];
@@ -113,6 +118,9 @@ void Table::CheckLayout() {
       columns.emplace_back(text(0), text(1));
     }
   }
+  bool has_seq = std::any_of(columns.begin(), columns.end(),
+                             [](const auto& col) { return EqualIgnoringCase(col.first, kSeqColumn); });
+  if (!has_seq) file_.Fail("table \"" + table_ + "\" was not made by this program");
   for (const Column& c : layout_) {
     auto found = std::find_if(columns.begin(), columns.end(),
                               [&](const auto& col) { return EqualIgnoringCase(col.first, c.name); });
@@ -132,7 +140,7 @@ void Table::CheckLayout() {
 }
 
 // The table's indexes are the SQLite indexes named "<table>.<index>" whose
-// columns are all fields of the layout.
+// columns are fields of the layout followed by isam_seq.
 void Table::LoadIndexes() {
   Statement list = file_.Prepare("SELECT name FROM pragma_index_list(?1)");
   Statement info = file_.Prepare("SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
@@ -154,7 +162,7 @@ void Table::LoadIndexes() {
     auto ix = std::make_unique<Index>();
     ix->name = sql_name.substr(prefix.size());
     ix->sql_name = sql_name;
-    bool usable = true;
+    bool usable = true, ends_with_seq = false;
     sqlite3_bind_text(info.get(), 1, sql_name.data(), static_cast<int>(sql_name.size()),
                       SQLITE_STATIC);
     {
@@ -162,6 +170,11 @@ void Table::LoadIndexes() {
       while (file_.Step(info.get())) {
         const unsigned char* t = sqlite3_column_text(info.get(), 0);
         std::string column = t ? reinterpret_cast<const char*>(t) : "";
+        if (ends_with_seq) usable = false;  // isam_seq only at the end
+        if (EqualIgnoringCase(column, kSeqColumn)) {
+          ends_with_seq = true;
+          continue;
+        }
         auto found = std::find_if(layout_.begin(), layout_.end(),
                                   [&](const Column& c) { return EqualIgnoringCase(c.name, column); });
         if (found == layout_.end()) {
@@ -171,7 +184,7 @@ void Table::LoadIndexes() {
         }
       }
     }
-    if (usable && !ix->columns.empty()) indexes_.push_back(std::move(ix));
+    if (usable && ends_with_seq && !ix->columns.empty()) indexes_.push_back(std::move(ix));
   }
 }
 
@@ -182,15 +195,12 @@ Table::Index* Table::FindIndex(const std::string& name) const {
   return nullptr;
 }
 
-sqlite3_stmt* Table::Prepared(Statement& slot, const std::string& sql) {
-  if (!slot) slot = file_.Prepare(sql);
-  return slot.get();
-}
 
-// "SELECT rowid, <key columns> FROM <table> INDEXED BY <index>": the columns
-// Fetch reads. Naming the index keeps SQLite from walking the table instead.
+// "SELECT rowid, isam_seq, <key columns> FROM <table> INDEXED BY <index>":
+// the columns Fetch reads. Naming the index keeps SQLite from walking the
+// table instead.
 std::string Table::Select(const Index& ix) const {
-  std::string sql = "SELECT rowid";
+  std::string sql = std::string("SELECT rowid, ") + kSeqColumn;
   for (int c : ix.columns) sql += ", " + quoted_[static_cast<std::size_t>(c)];
   sql += " FROM " + sql_table_;
   sql += ix.columns.empty() ? " NOT INDEXED" : " INDEXED BY " + Quote(ix.sql_name);
@@ -200,8 +210,19 @@ std::string Table::Select(const Index& ix) const {
 std::string Table::OrderBy(const Index& ix, bool descending) const {
   std::string sql = " ORDER BY ";
   for (int c : ix.columns) sql += quoted_[static_cast<std::size_t>(c)] + (descending ? " DESC, " : ", ");
-  sql += descending ? "rowid DESC" : "rowid";
+  sql += ix.columns.empty() ? "rowid" : kSeqColumn;
+  if (descending) sql += " DESC";
   return sql;
+}
+
+std::string Table::Beyond(const Index& ix, const char* op) const {
+  if (ix.columns.empty()) return std::string("rowid") + op + "?1";
+  std::string left = "(", right = "(";
+  for (std::size_t i = 0; i < ix.columns.size(); ++i) {
+    left += quoted_[static_cast<std::size_t>(ix.columns[i])] + ",";
+    right += Param(i + 1) + ",";
+  }
+  return left + kSeqColumn + ")" + op + right + Param(ix.columns.size() + 1) + ")";
 }
 
 namespace {
@@ -290,14 +311,16 @@ void Table::BindKey(sqlite3_stmt* stmt, const std::vector<Part>& key, std::size_
 bool Table::Fetch(sqlite3_stmt* stmt) {
   std::size_t n = current_->columns.size();
   RecordId id = 0;
+  sqlite3_int64 seq = 0;
   {
     StatementUse use(stmt);
     if (!file_.Step(stmt)) return false;
     id = sqlite3_column_int64(stmt, 0);
+    seq = sqlite3_column_int64(stmt, 1);
     scratch_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
       Part& p = scratch_[i];
-      int col = static_cast<int>(i + 1);
+      int col = static_cast<int>(i + 2);
       p.type = sqlite3_column_type(stmt, col);
       switch (p.type) {
         case SQLITE_INTEGER: p.i = sqlite3_column_int64(stmt, col); break;
@@ -315,12 +338,13 @@ bool Table::Fetch(sqlite3_stmt* stmt) {
   }
   key_.swap(scratch_);
   id_ = id;
+  seq_ = seq;
   place_ = Place::kOnRecord;
   return true;
 }
 
 void Table::LandOff(Place place) {
-  sqlite3_stmt* any = Prepared(any_, "SELECT 1 FROM " + sql_table_ + " LIMIT 1");
+  sqlite3_stmt* any = Prepared(any_, [&] { return "SELECT 1 FROM " + sql_table_ + " LIMIT 1"; });
   StatementUse use(any);
   place_ = file_.Step(any) ? place : Place::kEmpty;
   id_ = 0;
@@ -355,7 +379,7 @@ void Table::CreateIndex(const std::string& index, const std::vector<std::string>
     sql += quoted_[static_cast<std::size_t>(column)];
     ix->columns.push_back(column);
   }
-  sql += ")";
+  sql += std::string(", ") + kSeqColumn + ")";
   file_.Begin();
   file_.Exec(sql);
   indexes_.push_back(std::move(ix));
@@ -377,10 +401,11 @@ void Table::SetIndex(const std::string& index) {
 void Table::MoveToRecord(RecordId id) {
   file_.Begin();
   Index& ix = *current_;
-  std::string sql = "SELECT rowid";
-  for (int c : ix.columns) sql += ", " + quoted_[static_cast<std::size_t>(c)];
-  sql += " FROM " + sql_table_ + " WHERE rowid=?1";
-  sqlite3_stmt* stmt = Prepared(ix.key_of, sql);
+  sqlite3_stmt* stmt = Prepared(ix.key_of, [&] {
+    std::string sql = std::string("SELECT rowid, ") + kSeqColumn;
+    for (int c : ix.columns) sql += ", " + quoted_[static_cast<std::size_t>(c)];
+    return sql + " FROM " + sql_table_ + " WHERE rowid=?1";
+  });
   sqlite3_bind_int64(stmt, 1, id);
   if (!Fetch(stmt)) LandOff(Place::kPastLast);
 }
@@ -399,8 +424,10 @@ void Table::Seek(const std::vector<Value>& key, bool equal) {
   std::size_t k = key.size();
   std::vector<Statement>& slots = equal ? ix.seek_equal : ix.seek_at_least;
   if (slots.size() < n) slots.resize(n);
-  std::string where = equal ? Equalities(ix.columns, k, quoted_) : Compare(ix.columns, k, quoted_, ">=");
-  sqlite3_stmt* stmt = Prepared(slots[k - 1], Select(ix) + " WHERE " + where + OrderBy(ix, false) + " LIMIT 1");
+  sqlite3_stmt* stmt = Prepared(slots[k - 1], [&] {
+    std::string where = equal ? Equalities(ix.columns, k, quoted_) : Compare(ix.columns, k, quoted_, ">=");
+    return Select(ix) + " WHERE " + where + OrderBy(ix, false) + " LIMIT 1";
+  });
   BindKey(stmt, parts, k);
   if (!Fetch(stmt)) LandOff(Place::kPastLast);
 }
@@ -410,58 +437,36 @@ void Table::SeekGreaterOrEqual(const std::vector<Value>& key) { Seek(key, false)
 
 void Table::MoveFirst() {
   file_.Begin();
-  sqlite3_stmt* stmt = Prepared(current_->first, Select(*current_) + OrderBy(*current_, false) + " LIMIT 1");
+  sqlite3_stmt* stmt =
+      Prepared(current_->first, [&] { return Select(*current_) + OrderBy(*current_, false) + " LIMIT 1"; });
   if (!Fetch(stmt)) LandOff(Place::kEmpty);
 }
 
 void Table::MoveLast() {
   file_.Begin();
-  sqlite3_stmt* stmt = Prepared(current_->last, Select(*current_) + OrderBy(*current_, true) + " LIMIT 1");
+  sqlite3_stmt* stmt =
+      Prepared(current_->last, [&] { return Select(*current_) + OrderBy(*current_, true) + " LIMIT 1"; });
   if (!Fetch(stmt)) LandOff(Place::kEmpty);
 }
 
-// From the current record to the next in the current order: the same key
-// with a greater record id, else the first record of a greater key.
-void Table::StepForward() {
+// From the current record to the next (or previous) one in the current
+// order: one seek past the current key and isam_seq.
+void Table::Step(bool forward) {
   Index& ix = *current_;
   std::size_t n = ix.columns.size();
-  std::string same = Equalities(ix.columns, n, quoted_);
-  sqlite3_stmt* stmt = Prepared(ix.next_same, Select(ix) + " WHERE " + same + (n ? " AND " : "") +
-                                                  "rowid>" + Param(n + 1) + " ORDER BY rowid LIMIT 1");
+  Statement& slot = forward ? ix.next : ix.previous;
+  sqlite3_stmt* stmt = Prepared(slot, [&] {
+    return Select(ix) + " WHERE " + Beyond(ix, forward ? ">" : "<") + OrderBy(ix, !forward) + " LIMIT 1";
+  });
   BindKey(stmt, key_, n);
-  sqlite3_bind_int64(stmt, static_cast<int>(n + 1), id_);
-  if (Fetch(stmt)) return;
-  if (n > 0) {
-    stmt = Prepared(ix.next_after, Select(ix) + " WHERE " + Compare(ix.columns, n, quoted_, ">") +
-                                       OrderBy(ix, false) + " LIMIT 1");
-    BindKey(stmt, key_, n);
-    if (Fetch(stmt)) return;
-  }
-  LandOff(Place::kPastLast);
-}
-
-void Table::StepBackward() {
-  Index& ix = *current_;
-  std::size_t n = ix.columns.size();
-  std::string same = Equalities(ix.columns, n, quoted_);
-  sqlite3_stmt* stmt = Prepared(ix.prev_same, Select(ix) + " WHERE " + same + (n ? " AND " : "") +
-                                                  "rowid<" + Param(n + 1) + " ORDER BY rowid DESC LIMIT 1");
-  BindKey(stmt, key_, n);
-  sqlite3_bind_int64(stmt, static_cast<int>(n + 1), id_);
-  if (Fetch(stmt)) return;
-  if (n > 0) {
-    stmt = Prepared(ix.prev_before, Select(ix) + " WHERE " + Compare(ix.columns, n, quoted_, "<") +
-                                        OrderBy(ix, true) + " LIMIT 1");
-    BindKey(stmt, key_, n);
-    if (Fetch(stmt)) return;
-  }
-  LandOff(Place::kBeforeFirst);
+  sqlite3_bind_int64(stmt, static_cast<int>(n + 1), n == 0 ? id_ : seq_);
+  if (!Fetch(stmt)) LandOff(forward ? Place::kPastLast : Place::kBeforeFirst);
 }
 
 void Table::MoveNext() {
   file_.Begin();
   switch (place_) {
-    case Place::kOnRecord: StepForward(); break;
+    case Place::kOnRecord: Step(true); break;
     case Place::kBeforeFirst: MoveFirst(); break;
     default: LandOff(Place::kPastLast); break;
   }
@@ -470,7 +475,7 @@ void Table::MoveNext() {
 void Table::MovePrevious() {
   file_.Begin();
   switch (place_) {
-    case Place::kOnRecord: StepBackward(); break;
+    case Place::kOnRecord: Step(false); break;
     case Place::kBeforeFirst: LandOff(Place::kBeforeFirst); break;
     default: MoveLast(); break;
   }
@@ -479,10 +484,11 @@ void Table::MovePrevious() {
 void Table::Retrieve(Record& out) {
   RequireRecord("retrieve");
   file_.Begin();
-  std::string sql = "SELECT ";
-  for (std::size_t i = 0; i < quoted_.size(); ++i) sql += (i ? ", " : "") + quoted_[i];
-  sql += " FROM " + sql_table_ + " WHERE rowid=?1";
-  sqlite3_stmt* stmt = Prepared(retrieve_, sql);
+  sqlite3_stmt* stmt = Prepared(retrieve_, [&] {
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < quoted_.size(); ++i) sql += (i ? ", " : "") + quoted_[i];
+    return sql + " FROM " + sql_table_ + " WHERE rowid=?1";
+  });
   sqlite3_bind_int64(stmt, 1, id_);
   StatementUse use(stmt);
   if (!file_.Step(stmt)) file_.Fail("the current record of table \"" + table_ + "\" no longer exists");
@@ -515,20 +521,24 @@ void Table::Retrieve(Record& out) {
 void Table::Insert(const Record& record) {
   std::vector<Part> parts = Normalize(record);
   file_.Begin();
-  std::string sql = "INSERT INTO " + sql_table_ + "(";
-  std::string values;
-  for (std::size_t i = 0; i < quoted_.size(); ++i) {
-    sql += (i ? ", " : "") + quoted_[i];
-    values += (i ? "," : "") + Param(i + 1);
-  }
-  sql += ") VALUES(" + values + ")";
-  sqlite3_stmt* stmt = Prepared(insert_, sql);
+  // The new record's id is one above the greatest, and isam_seq the same.
+  sqlite3_stmt* stmt = Prepared(insert_, [&] {
+    std::string sql = "INSERT INTO " + sql_table_ + "(" + kIdColumn + ", " + kSeqColumn;
+    std::string values;
+    for (std::size_t i = 0; i < quoted_.size(); ++i) {
+      sql += ", " + quoted_[i];
+      values += ", " + Param(i + 1);
+    }
+    return sql + ") SELECT m, m" + values + " FROM (SELECT coalesce((SELECT max(" + kIdColumn +
+           ") FROM " + sql_table_ + "), 0) + 1 AS m)";
+  });
   BindKey(stmt, parts, parts.size());
   {
     StatementUse use(stmt);
     file_.Step(stmt);
   }
   id_ = sqlite3_last_insert_rowid(file_.db());
+  seq_ = id_;
   key_.clear();
   for (int c : current_->columns) key_.push_back(parts[static_cast<std::size_t>(c)]);
   place_ = Place::kOnRecord;
@@ -538,10 +548,11 @@ void Table::Update(const Record& record) {
   RequireRecord("update");
   std::vector<Part> parts = Normalize(record);
   file_.Begin();
-  std::string sql = "UPDATE " + sql_table_ + " SET ";
-  for (std::size_t i = 0; i < quoted_.size(); ++i) sql += (i ? ", " : "") + quoted_[i] + "=" + Param(i + 1);
-  sql += " WHERE rowid=" + Param(quoted_.size() + 1);
-  sqlite3_stmt* stmt = Prepared(update_, sql);
+  sqlite3_stmt* stmt = Prepared(update_, [&] {
+    std::string sql = "UPDATE " + sql_table_ + " SET ";
+    for (std::size_t i = 0; i < quoted_.size(); ++i) sql += (i ? ", " : "") + quoted_[i] + "=" + Param(i + 1);
+    return sql + " WHERE rowid=" + Param(quoted_.size() + 1);
+  });
   BindKey(stmt, parts, parts.size());
   sqlite3_bind_int64(stmt, static_cast<int>(parts.size() + 1), id_);
   {
@@ -558,7 +569,7 @@ void Table::Update(const Record& record) {
 void Table::Delete() {
   RequireRecord("delete");
   file_.Begin();
-  sqlite3_stmt* stmt = Prepared(delete_, "DELETE FROM " + sql_table_ + " WHERE rowid=?1");
+  sqlite3_stmt* stmt = Prepared(delete_, [&] { return "DELETE FROM " + sql_table_ + " WHERE rowid=?1"; });
   sqlite3_bind_int64(stmt, 1, id_);
   {
     StatementUse use(stmt);
@@ -567,13 +578,13 @@ void Table::Delete() {
   if (sqlite3_changes(file_.db()) == 0) {
     file_.Fail("the current record of table \"" + table_ + "\" no longer exists");
   }
-  // The steps need only the deleted record's key and id, not the record.
-  StepForward();
+  // The step needs only the deleted record's key and place, not the record.
+  Step(true);
 }
 
 std::int64_t Table::RecordCount() {
   file_.Begin();
-  sqlite3_stmt* stmt = Prepared(count_, "SELECT count(*) FROM " + sql_table_);
+  sqlite3_stmt* stmt = Prepared(count_, [&] { return "SELECT count(*) FROM " + sql_table_; });
   StatementUse use(stmt);
   file_.Step(stmt);
   return sqlite3_column_int64(stmt, 0);

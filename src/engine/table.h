@@ -1,15 +1,18 @@
 // One open channel: a table of a file, its indexes, and the channel's
 // cursor. Private to the engine; isam.h states what each operation does.
 //
-// The cursor is the key of the current record in the current index plus its
-// record id (SQLite's rowid, which every SQLite index holds as its last,
-// implicit column). Each index has its own prepared statements, made on
-// first use and kept. A step to the next record is two index seeks at
-// most: first the same key with a greater record id, then the first record
-// of a greater key. A single row-value comparison over key and rowid would
-// be one statement, but SQLite seeks such a comparison only on the key
-// columns and filters the rowid, so a step among many equal keys (blank
-// surname keys, common names) would visit every one of them.
+// The cursor is the key of the current record in the current index plus the
+// record's place among equal keys, so each move is one index seek. Each
+// index has its own prepared statements, made on first use and kept.
+//
+// Equal keys. Every table has, besides its record id (SQLite's rowid), a
+// column "isam_seq" holding the same number, and every index ends with it,
+// so that no two index entries are equal. A step is then one row-value
+// comparison over the key and isam_seq. The rowid, though every SQLite
+// index holds it too, cannot take that part: SQLite seeks a row-value
+// comparison only on the columns before the rowid and filters the rest, so
+// a step among many equal keys (blank surname keys, common names) would
+// pass over all of them.
 #pragma once
 
 #include <sqlite3.h>
@@ -69,7 +72,7 @@ class Table {
     std::string name;          // as created; empty for record-id order
     std::string sql_name;      // the SQLite index, "<table>.<name>"
     std::vector<int> columns;  // layout positions in key order
-    Statement first, last, next_same, next_after, prev_same, prev_before, key_of;
+    Statement first, last, next, previous, key_of;
     std::vector<Statement> seek_equal, seek_at_least;  // by number of key values
   };
   enum class Place { kOnRecord, kBeforeFirst, kPastLast, kEmpty };
@@ -77,22 +80,28 @@ class Table {
   void CheckLayout();
   void LoadIndexes();
   Index* FindIndex(const std::string& name) const;
-  sqlite3_stmt* Prepared(Statement& slot, const std::string& sql);
+  // The statement in `slot`, prepared from make_sql() on first use.
+  template <class MakeSql>
+  sqlite3_stmt* Prepared(Statement& slot, const MakeSql& make_sql) {
+    if (!slot) slot = file_.Prepare(make_sql());
+    return slot.get();
+  }
   std::string Select(const Index& ix) const;
   std::string OrderBy(const Index& ix, bool descending) const;
+  // The row-value comparison of the key and isam_seq with ?1, ?2 ... .
+  std::string Beyond(const Index& ix, const char* op) const;
 
   // The record's fields as they are stored: texts padded or cut to width.
   std::vector<Part> Normalize(const Record& record) const;
   Part KeyPart(int column, const Value& value) const;
   void BindKey(sqlite3_stmt* stmt, const std::vector<Part>& key, std::size_t count) const;
-  // Steps a statement whose columns are rowid and the current index's key
-  // columns; on a row, that record becomes current.
+  // Steps a statement whose columns are rowid, isam_seq and the current
+  // index's key columns; on a row, that record becomes current.
   bool Fetch(sqlite3_stmt* stmt);
   // Leaves the channel without a current record: `place`, or both ends at
   // once when the table is empty.
   void LandOff(Place place);
-  void StepForward();
-  void StepBackward();
+  void Step(bool forward);
   void Seek(const std::vector<Value>& key, bool equal);
   void RequireRecord(const char* operation) const;
 
@@ -107,6 +116,7 @@ class Table {
 
   Place place_ = Place::kEmpty;
   RecordId id_ = 0;
+  sqlite3_int64 seq_ = 0;      // the current record's isam_seq
   std::vector<Part> key_;      // the current record's key in the current index
   std::vector<Part> scratch_;  // the key being read by Fetch
 };
