@@ -150,7 +150,9 @@ TEST_F(DatesEndToEnd, MonthCalendarAndBothCalculatorsFromTheCalendarMenu) {
   // must be 0.
   ASSERT_TRUE(s.WaitForFormat("#{pane_dead}", "1")) << s.Screen();
   const std::string status = s.Format("#{pane_dead_status}");
-  if (!status.empty()) EXPECT_EQ(status, "0");
+  if (!status.empty()) {
+    EXPECT_EQ(status, "0");
+  }
 }
 
 }  // namespace
