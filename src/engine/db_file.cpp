@@ -76,6 +76,23 @@ std::string Cause(int rc, int err, const char* message) {
     case SQLITE_LOCKED:
       return "the file is in use by another program";
     case SQLITE_IOERR:
+      // SQLite's record of the system error is not always kept (it reads
+      // errno after later calls), so the kind of input/output tells what
+      // failed when the number is lost.
+      if (err == 0) {
+        switch (rc) {
+          case SQLITE_IOERR_WRITE:
+          case SQLITE_IOERR_FSYNC:
+          case SQLITE_IOERR_DIR_FSYNC:
+          case SQLITE_IOERR_TRUNCATE:
+            return "the file could not be written (the disk may be full)";
+          case SQLITE_IOERR_READ:
+          case SQLITE_IOERR_SHORT_READ:
+            return "the file could not be read";
+          default:
+            break;
+        }
+      }
       return SystemCause(err);
     case SQLITE_CANTOPEN:
       return err == 0 ? "the file cannot be opened"

@@ -1,0 +1,239 @@
+// Files the engine cannot use: not a database, damaged, read-only, in a
+// directory that cannot be written, missing, on a full disk. Each gives a
+// ProgramError that names the file and says the cause in words, never a
+// crash, and the file is left as it was.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/child_process.h"
+#include "engine/isam.h"
+#include "engine/scratch_dir.h"
+#include "platform/error.h"
+
+namespace pelm::engine {
+namespace {
+
+using platform::ProgramError;
+namespace fs = std::filesystem;
+
+const Layout& CardLayout() {
+  static const Layout layout = {{"NAME", Type::Text, 35}, {"NUM", Type::Int32, 0}, {"NOTE", Type::Text, 100}};
+  return layout;
+}
+
+std::string ReadBytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteBytes(const std::string& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A real engine file of `records` cards with two indexes, closed.
+void MakeCards(const std::string& file, int records) {
+  Isam isam;
+  isam.OpenTable(1, file, "Names", CardLayout());
+  isam.CreateIndex(1, "AssocName", {"NAME"});
+  isam.CreateIndex(1, "ByNum", {"NUM"});
+  for (int i = 0; i < records; ++i) {
+    isam.Insert(1, {"Card " + std::to_string(i * 7919 % records), i, std::string(100, 'a' + i % 26)});
+  }
+}
+
+// Opens the file and reads every record in every order; returns the
+// failure's file and cause, or "" when all went through.
+std::string OpenAndReadAll(const std::string& file, OpenMode mode = OpenMode::kCreate) {
+  try {
+    Isam isam;
+    isam.OpenTable(1, file, "Names", CardLayout(), mode);
+    Record r;
+    for (const char* index : {"", "AssocName", "ByNum"}) {
+      if (*index && !isam.HasIndex(1, index)) continue;
+      isam.SetIndex(1, index);
+      for (isam.MoveFirst(1); !isam.AtEnd(1); isam.MoveNext(1)) isam.Retrieve(1, r);
+      for (isam.MoveLast(1); !isam.AtBeginning(1); isam.MovePrevious(1)) isam.Retrieve(1, r);
+    }
+    isam.Insert(1, {std::string("New"), 1, std::string("x")});
+    isam.Commit();
+    return "";
+  } catch (const ProgramError& e) {
+    return e.where() + " | " + e.cause();
+  }
+}
+
+class EngineFailures : public ::testing::Test {
+ protected:
+  testing::ScratchDir dir;
+};
+
+TEST_F(EngineFailures, ForeignAndDamagedFilesAreNamedAndLeftAlone) {
+  struct Case {
+    const char* what;
+    std::string (*make)();  // returns the bytes of Names.MDB
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"a text file",
+       [] {
+         std::string text;
+         for (int i = 0; i < 200; ++i) text += "Smith, John, 12 Main Street\r\n";
+         return text;
+       },
+       "the file is not a database"},
+      {"a damaged header",
+       [] {
+         MakeCards("Names.MDB", 300);
+         std::string bytes = ReadBytes("Names.MDB");
+         bytes.replace(0, 16, std::string(16, 'X'));
+         return bytes;
+       },
+       "the file is not a database"},
+      {"pages overwritten in the middle",
+       [] {
+         MakeCards("Names.MDB", 3000);
+         std::string bytes = ReadBytes("Names.MDB");
+         std::size_t middle = bytes.size() / 2 / 4096 * 4096;
+         bytes.replace(middle, 3 * 4096, std::string(3 * 4096, '\xA5'));
+         return bytes;
+       },
+       "the file is damaged"},
+      {"a file cut short",
+       [] {
+         MakeCards("Names.MDB", 3000);
+         std::string bytes = ReadBytes("Names.MDB");
+         return bytes.substr(0, bytes.size() / 3);
+       },
+       "the file is damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("Names.MDB");
+    std::string bytes = c.make();
+    WriteBytes("Names.MDB", bytes);
+    std::string failure = OpenAndReadAll("Names.MDB");
+    EXPECT_EQ(failure, std::string("Names.MDB | ") + c.cause);
+    EXPECT_EQ(ReadBytes("Names.MDB"), bytes) << "the file was changed";
+    EXPECT_FALSE(fs::exists("Names.MDB-journal"));
+  }
+}
+
+TEST_F(EngineFailures, NamesAreFoundWithoutRegardToCase) {
+  WriteBytes("names.mdb", "not a database at all, just a few words in a file\n");
+  EXPECT_EQ(OpenAndReadAll("Names.MDB"), "names.mdb | the file is not a database");
+  EXPECT_FALSE(fs::exists("Names.MDB"));
+}
+
+TEST_F(EngineFailures, MissingFilesAreCreatedOnlyWhenAllowed) {
+  EXPECT_EQ(OpenAndReadAll("Manager.MDB", OpenMode::kMustExist), "Manager.MDB | the file does not exist");
+  EXPECT_FALSE(fs::exists("Manager.MDB"));
+
+  MakeCards("Manager.MDB", 3);
+  try {
+    Isam isam;
+    isam.OpenTable(5, "Manager.MDB", "Messages", CardLayout(), OpenMode::kMustExist);
+    ADD_FAILURE() << "a missing table was accepted";
+  } catch (const ProgramError& e) {
+    EXPECT_EQ(e.where(), "Manager.MDB");
+    EXPECT_EQ(e.cause(), "the file holds no table \"Messages\"");
+  }
+
+  fs::create_directory("Calendar.MDB");
+  EXPECT_EQ(OpenAndReadAll("Calendar.MDB"), "Calendar.MDB | the name belongs to a directory, not a file");
+}
+
+TEST_F(EngineFailures, TablesOfAnotherLayoutAreRefused) {
+  MakeCards("Names.MDB", 3);
+  Isam isam;
+  Layout other = CardLayout();
+  other[1].type = Type::Text;  // NUM was a number
+  other[1].width = 5;
+  try {
+    isam.OpenTable(1, "Names.MDB", "Names", other);
+    ADD_FAILURE() << "a layout of another kind was accepted";
+  } catch (const ProgramError& e) {
+    EXPECT_EQ(e.where(), "Names.MDB");
+    EXPECT_NE(e.cause().find("field NUM"), std::string::npos) << e.cause();
+  }
+}
+
+TEST_F(EngineFailures, ReadOnlyFilesAndDirectoriesAreRefusedAtOpening) {
+  MakeCards("Names.MDB", 20);
+  std::string bytes = ReadBytes("Names.MDB");
+  bool root = ::geteuid() == 0;
+  auto open_names = [] { return OpenAndReadAll("Names.MDB"); };
+
+  ::chmod(dir.path().c_str(), 0777);
+  if (root) {
+    ASSERT_EQ(::chown("Names.MDB", testing::kNobody, testing::kNobody), 0);
+  }
+  ::chmod("Names.MDB", 0444);
+  EXPECT_EQ(testing::RunUnprivileged(open_names), "Names.MDB | the file is read-only");
+
+  ::chmod("Names.MDB", 0644);
+  ::chmod(dir.path().c_str(), 0555);
+  EXPECT_EQ(testing::RunUnprivileged(open_names), "Names.MDB | the directory holding the file cannot be written");
+  EXPECT_EQ(testing::RunUnprivileged([] { return OpenAndReadAll("Calendar.MDB"); }),
+            "Calendar.MDB | the directory holding the file cannot be written");
+
+  ::chmod(dir.path().c_str(), 0700);
+  EXPECT_EQ(ReadBytes("Names.MDB"), bytes);
+  EXPECT_FALSE(fs::exists("Calendar.MDB"));
+}
+
+// A disk that fills up in the middle of bulk work: the write fails with a
+// clear message, and the file keeps everything committed before.
+TEST_F(EngineFailures, AFullDiskStopsTheWorkAndKeepsWhatWasCommitted) {
+  MakeCards("Names.MDB", 10);
+  std::string result = testing::RunInChild([] {
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing
+    rlimit limit{256 * 1024, 256 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Isam isam;
+    isam.OpenTable(1, "Names.MDB", "Names", CardLayout());
+    try {
+      for (int i = 0;; ++i) {
+        isam.Insert(1, {"Bulk " + std::to_string(i), 1000 + i, std::string(100, 'b')});
+        if (i % 100 == 99) isam.Commit();
+        if (i > 100000) return std::string("the limit was never reached");
+      }
+    } catch (const ProgramError& e) {
+      return e.where() + " | " + e.cause();
+    }
+  });
+  // Which words depend on the write that met the limit first.
+  EXPECT_TRUE(result == "Names.MDB | the disk is full" ||
+              result == "Names.MDB | the file could not be written (the disk may be full)" ||
+              result == "Names.MDB | the file has grown larger than the system allows")
+      << result;
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open("Names.MDB", &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok");
+  sqlite3_finalize(stmt);
+  sqlite3_prepare_v2(db, "SELECT count(*), max(NUM) FROM Names", -1, &stmt, nullptr);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  int count = sqlite3_column_int(stmt, 0);
+  EXPECT_GT(count, 110);                         // some batches went in
+  EXPECT_EQ((count - 10) % 100, 0) << count;     // whole batches only
+  EXPECT_EQ(sqlite3_column_int(stmt, 1), 1000 + count - 11);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+
+}  // namespace
+}  // namespace pelm::engine
