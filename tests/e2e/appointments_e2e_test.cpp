@@ -1,0 +1,133 @@
+// The appointment session end to end: the real pelm started with "A" in
+// tmux. Two overlapping entries are added (the second meets the conflict
+// box), the table is browsed with F9, one entry is deleted, and F1 ends the
+// program; a second run shows that only the other entry is left.
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tmux_driver.h"
+
+namespace pelm::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPelm = PELM_PROGRAM;
+const std::string kManager = PELM_MANAGER_MDB;
+
+class AppointmentsEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    dir_ = fs::temp_directory_path() / ("pelm-appointments-e2e-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy_file(kManager, dir_ / "Manager.MDB");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  TmuxOptions Options() const { return {.width = 80, .height = 25, .cwd = dir_.string()}; }
+  fs::path dir_;
+};
+
+// Row `row` (1-based) of the screen, or empty when the capture is shorter.
+std::string RowOf(const std::vector<std::string>& rows, int row) {
+  return row <= static_cast<int>(rows.size()) ? rows[row - 1] : std::string();
+}
+
+bool RowLacks(const TmuxSession& s, int row, const std::string& text) {
+  return s.WaitUntil([&](const std::vector<std::string>& rows) {
+    return RowOf(rows, row).find(text) == std::string::npos;
+  });
+}
+
+// The program has ended by itself, with status 0 and the terminal given back.
+bool Ended(const TmuxSession& s) {
+  std::optional<TmuxSession::Exit> exit = s.WaitForExit();
+  return exit && exit->status == 0 && exit->settings_kept;
+}
+
+TEST_F(AppointmentsEndToEnd, AddTwoOverlappingEntriesBrowseDeleteAndLeave) {
+  {
+    TmuxSession s({kPelm, "A"}, Options());
+    ASSERT_TRUE(s.Started()) << s.Error();
+    ASSERT_TRUE(s.WaitForRow(1, "Appointments")) << s.Screen();
+    ASSERT_TRUE(s.WaitForRow(1, " Edit ")) << s.Screen();
+
+    // F3: add mode. The first entry, 9:00 A.M. for an hour.
+    s.SendKeys({"F3"});
+    ASSERT_TRUE(s.WaitForRow(1, " Add ")) << s.Screen();
+    s.SendLiteral("12222026");
+    s.SendKeys({"Enter"});
+    ASSERT_TRUE(s.WaitForRow(4, "Tuesday, Dec  22,  2026")) << s.Screen();
+    s.SendLiteral("9.00a");
+    s.SendKeys({"Enter"});
+    ASSERT_TRUE(s.WaitForRow(6, "9:00 A. M.")) << s.Screen();
+    s.SendLiteral("1.00");
+    s.SendKeys({"Enter", "Enter", "Enter"});  // duration, no lead, no kind
+    s.SendLiteral("Staff meeting");
+    s.SendKeys({"F7"});
+    ASSERT_TRUE(RowLacks(s, 12, "Staff meeting")) << s.Screen();  // stored; the form is empty
+
+    // The second entry, 9:30 A.M.: the first one covers its start.
+    s.SendLiteral("12222026");
+    s.SendKeys({"Enter"});
+    s.SendLiteral("9.30a");
+    s.SendKeys({"Enter"});
+    s.SendLiteral("1.00");
+    s.SendKeys({"Enter"});
+    ASSERT_TRUE(s.WaitForRow(18, "Potential Conflict")) << s.Screen();
+    EXPECT_TRUE(s.WaitForRow(19, "Staff meeting")) << s.Screen();
+    EXPECT_TRUE(s.WaitForRow(20, "9:00 A. M.")) << s.Screen();
+    s.SendKeys({"Space"});
+    ASSERT_TRUE(s.WaitForRow(18, "Do you wish to VIEW APPOINTMENTS (Y) (N) ?")) << s.Screen();
+    s.SendLiteral("n");
+    ASSERT_TRUE(RowLacks(s, 18, "VIEW APPOINTMENTS")) << s.Screen();
+    s.SendKeys({"Enter", "Enter"});
+    s.SendLiteral("Review");
+    s.SendKeys({"F7"});
+    ASSERT_TRUE(RowLacks(s, 12, "Review")) << s.Screen();
+
+    // F3: edit mode. Enter shows the first entry, F9 the next.
+    s.SendKeys({"F3"});
+    ASSERT_TRUE(s.WaitForRow(1, " Edit ")) << s.Screen();
+    s.SendKeys({"Enter"});
+    ASSERT_TRUE(s.WaitForRow(12, "Staff meeting")) << s.Screen();
+    s.SendKeys({"F9"});
+    ASSERT_TRUE(s.WaitForRow(12, "Review")) << s.Screen();
+    EXPECT_TRUE(s.WaitForRow(6, "9:30 A. M.")) << s.Screen();
+
+    // F10 deletes it; back at the date prompt F9 wraps to the first entry.
+    s.SendKeys({"F10"});
+    ASSERT_TRUE(RowLacks(s, 12, "Review")) << s.Screen();
+    s.SendKeys({"F9"});
+    ASSERT_TRUE(s.WaitForRow(12, "Staff meeting")) << s.Screen();
+
+    // F1 ends the session, and with it the program started with "A".
+    s.SendKeys({"F1"});
+    ASSERT_TRUE(Ended(s)) << s.Screen();
+  }
+
+  // Only the first entry is left: F9 from it comes round to it again.
+  TmuxSession s({kPelm, "a"}, Options());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(s.WaitForRow(1, " Edit ")) << s.Screen();
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(12, "Staff meeting")) << s.Screen();
+  s.SendKeys({"F9"});
+  ASSERT_TRUE(s.WaitForRow(12, "Staff meeting")) << s.Screen();
+  EXPECT_TRUE(s.WaitForRow(6, "9:00 A. M.")) << s.Screen();
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(Ended(s)) << s.Screen();
+}
+
+}  // namespace
+}  // namespace pelm::e2e
