@@ -28,7 +28,8 @@ bool SpansConflict(std::int32_t existing_start, std::int32_t existing_duration,
   return false;
 }
 
-int CheckConflicts(Context& ctx, DaySerial date, std::int32_t start, std::int32_t duration) {
+int CheckConflicts(Context& ctx, DaySerial date, std::int32_t start, std::int32_t duration,
+                   std::optional<engine::RecordId> editing) {
   engine::Isam& isam = ctx.isam;
   constexpr int ch = store::kTimeChannel;
   int flag = 0;
@@ -41,7 +42,8 @@ int CheckConflicts(Context& ctx, DaySerial date, std::int32_t start, std::int32_
   while (!isam.AtEnd(ch)) {
     store::Retrieve(isam, ch, scan);
     if (scan.DATE != date) break;
-    if (SpansConflict(scan.TIME, scan.DURATION, start, duration, ctx.Appointment.TIME)) {
+    bool own = editing && isam.CurrentRecordId(ch) == *editing;
+    if (SpansConflict(scan.TIME, scan.DURATION, start, duration, own ? ctx.Appointment.TIME : 0)) {
       ShowConflict(ctx, scan.TIME, scan.DURATION, scan.EVENT);
       flag = -1;
     }

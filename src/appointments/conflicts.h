@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "dates/date_model.h"
+#include "engine/isam.h"
 #include "shell/context.h"
 
 namespace pelm {
@@ -17,19 +19,23 @@ std::int32_t MinutesOfDay(std::int32_t value);
 
 // True when an existing entry starting at `existing_start` and lasting
 // `existing_duration` conflicts with a new span. `own_time` is the stored
-// TIME of the entry being edited (0 for a new one): an entry at exactly the
-// new start conflicts only when the start was changed. Spans that merely
-// touch do not conflict; entries without a time never do.
+// TIME when the existing entry is the one being edited (0 otherwise): that
+// entry at exactly the new start conflicts only when the start was changed.
+// Spans that merely touch do not conflict; entries without a time never do.
 bool SpansConflict(std::int32_t existing_start, std::int32_t existing_duration,
                    std::int32_t new_start, std::int32_t new_duration, std::int32_t own_time);
 
 // Seeks the first entry of `date` on index "CalDate" of table "Time" and
 // shows a box for each entry of that day that conflicts with the new start
-// and duration (values below 1 mean none), the edited entry's own time
-// taken from ctx.Appointment.TIME. Reads entries into its own buffer, so
-// ctx.Appointment is untouched; the position of table "Time" moves.
-// Returns the conflict flag: -1 when at least one box was shown, else 0.
-int CheckConflicts(Context& ctx, DaySerial date, std::int32_t start, std::int32_t duration);
+// and duration (values below 1 mean none). `editing` is the record of the
+// entry being changed, whose stored time is in ctx.Appointment.TIME: only
+// that entry is excused from the same-start rule while its time stays, so
+// another entry at the same start, or the same start on another day, is
+// still a conflict. Reads entries into its own buffer, so ctx.Appointment
+// is untouched; the position of table "Time" moves. Returns the conflict
+// flag: -1 when at least one box was shown, else 0.
+int CheckConflicts(Context& ctx, DaySerial date, std::int32_t start, std::int32_t duration,
+                   std::optional<engine::RecordId> editing = std::nullopt);
 
 // The box of one conflicting entry over rows 17-23; waits for a key, then
 // blanks the rows and draws the form's key lines again.

@@ -268,7 +268,7 @@ void EditAppointment(Context& ctx, AppointmentSessionState& st) {
   if (!skip_duration && !EditDuration(ctx, st)) return;
 
   if (st.new_date != r.DATE || st.new_time != r.TIME || st.new_duration != r.DURATION) {
-    st.conflict_flag = CheckConflicts(ctx, st.new_date, st.new_time, st.new_duration);
+    st.conflict_flag = CheckConflicts(ctx, st.new_date, st.new_time, st.new_duration, st.opened_id);
     if (st.conflict_flag != 0 && AskViewAppointments(ctx, st.new_date)) {
       ShowFormDate(ctx, st.new_date);
       session::ShowTexts(ctx, r);

@@ -93,6 +93,33 @@ TEST_F(ConflictTest, EachOverlappingEntryGetsItsOwnBoxInTimeOrder) {
   EXPECT_EQ(RTrim(ctx().Appointment.EVENT), "Mine") << "the shared buffer is untouched";
 }
 
+TEST_F(ConflictTest, OnlyTheEditedEntryItselfIsExcusedFromItsOwnStart) {
+  testing::AddEntries(ctx(), {{day, T(13, 0), 0, "Also at one"}, {day + 1, T(13, 0), 0, "Lunch too"}});
+  // Open "Lunch" (13:00 for an hour) as the edit form does.
+  engine::Isam& isam = ctx().isam;
+  isam.SeekEqual(store::kTimeChannel, {engine::Value(day), engine::Value(T(13, 0))});
+  for (;; isam.MoveNext(store::kTimeChannel)) {
+    store::Retrieve(isam, store::kTimeChannel, ctx().Appointment);
+    if (RTrim(ctx().Appointment.EVENT) == "Lunch") break;
+  }
+  const engine::RecordId lunch = isam.CurrentRecordId(store::kTimeChannel);
+
+  // A longer lunch: the other entry at one o'clock is a conflict, the
+  // lunch itself is not.
+  ASSERT_TRUE(testing::StopsForAKey([&] { CheckConflicts(ctx(), day, T(13, 0), T(2, 0), lunch); }));
+  EXPECT_EQ(con().TextAt(19, 20, 11), "Also at one");
+  con().ResetBells();
+  con().Key(platform::keys::Space);
+  EXPECT_EQ(CheckConflicts(ctx(), day, T(13, 0), T(2, 0), lunch), -1);
+  EXPECT_EQ(con().Bells(), 1);
+
+  // The lunch moved to the next day at the same time meets that day's lunch.
+  con().ResetBells();
+  con().Key(platform::keys::Space);
+  EXPECT_EQ(CheckConflicts(ctx(), day + 1, T(13, 0), T(1, 0), lunch), -1);
+  EXPECT_EQ(con().Bells(), 1);
+}
+
 TEST_F(ConflictTest, NoOverlapShowsNothing) {
   EXPECT_EQ(Check(T(11, 0), T(2, 0)), 0) << "between 10:00 and 13:00";
   EXPECT_EQ(Check(kNoTime, 0), 0);
