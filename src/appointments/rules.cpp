@@ -273,8 +273,6 @@ int CommitNewAppointment(Context& ctx) {
     return kBlankEvent;
   }
   ApplyKind(r, kind);
-  // Day numbers start at 1, so a lead never applied can only mean no lead.
-  if (r.LEAD == 0) r.LEAD = r.DATE;
   store::Insert(ctx.isam, store::kTimeChannel, r);
   ClearAppointment(ctx);
   ctx.LastKey = 0;

@@ -304,6 +304,20 @@ TEST_F(CommitTest, AChangedToDoEntryLosesItsTimeAndABlankEventIsRefused) {
   EXPECT_EQ(all[0].TIME, 0);
 }
 
+TEST_F(CommitTest, ALeadEqualToTheDayNumberIsStillALead) {
+  // 3 January 1980 is day 3: a lead of 3 days is no marker of "no lead".
+  testing::AddEntries(ctx(), {{3, T(9, 0), 0, "Early"}});
+  ctx().isam.MoveFirst(store::kTimeChannel);
+  store::Retrieve(ctx().isam, store::kTimeChannel, buffer());
+  ASSERT_EQ(CommitChangedAppointment(ctx(), "3"), kCommitted);
+
+  Fill("", T(9, 0), "Also early");
+  buffer().DATE = 3;
+  buffer().LEAD = 0;  // what a lead of 3 days gives
+  ASSERT_EQ(CommitNewAppointment(ctx()), kCommitted);
+  for (const auto& r : testing::ReadAll(ctx())) EXPECT_EQ(r.LEAD, 0) << r.EVENT;
+}
+
 TEST_F(CommitTest, EntriesAfterSeptember2069KeepTheirLead) {
   // Day numbers pass 32767 on 17 September 2069; LEAD is held in 32 bits.
   Fill("", T(9, 0), "Far ahead");
