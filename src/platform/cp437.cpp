@@ -92,9 +92,16 @@ std::string Utf8ToCp437(std::string_view utf8) {
     else if ((b >> 4) == 14) { c = b & 0x0F; len = 3; }
     else if ((b >> 3) == 30) { c = b & 0x07; len = 4; }
     else { out.push_back('?'); ++i; continue; }
-    if (i + len > utf8.size()) { out.push_back('?'); break; }
-    for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += len;
+    // A sequence cut short or broken off by a byte that does not continue
+    // it is one unknown character; the byte that broke it is read anew.
+    int k = 1;
+    while (k < len && i + k < utf8.size() && (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80) {
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+      ++k;
+    }
+    i += k;
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (k < len || c < kSmallest[len] || c > 0x10FFFF) { out.push_back('?'); continue; }
     if (c < 0x80 && c != 0x7F) { out.push_back(static_cast<char>(c)); continue; }
     int found = -1;
     for (int code = 1; code < 256 && found < 0; ++code)

@@ -318,6 +318,7 @@ TerminalKeyDecoder::Result TerminalKeyDecoder::DecodeSs3(std::string_view bytes,
   }
   const int modifier = i > 2 ? static_cast<int>(Param(Parameters(bytes.substr(2, i - 2)), 0, 1)) : 1;
   const char final = bytes[i];
+  if (final < 0x40 || final > 0x7E) return Skip(i);  // broken off: drop what came so far
   const std::size_t length = i + 1;
   if (const ModifiedKey* k = LetterKey(final)) return KeyOf(Apply(*k, modifier), length);
   if (final == 'M') return KeyOf(keys::Enter, length);
@@ -325,7 +326,6 @@ TerminalKeyDecoder::Result TerminalKeyDecoder::DecodeSs3(std::string_view bytes,
   static constexpr std::string_view kKeypad = "*+,-./0123456789";
   if (final >= 'j' && final <= 'y') return KeyOf(Key::Char(kKeypad[final - 'j']), length);
   if (final == 'X') return KeyOf(Key::Char('='), length);
-  if (static_cast<unsigned char>(final) < 0x20) return Skip(i);
   return Skip(length);
 }
 

@@ -13,7 +13,7 @@ bool CheckTerminalType(const std::string& term, std::string& why_not) {
   // With a place for the status, setupterm reports instead of exiting.
   if (setupterm(term.c_str(), STDOUT_FILENO, &status) != OK) {
     why_not = status == -1 ? "no terminal descriptions (terminfo) are installed"
-                           : "the terminal type \"" + term + "\" (TERM) is unknown or has no full-screen mode";
+                           : "unknown terminal type \"" + term + "\" (TERM)";
     return false;
   }
   const char* cup = tigetstr("cup");

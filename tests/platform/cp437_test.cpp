@@ -1,0 +1,74 @@
+// Code page 437 and its Unicode and ASCII forms.
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/cp437.h"
+#include "platform/terminal_keys.h"
+
+namespace pelm::platform {
+namespace {
+
+TEST(Cp437, EveryCodeComesBackFromItsUtf8Form) {
+  std::string all;
+  for (int code = 1; code < 256; ++code) all.push_back(static_cast<char>(code));
+  EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(all)), all);
+  // Code 0 shows as a blank, and so comes back as one.
+  EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(std::string(1, '\0'))), " ");
+  for (int code = 1; code < 256; ++code)
+    EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<std::uint8_t>(code))), code) << code;
+}
+
+TEST(Cp437, CharactersTheScreensDrawWith) {
+  struct Case {
+    int code;
+    char32_t unicode;
+  };
+  for (const Case& c : {Case{1, U'\u263A'}, Case{127, U'\u2302'}, Case{130, U'\u00E9'}, Case{176, U'\u2591'},
+                        Case{177, U'\u2592'}, Case{178, U'\u2593'}, Case{179, U'\u2502'}, Case{186, U'\u2551'},
+                        Case{187, U'\u2557'}, Case{188, U'\u255D'}, Case{196, U'\u2500'}, Case{200, U'\u255A'},
+                        Case{201, U'\u2554'}, Case{205, U'\u2550'}, Case{218, U'\u250C'}, Case{219, U'\u2588'},
+                        Case{225, U'\u00DF'}, Case{254, U'\u25A0'}, Case{255, U'\u00A0'}, Case{65, U'A'}}) {
+    EXPECT_EQ(Cp437ToUnicode(static_cast<std::uint8_t>(c.code)), c.unicode) << c.code;
+  }
+  EXPECT_EQ(Cp437ToUtf8("\xC9\xCD\xBB\x7F"), "\u2554\u2550\u2557\u2302");
+}
+
+TEST(Cp437, TextWithoutACodePage437FormBecomesQuestionMarks) {
+  struct Case {
+    std::string utf8, cp437;
+  };
+  for (const Case& c : {
+           Case{"caf\u00E9", "caf\x82"},
+           Case{"\u20AC1", "?1"},           // the euro sign has no code
+           Case{"\xFF" "a", "?a"},          // not UTF-8 at all
+           Case{"\xC3" "A", "?A"},          // a sequence broken off: the byte after it stays
+           Case{"ab\xE2\x94", "ab?"},       // cut short at the end
+           Case{"\xC0\x80" "b", "?b"},      // an overlong form of NUL
+           Case{"\xF4\x90\x80\x80", "?"},   // beyond Unicode
+           Case{"\x7F", "?"},               // DEL is not the house
+       }) {
+    EXPECT_EQ(Utf8ToCp437(c.utf8), c.cp437) << c.utf8;
+  }
+}
+
+TEST(Cp437, AsciiStandInsArePrintable) {
+  for (int code = 0; code < 256; ++code) {
+    char a = Cp437ToAscii(static_cast<std::uint8_t>(code));
+    EXPECT_TRUE(a >= 32 && a < 127) << code;
+    if (code >= 32 && code < 127) {
+      EXPECT_EQ(a, code);
+    }
+  }
+  // Lines become lines, letters lose their accents.
+  EXPECT_EQ(Cp437ToAscii(179), '|');
+  EXPECT_EQ(Cp437ToAscii(196), '-');
+  EXPECT_EQ(Cp437ToAscii(218), '+');
+  EXPECT_EQ(Cp437ToAscii(130), 'e');
+  EXPECT_EQ(Cp437ToAscii(0), ' ');
+  EXPECT_TRUE(IsBoxDrawing(179) && IsBoxDrawing(218) && !IsBoxDrawing(178) && !IsBoxDrawing(219));
+}
+
+}  // namespace
+}  // namespace pelm::platform
