@@ -173,6 +173,38 @@ TEST_F(SessionTest, AddRefusesBadValuesAndOffersTheTypedTextAfterHelp) {
   EXPECT_TRUE(All().empty());
 }
 
+TEST_F(SessionTest, EveryFieldShowsItsOwnHelp) {
+  testing::AddEntries(ctx(), {{day, T(9, 0), 0, "Existing"}});
+  struct Case {
+    const char* mode;
+    const char* keys;  // typed before ALT+H
+    const char* heading;
+  };
+  const Case cases[] = {
+      {"", "", "Finding an entry"},
+      {"", "12222026\r", "Time to look for"},
+      {"", "12222026\r9.a\r", "Date of the entry"},
+      {"", "12222026\r9.a\r\r", "Time of the entry"},
+      {"", "12222026\r9.a\r\r\r", "Duration of the entry"},
+      {"", "12222026\r9.a\r\r\r\r", "Lead days"},
+      {"", "12222026\r9.a\r\r\r\r\r", "Kind of entry"},
+      {"", "12222026\r9.a\r\r\r\r\r\r", "Event and comments"},
+      {"", "12222026\r9.a\r\r\r\r\r\r\r\r", "Event and comments"},
+      {"Y", "", "Date of the entry"},
+      {"Y", "12222026\r", "Time of the entry"},
+      {"Y", "12222026\r11.a\r", "Duration of the entry"},
+      {"Y", "12222026\r11.a\r\r", "Lead days"},
+      {"Y", "12222026\r11.a\r\r\r", "Kind of entry"},
+      {"Y", "12222026\r11.a\r\r\r\r", "Event and comments"},
+  };
+  for (const Case& c : cases) {
+    Type(c.keys);
+    Key(k::AltH);
+    RunUntilKeysRunOut(c.mode);
+    EXPECT_NE(con().Screen().find(c.heading), std::string::npos) << c.mode << "/" << c.keys << con().Screen();
+  }
+}
+
 TEST_F(SessionTest, AltVInTheTimeFieldMovesTheDate) {
   Type("12222026\r");
   Key(k::AltV);
