@@ -192,6 +192,9 @@ void EditLowerFields(Context& ctx, AppointmentSessionState& st) {
 
     if (key == 4) {  // F4 erases the field
       if (field == Lower::kLead) {
+        // No lead. The lead text is emptied, not set to the day number as a
+        // marker: an empty text keeps LEAD, now DATE, and a lead typed later
+        // that happens to equal the day number is still taken as days.
         r.LEAD = r.DATE;
         st.lead_text.clear();
         BlankAt(ctx, f.row, f.col, 35);
