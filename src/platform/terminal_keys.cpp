@@ -25,20 +25,22 @@ struct ModifiedKey {
   int plain, shift, ctrl, alt;
 };
 
-// F1 ... F12. Ctrl+F5, Ctrl+F6 and Ctrl+F10 give ALT+F5, ALT+F6 and
-// ALT+F10: window managers often take the ALT function keys, and these
-// Ctrl combinations are free in most terminal emulators.
+// F1 ... F12. Ctrl+F5, Ctrl+F6 and Ctrl+F10, and Shift with the same keys,
+// give ALT+F5, ALT+F6 and ALT+F10: window managers often take the ALT
+// function keys (the Linux console switches consoles with them), while
+// these combinations are free in most terminal emulators. Shift is the one
+// the Linux console tells apart.
 constexpr std::array<ModifiedKey, 12> kFunctionKeys = {{
     {59, 84, 94, 104},
     {60, 85, 95, 105},
     {61, 86, 96, 106},
     {62, 87, 97, 107},
-    {63, 88, 108, 108},
-    {64, 89, 109, 109},
+    {63, 108, 108, 108},
+    {64, 109, 109, 109},
     {65, 90, 100, 110},
     {66, 91, 101, 111},
     {67, 92, 102, 112},
-    {68, 93, 113, 113},
+    {68, 113, 113, 113},
     {133, 135, 137, 139},
     {134, 136, 138, 140},
 }};
@@ -80,6 +82,20 @@ const ModifiedKey* TildeKey(int n) {
     default: return nullptr;
   }
 }
+
+// The Linux console and rxvt send Shift+F3 ... Shift+F10 as the vt220's
+// F13 ... F20: ESC [ 25 ~ ... ESC [ 34 ~ (27 and 30 are not used).
+const ModifiedKey* ShiftedTildeKey(int n) {
+  switch (n) {
+    case 25: case 26: return &kFunctionKeys[n - 23];
+    case 28: case 29: return &kFunctionKeys[n - 24];
+    case 31: case 32: case 33: case 34: return &kFunctionKeys[n - 25];
+    default: return nullptr;
+  }
+}
+
+// A modifier parameter with Shift added.
+int WithShift(int modifier) { return ((modifier > 1 ? modifier - 1 : 0) | 1) + 1; }
 
 // The key of a final letter that names a cursor key or F1-F4 (after CSI
 // with parameters, or after SS3).
@@ -247,6 +263,8 @@ TerminalKeyDecoder::Result TerminalKeyDecoder::DecodeEscape(std::string_view byt
     return KeyOf(keys::Esc, 1);
   }
   if (auto k = AltKeyFor(static_cast<unsigned char>(next))) return KeyOf(*k, 2);
+  // ALT+Tab (the Linux console sends no Shift+Tab of its own).
+  if (next == '\t') return KeyOf(keys::ShiftTab, 2);
   // Esc followed by anything else is Esc, and the rest is read on its own.
   return KeyOf(keys::Esc, 1);
 }
@@ -291,11 +309,13 @@ TerminalKeyDecoder::Result TerminalKeyDecoder::DecodeCsi(std::string_view bytes,
       [[fallthrough]];
     case '^':
     case '@': {
+      int mod = modifier;
       const ModifiedKey* k = TildeKey(first);
+      if (!k && (k = ShiftedTildeKey(first)) != nullptr) mod = WithShift(modifier);
       if (!k) return Skip(length);
       if (final == '^') return KeyOf(Apply(*k, 5), length);  // rxvt: Ctrl
       if (final == '@') return KeyOf(Apply(*k, 6), length);  // rxvt: Ctrl+Shift
-      return KeyOf(Apply(*k, modifier), length);
+      return KeyOf(Apply(*k, mod), length);
     }
     case 'u':
       return CharWithModifiers(Param(p, 0, 0), modifier, length);

@@ -17,8 +17,9 @@
 //   * UTF-8 characters, which arrive as their code page 437 code, or, when
 //     the input is not UTF-8, bytes 128-255 as Alt with the low seven bits.
 // It also supplies the alternatives for keys that terminal emulators often
-// keep for themselves: Esc followed by 1 ... 9, 0 is F1 ... F10, and
-// Ctrl+F5 / Ctrl+F6 / Ctrl+F10 are ALT+F5 / ALT+F6 / ALT+F10.
+// keep for themselves: Esc followed by 1 ... 9, 0 is F1 ... F10; Ctrl+F5 /
+// Ctrl+F6 / Ctrl+F10 and Shift+F5 / Shift+F6 / Shift+F10 are ALT+F5 /
+// ALT+F6 / ALT+F10; Esc followed by Tab is Shift+Tab.
 #pragma once
 
 #include <cstddef>

@@ -73,6 +73,11 @@ TEST(TerminalKeys, AlternativesForKeysTerminalsKeep) {
       // Ctrl+F5, Ctrl+F6, Ctrl+F10: ALT+F5, ALT+F6, ALT+F10 (xterm and rxvt).
       {"\e[15;5~", keys::AltF5}, {"\e[17;5~", keys::AltF6}, {"\e[21;5~", keys::AltF10},
       {"\e[15^", keys::AltF5}, {"\e[17^", keys::AltF6}, {"\e[21^", keys::AltF10},
+      // Shift+F5, Shift+F6, Shift+F10: the same (xterm; the Linux console and rxvt).
+      {"\e[15;2~", keys::AltF5}, {"\e[17;2~", keys::AltF6}, {"\e[21;2~", keys::AltF10},
+      {"\e[28~", keys::AltF5}, {"\e[29~", keys::AltF6}, {"\e[34~", keys::AltF10},
+      // Esc (or Alt) with Tab: Shift+Tab, which the Linux console does not send.
+      {"\e\t", keys::ShiftTab},
       // Esc and then the key in one burst.
       {"\e\eOP", Key::Ext(104)}, {"\e\e[[E", Key::Ext(108)},
   });
@@ -80,9 +85,10 @@ TEST(TerminalKeys, AlternativesForKeysTerminalsKeep) {
 
 TEST(TerminalKeys, OtherModifiedKeysKeepTheirPcCodes) {
   ExpectKeys(TerminalKeyDecoder(true), {
-      {"\e[1;2P", Key::Ext(84)},   {"\e[15;2~", Key::Ext(88)},  {"\e[1;5P", Key::Ext(94)},
+      {"\e[1;2P", Key::Ext(84)},   {"\e[18;2~", Key::Ext(90)},  {"\e[1;5P", Key::Ext(94)},
       {"\e[1;3P", Key::Ext(104)},  {"\e[1;3S", Key::Ext(107)},  {"\e[18;3~", Key::Ext(110)},
-      {"\e[23~", Key::Ext(133)},   {"\e[24;3~", Key::Ext(140)}, {"\eO3P", Key::Ext(104)},
+      {"\e[23~", Key::Ext(133)},   {"\e[25~", Key::Ext(86)},    {"\e[33~", Key::Ext(92)},
+        {"\e[24;3~", Key::Ext(140)}, {"\eO3P", Key::Ext(104)},
       {"\e[1;5D", Key::Ext(115)},  {"\e[1;5C", Key::Ext(116)},  {"\e[1;5H", Key::Ext(119)},
       {"\e[1;3A", Key::Ext(152)},  {"\e[1;3B", Key::Ext(160)},  {"\e[3;5~", Key::Ext(147)},
       {"\e[1;2A", keys::Up},       {"\e[7$", keys::Home},       {"\e[5;3~", Key::Ext(153)},
@@ -173,6 +179,9 @@ TEST(TerminalKeys, WhatMeansNothingIsSkipped) {
   }
   // Esc before something that is not a key on its own: Esc, then the rest.
   auto r = decoder.Decode("\e\r", true);
+  EXPECT_EQ(r.key, keys::Esc);
+  EXPECT_EQ(r.length, 1u);
+  r = decoder.Decode("\e\x7f", true);
   EXPECT_EQ(r.key, keys::Esc);
   EXPECT_EQ(r.length, 1u);
 }
