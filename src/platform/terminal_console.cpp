@@ -461,7 +461,7 @@ std::optional<Key> TerminalConsole::NextKey() {
     bool more = SteadyClock::now() - last_input_ < escape_delay_;
     TerminalKeyDecoder::Result r = decoder_.Decode(input_, more);
     if (r.outcome == TerminalKeyDecoder::Outcome::kNeedMore) return std::nullopt;
-    input_.erase(0, r.length);
+    input_.erase(0, std::max<std::size_t>(r.length, 1));
     if (r.outcome == TerminalKeyDecoder::Outcome::kKey) return r.key;
   }
   return std::nullopt;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace pelm::e2e {
@@ -367,6 +368,19 @@ std::optional<int> TmuxSession::ProgramPid() const {
   std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
   int pid = 0;
   if (children >> pid && pid > 0) return pid;
+  // Without that file: the process whose parent is the shell.
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    auto close = line.rfind(')');  // the name in parentheses may hold blanks
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 1));
+    std::string state;
+    int parent = 0;
+    if (fields >> state >> parent && std::to_string(parent) == shell) return std::atoi(entry.path().filename().c_str());
+  }
   return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 // Terminal byte sequences into PC key codes, as xterm, tmux, screen, rxvt
 // and the Linux console send them.
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -209,6 +210,34 @@ TEST(TerminalKeys, TheTerminalsOwnSequencesComeFirst) {
   decoder.AddSequence("\e[2$x", keys::F(7));
   EXPECT_EQ(decoder.Decode("\e[2$", true).outcome, Outcome::kNeedMore);
   ExpectKeys(decoder, {{"\e[2$x", keys::F(7)}});
+}
+
+// Whatever arrives, the decoder takes at least one byte and no more than
+// there are, and says it needs more only while more may follow.
+TEST(TerminalKeys, AnyBytesAreTakenApartSafely) {
+  const std::string alphabet = "\e\e\e[[O;;0123456789~^$@ABCDPZuqg\t\r\x7f\x80\xC3\xA9\xE2\x94\x82\xFF";
+  std::mt19937 random(2302);
+  for (bool utf8 : {true, false}) {
+    TerminalKeyDecoder decoder(utf8);
+    decoder.AddSequence("\eOP", keys::F(1));
+    for (int round = 0; round < 20000; ++round) {
+      std::string bytes;
+      int length = 1 + static_cast<int>(random() % 12);
+      for (int i = 0; i < length; ++i) bytes.push_back(alphabet[random() % alphabet.size()]);
+      for (std::string_view rest = bytes; !rest.empty();) {
+        auto r = decoder.Decode(rest, false);
+        ASSERT_NE(r.outcome, Outcome::kNeedMore) << Show(bytes);
+        ASSERT_GE(r.length, 1u) << Show(bytes);
+        ASSERT_LE(r.length, rest.size()) << Show(bytes);
+        auto waiting = decoder.Decode(rest, true);
+        if (waiting.outcome != Outcome::kNeedMore) {
+          ASSERT_GE(waiting.length, 1u) << Show(bytes);
+          ASSERT_LE(waiting.length, rest.size()) << Show(bytes);
+        }
+        rest.remove_prefix(r.length);
+      }
+    }
+  }
 }
 
 }  // namespace
