@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,14 +146,11 @@ TEST_F(DatesEndToEnd, MonthCalendarAndBothCalculatorsFromTheCalendarMenu) {
     return true;
   })) << s.Screen();
   s.SendKeys({"Escape"});
-  // tmux 3.3 sometimes marks the pane dead without recording the exit
-  // status; the program has ended either way, and a status it did record
-  // must be 0.
-  ASSERT_TRUE(s.WaitForFormat("#{pane_dead}", "1")) << s.Screen();
-  const std::string status = s.Format("#{pane_dead_status}");
-  if (!status.empty()) {
-    EXPECT_EQ(status, "0");
-  }
+  // The program ends with status 0 and gives the terminal back as it was.
+  std::optional<TmuxSession::Exit> exit = s.WaitForExit();
+  ASSERT_TRUE(exit.has_value()) << s.Screen();
+  EXPECT_EQ(exit->status, 0);
+  EXPECT_TRUE(exit->settings_kept);
 }
 
 }  // namespace
