@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dates/bare_context.h"
+#include "support/bare_context.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
 

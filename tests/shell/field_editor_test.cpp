@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/world.h"
+#include "support/bare_context.h"
 
 namespace pelm {
 namespace {
@@ -13,13 +13,6 @@ using platform::Key;
 
 class FieldEditor : public ::testing::Test {
  protected:
-  FieldEditor() : world(Options()) {}
-  static testing::WorldOptions Options() {
-    testing::WorldOptions o;
-    o.copy_manager = false;
-    o.open_database = false;
-    return o;
-  }
   // Edits a field of width 5 at row 10, column 20, showing `initial` first
   // as the forms do.
   std::string Edit(std::string_view initial, std::initializer_list<Key> script, int width = 5) {
@@ -28,9 +21,9 @@ class FieldEditor : public ::testing::Test {
     return EditField(ctx(), 10, 20, width, initial);
   }
   std::string Field(int length = 8) { return con().TextAt(10, 20, length); }
-  testing::World world;
-  Context& ctx() { return world.ctx(); }
-  platform::HeadlessConsole& con() { return world.con(); }
+  testing::BareContext bare;
+  Context& ctx() { return bare.ctx; }
+  platform::HeadlessConsole& con() { return bare.con; }
 };
 
 TEST_F(FieldEditor, PendingKeyMakesTheCallFallThrough) {

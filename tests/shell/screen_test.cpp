@@ -3,21 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/world.h"
+#include "support/bare_context.h"
 
 namespace pelm {
 namespace {
 
-using testing::World;
-using testing::WorldOptions;
-
-World Bare(bool colour) {
-  WorldOptions o;
-  o.colour = colour;
-  o.copy_manager = false;
-  o.open_database = false;
-  return World(o);
-}
+using testing::BareContext;
 
 TEST(Screen, ColourPairsOnColourAndMonochromeAdapters) {
   struct Case {
@@ -30,60 +21,61 @@ TEST(Screen, ColourPairsOnColourAndMonochromeAdapters) {
       {"MDA", 14, 1, 0, 15}, {"", 14, 1, 0, 15},     {"MDA", 15, 0, 0, 15},
   };
   for (const Case& c : cases) {
-    World w = Bare(true);
-    w.ctx().AdapterType = c.adapter;
-    SetColour(w.ctx(), c.fg, c.bg);
-    EXPECT_EQ(w.con().Foreground(), c.want_fg) << c.adapter;
-    EXPECT_EQ(w.con().Background(), c.want_bg) << c.adapter;
+    BareContext w;
+    w.ctx.AdapterType = c.adapter;
+    SetColour(w.ctx, c.fg, c.bg);
+    EXPECT_EQ(w.con.Foreground(), c.want_fg) << c.adapter;
+    EXPECT_EQ(w.con.Background(), c.want_bg) << c.adapter;
   }
 }
 
 TEST(Screen, MonoAccentAndMonoNormalOnlyActOnMonochrome) {
-  World colour = Bare(true);
-  SetColour(colour.ctx(), 1, 15);
-  MonoAccent(colour.ctx());
-  EXPECT_EQ(colour.con().Foreground(), 1);
-  EXPECT_EQ(colour.con().Background(), 15);
-  MonoNormal(colour.ctx());
-  EXPECT_EQ(colour.con().Foreground(), 1);
+  BareContext colour;
+  SetColour(colour.ctx, 1, 15);
+  MonoAccent(colour.ctx);
+  EXPECT_EQ(colour.con.Foreground(), 1);
+  EXPECT_EQ(colour.con.Background(), 15);
+  MonoNormal(colour.ctx);
+  EXPECT_EQ(colour.con.Foreground(), 1);
 
-  World mono = Bare(false);
-  SetColour(mono.ctx(), 1, 15);
-  MonoAccent(mono.ctx());
-  EXPECT_EQ(mono.con().Foreground(), 15);
-  EXPECT_EQ(mono.con().Background(), 0);
-  MonoNormal(mono.ctx());
-  EXPECT_EQ(mono.con().Foreground(), 0);
-  EXPECT_EQ(mono.con().Background(), 15);
+  BareContext mono;
+  mono.ctx.AdapterType = "MDA";
+  SetColour(mono.ctx, 1, 15);
+  MonoAccent(mono.ctx);
+  EXPECT_EQ(mono.con.Foreground(), 15);
+  EXPECT_EQ(mono.con.Background(), 0);
+  MonoNormal(mono.ctx);
+  EXPECT_EQ(mono.con.Foreground(), 0);
+  EXPECT_EQ(mono.con.Background(), 15);
 }
 
 TEST(Screen, TitleBarFillsRowOneAndLeavesDefaultColours) {
-  World w = Bare(true);
-  TitleBar(w.ctx());
-  const std::string row = w.con().Row(1);
+  BareContext w;
+  TitleBar(w.ctx);
+  const std::string row = w.con.Row(1);
   EXPECT_EQ(static_cast<unsigned char>(row[0]), 127);
   EXPECT_EQ(static_cast<unsigned char>(row[79]), 127);
   EXPECT_EQ(row.substr(3, 11), "ESC to Exit");
   EXPECT_EQ(row.substr(35, 7), "P E L M");
   for (int c = 1; c <= 80; ++c) {
-    EXPECT_EQ(w.con().GetCell(1, c).Foreground(), 14) << c;
-    EXPECT_EQ(w.con().GetCell(1, c).Background(), 12) << c;
+    EXPECT_EQ(w.con.GetCell(1, c).Foreground(), 14) << c;
+    EXPECT_EQ(w.con.GetCell(1, c).Background(), 12) << c;
   }
-  EXPECT_EQ(w.con().Foreground(), 14);
-  EXPECT_EQ(w.con().Background(), 1);
-  EXPECT_FALSE(w.con().CursorVisible());
-  EXPECT_EQ(w.con().CursorRow(), 25);
-  EXPECT_EQ(w.con().CursorCol(), 1);
+  EXPECT_EQ(w.con.Foreground(), 14);
+  EXPECT_EQ(w.con.Background(), 1);
+  EXPECT_FALSE(w.con.CursorVisible());
+  EXPECT_EQ(w.con.CursorRow(), 25);
+  EXPECT_EQ(w.con.CursorCol(), 1);
 }
 
 TEST(Screen, WaitKeyConsumesOneKeyWithTheCursorHidden) {
-  World w = Bare(true);
-  w.con().Type("ab");
-  ShowCursorAt(w.ctx(), 5, 5);
-  WaitKey(w.ctx());
-  EXPECT_EQ(w.con().KeysLeft(), 1u);
-  EXPECT_FALSE(w.con().CursorVisible());
-  EXPECT_EQ(w.con().CursorRow(), 25);
+  BareContext w;
+  w.con.Type("ab");
+  ShowCursorAt(w.ctx, 5, 5);
+  WaitKey(w.ctx);
+  EXPECT_EQ(w.con.KeysLeft(), 1u);
+  EXPECT_FALSE(w.con.CursorVisible());
+  EXPECT_EQ(w.con.CursorRow(), 25);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/screen.h"
-#include "support/world.h"
+#include "support/bare_context.h"
 
 namespace pelm {
 namespace {
@@ -13,17 +13,10 @@ using platform::Cell;
 
 class Windows : public ::testing::Test {
  protected:
-  Windows() : world(Options()) {}
-  static testing::WorldOptions Options() {
-    testing::WorldOptions o;
-    o.copy_manager = false;
-    o.open_database = false;
-    return o;
-  }
-  int Char(int r, int c) { return world.con().GetCell(r, c).ch; }
-  testing::World world;
-  Context& ctx() { return world.ctx(); }
-  platform::HeadlessConsole& con() { return world.con(); }
+  int Char(int r, int c) { return con().GetCell(r, c).ch; }
+  testing::BareContext bare;
+  Context& ctx() { return bare.ctx; }
+  platform::HeadlessConsole& con() { return bare.con; }
 };
 
 TEST_F(Windows, DrawBoxCoversItsOuterEdgeExactly) {
