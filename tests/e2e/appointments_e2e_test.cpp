@@ -11,32 +11,15 @@
 
 #include <gtest/gtest.h>
 
-#include "tmux_driver.h"
+#include "pelm_e2e.h"
 
 namespace pelm::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPelm = PELM_PROGRAM;
-const std::string kManager = PELM_MANAGER_MDB;
 
-class AppointmentsEndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    dir_ = fs::temp_directory_path() / ("pelm-appointments-e2e-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::copy_file(kManager, dir_ / "Manager.MDB");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  TmuxOptions Options() const { return {.width = 80, .height = 25, .cwd = dir_.string()}; }
-  fs::path dir_;
-};
+using AppointmentsEndToEnd = PelmTest;
 
 // Row `row` (1-based) of the screen, or empty when the capture is shorter.
 std::string RowOf(const std::vector<std::string>& rows, int row) {

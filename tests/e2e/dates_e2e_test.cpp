@@ -9,15 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tmux_driver.h"
+#include "pelm_e2e.h"
 
 namespace pelm::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPelm = PELM_PROGRAM;
-const std::string kManager = PELM_MANAGER_MDB;
 
 // March 1991 as the grid shows it: six week rows, day 1 on a Friday.
 const std::vector<std::string> kMarch1991 = {
@@ -46,21 +44,7 @@ const std::vector<std::string> kMarch1991 = {
     "╚══════└────────┴────────┴────────┴────────┴────────┴────────┴────────┘════════╝",
 };
 
-class DatesEndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    dir_ = fs::temp_directory_path() / ("pelm-dates-e2e-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::copy_file(kManager, dir_ / "Manager.MDB");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path dir_;
-};
+using DatesEndToEnd = PelmTest;
 
 // The first rows of the screen, for a comparison with a whole grid.
 std::vector<std::string> Rows(const TmuxSession& s, std::size_t count) {
@@ -70,7 +54,7 @@ std::vector<std::string> Rows(const TmuxSession& s, std::size_t count) {
 }
 
 TEST_F(DatesEndToEnd, MonthCalendarAndBothCalculatorsFromTheCalendarMenu) {
-  TmuxSession s({kPelm}, {.width = 80, .height = 25, .cwd = dir_.string()});
+  TmuxSession s({kPelm}, Options());
   ASSERT_TRUE(s.Started()) << s.Error();
   ASSERT_TRUE(s.WaitForText("Press any key to CONTINUE")) << s.Screen();
   s.SendKeys({"Space"});

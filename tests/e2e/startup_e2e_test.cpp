@@ -12,36 +12,19 @@
 
 #include <gtest/gtest.h>
 
-#include "tmux_driver.h"
+#include "pelm_e2e.h"
 
 namespace pelm::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPelm = PELM_PROGRAM;
-const std::string kManager = PELM_MANAGER_MDB;
 
-class StartupEndToEnd : public ::testing::Test {
+class StartupEndToEnd : public PelmTest {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    dir_ = fs::temp_directory_path() / ("pelm-startup-e2e-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  // The tests place Manager.MDB themselves where they need it.
+  bool WithManager() const override { return false; }
   void PlaceManager() { fs::copy_file(kManager, dir_ / "Manager.MDB"); }
-  TmuxOptions Options(int height = 25) const {
-    TmuxOptions o;
-    o.height = height;
-    o.cwd = dir_.string();
-    return o;
-  }
-  fs::path dir_;
 };
 
 std::string RowOf(const std::vector<std::string>& rows, int row) {

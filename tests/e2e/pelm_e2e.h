@@ -1,0 +1,47 @@
+// What the journeys through the real pelm share: the program and the
+// shipped Manager.MDB of this build, and a fixture that gives each test a
+// data directory of its own (with Manager.MDB unless the test says not).
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tmux_driver.h"
+
+namespace pelm::e2e {
+
+inline const std::string kPelm = PELM_PROGRAM;
+inline const std::string kManager = PELM_MANAGER_MDB;
+
+class PelmTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("pelm-e2e-" + std::to_string(::getpid()) + "-" + test->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    if (WithManager()) std::filesystem::copy_file(kManager, dir_ / "Manager.MDB");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  // Whether the data directory starts with Manager.MDB.
+  virtual bool WithManager() const { return true; }
+  // A terminal of 80 columns and `height` rows in the data directory.
+  TmuxOptions Options(int height = 25) const {
+    TmuxOptions o;
+    o.height = height;
+    o.cwd = dir_.string();
+    return o;
+  }
+  std::filesystem::path dir_;
+};
+
+}  // namespace pelm::e2e
