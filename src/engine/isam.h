@@ -6,10 +6,11 @@
 // program addresses an open table by a small channel number and moves one
 // record at a time between the table and a `Record`.
 //
-// Order. Text keys compare without regard to the case of A-Z / a-z, every
-// other byte by its value; texts are stored blank padded to their width, so
-// they compare as the padded texts would. Records with equal keys come in
-// the order in which they were inserted (their record id).
+// Order. Text keys compare without regard to the case of A-Z / a-z (both
+// count as the small letters), every other byte by its value; texts are
+// stored blank padded to their width, so they compare as the padded texts
+// would. Records with equal keys come in the order in which they were
+// inserted (their record id).
 //
 // Position. A channel is either on a record, before the first record
 // (`AtBeginning`), past the last one (`AtEnd`), or - for an empty table -
@@ -36,7 +37,11 @@
 // Failures (a file that is not a database, a damaged or read-only file, a
 // directory that cannot be written, a full disk, an unknown index or channel,
 // retrieving where there is no record) throw platform::ProgramError naming
-// the file and the cause.
+// the file and the cause. Read-only files and directories are refused when
+// the file is opened. After a failure that makes a file unusable (damage,
+// a full disk, an input/output error) its uncommitted work is rolled back
+// and every further operation on it fails the same way: the file keeps what
+// its last commit wrote.
 #pragma once
 
 #include <cstdint>

@@ -29,7 +29,8 @@ const engine::Layout& GroupLayout();
 // Bytes of a record of the layout (text widths plus 2 or 4 per integer).
 int LayoutBytes(const engine::Layout& layout);
 
-// Conversions between the in-memory records and the engine's records.
+// Conversions between the in-memory records and the engine's records. A
+// help height read from the file is held within 1-7.
 engine::Record ToRecord(const AppointmentRecord& r);
 engine::Record ToRecord(const NameRecord& r);
 engine::Record ToRecord(const MessageRecord& r);
