@@ -464,9 +464,8 @@ void RawInsert(benchmark::State& state, const char* file, const char* table,
   for (auto _ : state) {
     pelm::engine::Record r = ToRecord(make(rng));
     BindRecord(insert, r);
-    sqlite3_step(insert);
+    if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(raw.db()));
     sqlite3_reset(insert);
-    benchmark::DoNotOptimize(sqlite3_last_insert_rowid(raw.db()));
   }
 }
 
@@ -536,9 +535,10 @@ void RawUpdate(benchmark::State& state, const Target& t, const pelm::engine::Lay
     FromRecord(rec, r);
     r.COMMENT1 = Fit("Changed " + std::to_string(n++), 50);
     state.ResumeTiming();
-    BindRecord(update, ToRecord(r));
+    pelm::engine::Record changed = ToRecord(r);  // bound in place: it must outlive the step
+    BindRecord(update, changed);
     sqlite3_bind_int64(update, static_cast<int>(layout.size() + 1), cursor.id());
-    sqlite3_step(update);
+    if (sqlite3_step(update) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(raw.db()));
     sqlite3_reset(update);
     state.PauseTiming();
     cursor.Step();
@@ -602,7 +602,7 @@ void RawDelete(benchmark::State& state, const Target& t, bool text, sqlite3_int6
   fetch(seek);
   for (auto _ : state) {
     sqlite3_bind_int64(del, 1, id);
-    sqlite3_step(del);
+    if (sqlite3_step(del) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(raw.db()));
     sqlite3_reset(del);
     for (std::size_t i = 0; i < key.size(); ++i) {
       int p = static_cast<int>(i + 1);
@@ -689,7 +689,7 @@ void BM_BulkInsert100kCards_Raw(benchmark::State& state) {
       raw.Exec("BEGIN");
       for (const auto& c : cards) {
         BindRecord(insert, c);
-        sqlite3_step(insert);
+        if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(raw.db()));
         sqlite3_reset(insert);
       }
       raw.Exec("COMMIT");
