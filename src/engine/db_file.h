@@ -68,6 +68,8 @@ class DbFile {
   // failed earlier (damaged, full disk ...): such a file is left alone.
   void Begin();
   void Commit();
+  // Ends the transaction without committing it.
+  void Rollback() noexcept;
   bool InTransaction() const { return in_transaction_; }
 
   Statement Prepare(const std::string& sql);
@@ -88,8 +90,6 @@ class DbFile {
   [[noreturn]] void Fail(const std::string& cause) const;
 
  private:
-  void Rollback() noexcept;
-
   std::string name_;
   sqlite3* db_ = nullptr;
   bool in_transaction_ = false;

@@ -175,6 +175,15 @@ void Isam::Commit() {
   if (first) std::rethrow_exception(first);
 }
 
+void Isam::Abandon() noexcept {
+  for (auto& [name, open] : impl_->files) open.file->Rollback();
+  try {
+    CloseAll();
+  } catch (const platform::ProgramError&) {
+    // Nothing is left to commit; a file that fails to close keeps its last commit.
+  }
+}
+
 void Isam::CommitIfDue() {
   if (std::chrono::steady_clock::now() - impl_->last_commit >= std::chrono::seconds(1)) Commit();
 }

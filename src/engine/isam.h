@@ -131,6 +131,10 @@ class Isam {
 
   void Commit();
   void CommitIfDue();
+  // Ends every file's transaction without committing it and closes
+  // everything: for a program that stops on a failure and must not write
+  // the half-done work since its last wait for a key.
+  void Abandon() noexcept;
 
  private:
   struct Impl;

@@ -1,9 +1,10 @@
 // pelm: the interactive program.
 //
 // What no screen traps ends here: a program error (a damaged or unwritable
-// database file, say) gives the terminal back and is reported on standard
-// error with exit status 1; a termination signal closes the files, which
-// commits the work done since the last key, and ends the program.
+// database file, say) writes nothing further, gives the terminal back and is
+// reported on standard error with exit status 1; a termination signal closes
+// the files, which commits the work done since the last key, and ends the
+// program.
 #include <cstdio>
 #include <memory>
 
@@ -24,14 +25,18 @@ int main(int argc, char** argv) {
   platform::SystemClock clock;
   int status = 0;
   std::string failure;
-  try {
+  {
     Context ctx(*console, clock);
-    status = RunPelm(ctx, CommandText(argc, argv));
-  } catch (const platform::TerminationRequest& t) {
-    status = 128 + t.signal();
-  } catch (const platform::ProgramError& e) {
-    failure = e.what();
-    status = 1;
+    try {
+      status = RunPelm(ctx, CommandText(argc, argv));
+    } catch (const platform::TerminationRequest& t) {
+      // Closing the files as the context goes commits the work so far.
+      status = 128 + t.signal();
+    } catch (const platform::ProgramError& e) {
+      ctx.isam.Abandon();
+      failure = e.what();
+      status = 1;
+    }
   }
   console.reset();
   if (!failure.empty()) std::fprintf(stderr, "pelm: %s\n", failure.c_str());

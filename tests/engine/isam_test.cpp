@@ -297,3 +297,31 @@ TEST_F(IsamTest, ChannelsAreOpenedOnceAndClosedQuietly) {
 
 }  // namespace
 }  // namespace pelm::engine
+
+namespace pelm::engine {
+namespace {
+
+// A program that stops on a failure abandons the work since its last commit;
+// closing normally commits it.
+TEST(IsamAbandon, DropsTheWorkSinceTheLastCommitAndClosesEverything) {
+  testing::ScratchDir dir;
+  {
+    Isam isam;
+    isam.OpenTable(kCh, "Test.MDB", "T", TestLayout());
+    isam.Insert(kCh, Row("kept", 1));
+    isam.Commit();
+    isam.Insert(kCh, Row("dropped", 2));
+    isam.Abandon();
+    EXPECT_FALSE(isam.IsOpen(kCh));
+  }
+  Isam isam;
+  isam.OpenTable(kCh, "Test.MDB", "T", TestLayout());
+  EXPECT_EQ(isam.RecordCount(kCh), 1);
+  isam.Insert(kCh, Row("closed", 3));
+  isam.CloseAll();
+  isam.OpenTable(kCh, "Test.MDB", "T", TestLayout());
+  EXPECT_EQ(isam.RecordCount(kCh), 2);
+}
+
+}  // namespace
+}  // namespace pelm::engine
