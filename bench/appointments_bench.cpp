@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "bench_data.h"
+
 #include "appointments/conflicts.h"
 #include "appointments/day_view.h"
 #include "platform/clock.h"
@@ -30,11 +32,6 @@ namespace {
 constexpr DaySerial kDay = 17000;  // 17 July 2026
 constexpr int kEntriesOnTheDay = 20;
 
-fs::path CacheDir() {
-  const char* dir = std::getenv("PELM_BENCH_CACHE");
-  return dir ? fs::path(dir) : fs::temp_directory_path() / "pelm-bench-appointments";
-}
-
 store::AppointmentRecord Entry(DaySerial date, int hour, int minute, int n) {
   store::AppointmentRecord a;
   a.DATE = date;
@@ -45,15 +42,9 @@ store::AppointmentRecord Entry(DaySerial date, int hour, int minute, int n) {
   return a;
 }
 
-void Generate(const fs::path& dir, int count) {
-  fs::create_directories(dir);
-  fs::copy_file(PELM_SHIPPED_MANAGER, dir / "Manager.MDB", fs::copy_options::overwrite_existing);
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  {
-    engine::Isam isam;
-    store::GroupTable groups{};
-    if (!store::OpenDatabase(isam, groups)) std::abort();
+fs::path Prepared(int count) {
+  return bench::Prepared(bench::CacheDir("pelm-bench-appointments") / std::to_string(count),
+                         [count](engine::Isam& isam) {
     for (DaySerial d : {kDay, kDay + 1})
       for (int i = 0; i < kEntriesOnTheDay; ++i)
         store::Insert(isam, store::kTimeChannel, Entry(d, 8 + i / 2, (i % 2) * 30, i));
@@ -63,19 +54,7 @@ void Generate(const fs::path& dir, int count) {
       store::Insert(isam, store::kTimeChannel, Entry(d, i % 24, i % 60, i));
       isam.CommitIfDue();
     }
-  }
-  fs::current_path(old);
-  std::FILE* done = std::fopen((dir / "complete").c_str(), "w");
-  if (done) std::fclose(done);
-}
-
-fs::path Prepared(int count) {
-  const fs::path dir = CacheDir() / std::to_string(count);
-  if (!fs::exists(dir / "complete")) {
-    fs::remove_all(dir);
-    Generate(dir, count);
-  }
-  return dir;
+  });
 }
 
 // The program's context over the prepared calendar, opened as at start-up.

@@ -1,8 +1,6 @@
 // Start-up to the first drawn screen (the banner, waiting for its key), with
 // empty database files and with a Calendar.MDB of 1,000,000 appointments and
-// a Names.MDB of 100,000 cards. The files are generated once into a cache
-// directory (PELM_BENCH_CACHE, or pelm-bench-startup under the temporary
-// directory). Besides the time, each case reports the peak resident memory
+// a Names.MDB of 100,000 cards, generated once into the benchmarks' cache. Besides the time, each case reports the peak resident memory
 // of a fresh process that starts up once (rss_kb), so that the two cases
 // show how much more memory large files cost.
 #include <benchmark/benchmark.h>
@@ -15,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_data.h"
 #include "platform/clock.h"
 #include "platform/headless_console.h"
 #include "shell/context.h"
@@ -30,55 +29,32 @@ namespace {
 constexpr int kAppointments = 1'000'000;
 constexpr int kCards = 100'000;
 
-fs::path CacheDir() {
-  const char* dir = std::getenv("PELM_BENCH_CACHE");
-  return dir ? fs::path(dir) : fs::temp_directory_path() / "pelm-bench-startup";
-}
-
-// Fills the directory's database through the engine, as the program would.
-void Generate(const fs::path& dir, bool big) {
-  fs::create_directories(dir);
-  fs::copy_file(PELM_SHIPPED_MANAGER, dir / "Manager.MDB", fs::copy_options::overwrite_existing);
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  {
-    engine::Isam isam;
-    store::GroupTable groups{};
-    if (!store::OpenDatabase(isam, groups)) std::abort();
-    if (big) {
-      store::AppointmentRecord a;
-      for (int i = 0; i < kAppointments; ++i) {
-        a.DATE = 1 + (i * 7919) % 44195;
-        a.TIME = ((i % 24) * 3600) + (i % 60);
-        a.DURATION = 3600;
-        a.LEAD = a.DATE;
-        a.EVENT = Pad("Meeting number " + std::to_string(i), 50);
-        store::Insert(isam, store::kTimeChannel, a);
-        isam.CommitIfDue();
-      }
-      store::NameRecord n;
-      for (int i = 0; i < kCards; ++i) {
-        n.NAME = Pad("Person " + std::to_string((i * 7919) % kCards), 35);
-        n.EXT = Pad("Sur" + std::to_string(i % 997), 10);
-        n.ZIP = Pad(std::to_string(10000 + i % 89999), 9);
-        n.GROUP = std::string(1, static_cast<char>('A' + i % 26));
-        store::Insert(isam, store::kNamesChannel, n);
-        isam.CommitIfDue();
-      }
-    }
+// Fills the database as the program would, through the engine.
+void Fill(engine::Isam& isam) {
+  store::AppointmentRecord a;
+  for (int i = 0; i < kAppointments; ++i) {
+    a.DATE = 1 + static_cast<int>((static_cast<long long>(i) * 7919) % 44195);
+    a.TIME = ((i % 24) * 3600) + (i % 60);
+    a.DURATION = 3600;
+    a.LEAD = a.DATE;
+    a.EVENT = Pad("Meeting number " + std::to_string(i), 50);
+    store::Insert(isam, store::kTimeChannel, a);
+    isam.CommitIfDue();
   }
-  fs::current_path(old);
-  std::FILE* done = std::fopen((dir / "complete").c_str(), "w");
-  if (done) std::fclose(done);
+  store::NameRecord n;
+  for (int i = 0; i < kCards; ++i) {
+    n.NAME = Pad("Person " + std::to_string((static_cast<long long>(i) * 7919) % kCards), 35);
+    n.EXT = Pad("Sur" + std::to_string(i % 997), 10);
+    n.ZIP = Pad(std::to_string(10000 + i % 89999), 9);
+    n.GROUP = std::string(1, static_cast<char>('A' + i % 26));
+    store::Insert(isam, store::kNamesChannel, n);
+    isam.CommitIfDue();
+  }
 }
 
 fs::path Prepared(bool big) {
-  const fs::path dir = CacheDir() / (big ? "big" : "empty");
-  if (!fs::exists(dir / "complete")) {
-    fs::remove_all(dir);
-    Generate(dir, big);
-  }
-  return dir;
+  const fs::path cache = bench::CacheDir("pelm-bench-startup");
+  return big ? bench::Prepared(cache / "big", Fill) : bench::Prepared(cache / "empty", [](engine::Isam&) {});
 }
 
 // Start-up of pelm without arguments, up to the banner's wait for a key.
@@ -93,25 +69,26 @@ void StartOnce() {
   }
 }
 
-// Peak resident memory of a fresh process that starts up once.
+constexpr const char* kChildFlag = "--start-once";
+
+// Peak resident memory of a fresh process (this program run again with
+// kChildFlag, so it inherits nothing of this one) that starts up once in the
+// current directory.
 long PeakRssKb() {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   pid_t pid = fork();
   if (pid == 0) {
-    StartOnce();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    long kb = usage.ru_maxrss;
-    if (write(fds[1], &kb, sizeof kb) != sizeof kb) _exit(1);
-    _exit(0);
+    dup2(fds[1], STDOUT_FILENO);
+    execl("/proc/self/exe", "startup_bench", kChildFlag, static_cast<char*>(nullptr));
+    _exit(127);
   }
-  long kb = -1;
-  if (read(fds[0], &kb, sizeof kb) != sizeof kb) kb = -1;
-  close(fds[0]);
   close(fds[1]);
+  char text[64] = {};
+  ssize_t got = read(fds[0], text, sizeof text - 1);
+  close(fds[0]);
   waitpid(pid, nullptr, 0);
-  return kb;
+  return got > 0 ? std::atol(text) : -1;
 }
 
 void BM_StartupToFirstScreen(benchmark::State& state) {
@@ -128,4 +105,16 @@ BENCHMARK(BM_StartupToFirstScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == kChildFlag) {
+    StartOnce();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
