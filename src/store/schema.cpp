@@ -44,8 +44,8 @@ const std::vector<IndexSpec>& NamesIndexes() {
 }
 
 void CreateMissingIndexes(engine::Isam& isam, int channel, const std::vector<IndexSpec>& specs) {
-  for (const IndexSpec& spec : specs) {
-    if (!isam.HasIndex(channel, spec.name)) isam.CreateIndex(channel, spec.name, spec.columns);
+  for (const IndexSpec& index : specs) {
+    if (!isam.HasIndex(channel, index.name)) isam.CreateIndex(channel, index.name, index.columns);
   }
 }
 
