@@ -129,23 +129,14 @@ Lower AfterKind(Context& ctx) {
 // driver to store (LastKey 7).
 void AddLowerFields(Context& ctx, Lower field, bool documented) {
   store::AppointmentRecord& r = ctx.Appointment;
-  std::string offered;  // the text typed before a help box or a refused key
-  bool offer = false;
   for (;;) {
     const FormField& f = session::PlaceOf(field);
-    std::string initial = offer ? offered : field == Lower::kLead ? "" : session::TextOf(r, field);
-    offer = false;
-    std::string typed = EditField(ctx, f.row, f.col, f.width, initial);
+    // The Lead field starts empty: it holds no text of the record.
+    const auto ends = [](int key) { return EndsAddForm(key) || session::MovesErasesOrCommits(key); };
+    std::string typed = session::ReadField(ctx, f, session::TextOf(r, field), session::HelpKeyOf(field), ends);
     int key = ctx.LastKey;
     if (EndsAddForm(key)) return;
     ctx.LastKey = 0;
-    if (key == kKeyAltH) ShowHelp(ctx, session::HelpKeyOf(field));
-    if (key != kKeyEnter && key != kKeyUp && key != kKeyDown && key != 4 && key != 7) {
-      if (key != kKeyAltH) Beep(ctx);
-      offered = typed;
-      offer = true;
-      continue;
-    }
 
     if (key == 4) {  // F4 erases the field; the cursor stays
       if (field == Lower::kLead) {

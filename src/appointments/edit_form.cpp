@@ -170,25 +170,16 @@ bool EditDuration(Context& ctx, AppointmentSessionState& st) {
 void EditLowerFields(Context& ctx, AppointmentSessionState& st) {
   store::AppointmentRecord& r = ctx.Appointment;
   Lower field = Lower::kLead;
-  std::string offered;  // the text typed before a help box or a refused key
-  bool offer = false;
+  const auto ends_form = [](int key) { return key == 1 || key == 2 || key == 3 || key == 10; };
+  const auto ends = [&](int key) { return ends_form(key) || session::MovesErasesOrCommits(key); };
   for (;;) {
     const FormField& f = session::PlaceOf(field);
-    std::string initial = offer ? offered : session::TextOf(r, field);
     // The Lead field starts empty; an empty entry keeps the lead.
-    if (field == Lower::kLead && !offer) BlankAt(ctx, f.row, f.col, 35);
-    offer = false;
-    std::string typed = EditField(ctx, f.row, f.col, f.width, initial);
+    if (field == Lower::kLead) BlankAt(ctx, f.row, f.col, 35);
+    std::string typed = session::ReadField(ctx, f, session::TextOf(r, field), session::HelpKeyOf(field), ends);
     int key = ctx.LastKey;
-    if (key == 1 || key == 2 || key == 3 || key == 10) return;
+    if (ends_form(key)) return;
     ctx.LastKey = 0;
-    if (key == kKeyAltH) ShowHelp(ctx, session::HelpKeyOf(field));
-    if (key != kKeyEnter && key != kKeyUp && key != kKeyDown && key != 4 && key != 7) {
-      if (key != kKeyAltH) Beep(ctx);
-      offered = typed;
-      offer = true;
-      continue;
-    }
 
     if (key == 4) {  // F4 erases the field
       if (field == Lower::kLead) {

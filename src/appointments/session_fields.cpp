@@ -21,6 +21,8 @@ std::string ReadField(Context& ctx, const FormField& f, std::string_view initial
   }
 }
 
+bool MovesErasesOrCommits(int key) { return key == kKeyUp || key == kKeyDown || key == 4 || key == 7; }
+
 void ClearRefused(Context& ctx, const FormField& f, std::string& typed) {
   typed.clear();
   BlankAt(ctx, f.row, f.col, f.width + 1);

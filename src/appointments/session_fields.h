@@ -23,6 +23,10 @@ std::string ReadField(Context& ctx, const FormField& f, std::string_view initial
 // what is typed next is all the field holds.
 void ClearRefused(Context& ctx, const FormField& f, std::string& typed);
 
+// The keys that end a lower field besides Enter: Up and Down move, F4
+// erases, F7 commits.
+bool MovesErasesOrCommits(int key);
+
 // The cycle of the lower fields, in the order Up and Down step through.
 enum class Lower { kLead, kPerm, kEvent, kComment1, kComment2 };
 const FormField& PlaceOf(Lower field);
