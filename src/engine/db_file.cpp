@@ -1,7 +1,6 @@
 // Opening a .MDB file, its transaction, and SQLite's failures in words.
 #include "engine/db_file.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,17 +14,6 @@
 
 namespace pelm::engine {
 namespace {
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
-    if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string DirectoryOf(const std::string& name) {
   std::size_t slash = name.rfind('/');
@@ -125,22 +113,6 @@ bool EndsUse(int rc) {
 }
 
 }  // namespace
-
-std::string ResolveFileName(const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  struct stat st;
-  if (::stat(name.c_str(), &st) == 0) return name;
-  DIR* dir = ::opendir(".");
-  if (dir == nullptr) return name;
-  std::vector<std::string> matches;
-  while (dirent* entry = ::readdir(dir)) {
-    if (EqualIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
-  }
-  ::closedir(dir);
-  if (matches.empty()) return name;
-  // Two names that differ only in case: take the same one every time.
-  return *std::min_element(matches.begin(), matches.end());
-}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {

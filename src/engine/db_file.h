@@ -9,12 +9,6 @@
 
 namespace pelm::engine {
 
-// The name under which `name` exists in the current working directory,
-// found without regard to letter case (an existing "names.mdb" answers
-// "Names.MDB"); `name` itself when no such file exists. A name with a
-// directory part is taken as it is.
-std::string ResolveFileName(const std::string& name);
-
 // Owns one prepared statement; finalizes it when destroyed.
 class Statement {
  public:

@@ -12,6 +12,7 @@
 #include "engine/db_file.h"
 #include "engine/table.h"
 #include "platform/error.h"
+#include "platform/files.h"
 
 namespace pelm::engine {
 
@@ -79,7 +80,7 @@ void Isam::OpenTable(int channel, const std::string& file, const std::string& ta
   if (impl_->channels.count(channel) != 0) {
     throw platform::ProgramError("channel " + std::to_string(channel), "a table is open on it already");
   }
-  std::string name = ResolveFileName(file);
+  std::string name = platform::ResolveFileName(file);
   std::string key = AbsoluteName(name);
   auto found = impl_->files.find(key);
   if (found == impl_->files.end()) {

@@ -1,0 +1,137 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace pelm::platform {
+namespace {
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string Cause(int error) {
+  switch (error) {
+    case ENOENT: return "the file does not exist";
+    case EACCES:
+    case EPERM: return "access to the file is not permitted";
+    case EROFS: return "the disk is read-only";
+    case ENOSPC:
+    case EFBIG: return "the disk is full";
+    case EISDIR: return "it is a directory";
+    default: return std::strerror(error);
+  }
+}
+
+}  // namespace
+
+std::string ResolveFileName(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  struct stat st;
+  if (::stat(name.c_str(), &st) == 0) return name;
+  DIR* dir = ::opendir(".");
+  if (dir == nullptr) return name;
+  std::vector<std::string> matches;
+  while (dirent* entry = ::readdir(dir)) {
+    if (EqualIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  if (matches.empty()) return name;
+  // Two names that differ only in case: take the same one every time.
+  return *std::min_element(matches.begin(), matches.end());
+}
+
+bool FileExists(const std::string& name) {
+  struct stat st;
+  return ::stat(ResolveFileName(name).c_str(), &st) == 0;
+}
+
+bool RemoveFile(const std::string& name) {
+  const std::string resolved = ResolveFileName(name);
+  if (std::remove(resolved.c_str()) == 0) return true;
+  if (errno == ENOENT) return false;
+  throw ProgramError(name, "cannot be deleted: " + Cause(errno));
+}
+
+TextFileWriter::TextFileWriter(const std::string& name, Mode mode) : name_(name) {
+  file_ = std::fopen(ResolveFileName(name).c_str(), mode == Mode::kAppend ? "ab" : "wb");
+  if (file_ == nullptr) throw ProgramError(name, "cannot be written: " + Cause(errno));
+}
+
+TextFileWriter::~TextFileWriter() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void TextFileWriter::Write(std::string_view bytes) {
+  if (file_ == nullptr) throw ProgramError(name_, "the file is closed");
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+    throw ProgramError(name_, "cannot be written: " + Cause(errno));
+}
+
+void TextFileWriter::WriteLine(std::string_view line) {
+  Write(line);
+  Write("\r\n");
+}
+
+void TextFileWriter::Close() {
+  if (file_ == nullptr) return;
+  const bool flushed = std::fflush(file_) == 0;
+  const int error = errno;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!flushed || !closed) throw ProgramError(name_, "cannot be written: " + Cause(flushed ? errno : error));
+}
+
+TextFileReader::TextFileReader(const std::string& name) : name_(name) {
+  file_ = std::fopen(ResolveFileName(name).c_str(), "rb");
+  if (file_ == nullptr) throw ProgramError(name, "cannot be read: " + Cause(errno));
+}
+
+TextFileReader::~TextFileReader() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool TextFileReader::ReadLine(std::string& line) {
+  line.clear();
+  int c = std::fgetc(file_);
+  if (c == EOF) return false;
+  for (; c != EOF; c = std::fgetc(file_)) {
+    if (c == '\n') break;
+    if (c == '\r') {
+      int next = std::fgetc(file_);
+      if (next != '\n' && next != EOF) std::ungetc(next, file_);
+      break;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  if (std::ferror(file_)) throw ProgramError(name_, "cannot be read: " + Cause(errno));
+  return true;
+}
+
+std::string TextFileReader::ReadBytes(std::size_t count) {
+  std::string bytes(count, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, count, file_));
+  if (std::ferror(file_)) throw ProgramError(name_, "cannot be read: " + Cause(errno));
+  return bytes;
+}
+
+bool TextFileReader::AtEnd() {
+  int c = std::fgetc(file_);
+  if (c == EOF) return true;
+  std::ungetc(c, file_);
+  return false;
+}
+
+}  // namespace pelm::platform

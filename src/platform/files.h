@@ -1,0 +1,68 @@
+// Files in the current working directory as DOS names them: found without
+// regard to letter case, and text files of byte lines ended by carriage
+// return and line feed. Failures throw ProgramError naming the file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace pelm::platform {
+
+// The name under which `name` exists in the current working directory,
+// found without regard to letter case (an existing "names.mdb" answers
+// "Names.MDB"); `name` itself when no such file exists. A name with a
+// directory part is taken as it is.
+std::string ResolveFileName(const std::string& name);
+
+// True when a file of that name (any letter case) exists.
+bool FileExists(const std::string& name);
+// Removes the file of that name (any letter case); false when there was none.
+bool RemoveFile(const std::string& name);
+
+// A text file written line by line. The file is created, or emptied when
+// it exists (kReplace), or written at its end (kAppend).
+class TextFileWriter {
+ public:
+  enum class Mode { kReplace, kAppend };
+  explicit TextFileWriter(const std::string& name, Mode mode = Mode::kReplace);
+  ~TextFileWriter();  // closes without reporting; call Close to hear of a failure
+  TextFileWriter(const TextFileWriter&) = delete;
+  TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+  const std::string& name() const { return name_; }
+  // Bytes as they are.
+  void Write(std::string_view bytes);
+  // The line and a carriage return and line feed.
+  void WriteLine(std::string_view line);
+  // Writes what is buffered and closes; throws when the data did not reach
+  // the file (a full disk, say).
+  void Close();
+
+ private:
+  std::string name_;
+  std::FILE* file_ = nullptr;
+};
+
+// A text file read line by line.
+class TextFileReader {
+ public:
+  explicit TextFileReader(const std::string& name);
+  ~TextFileReader();
+  TextFileReader(const TextFileReader&) = delete;
+  TextFileReader& operator=(const TextFileReader&) = delete;
+
+  const std::string& name() const { return name_; }
+  // The next line without its line end (CR LF, LF or a lone CR); false at
+  // the end of the file.
+  bool ReadLine(std::string& line);
+  // Up to `count` bytes from where the reader stands.
+  std::string ReadBytes(std::size_t count);
+  bool AtEnd();
+
+ private:
+  std::string name_;
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace pelm::platform
