@@ -1,10 +1,276 @@
 // Today's activities.
 #include "appointments/todays_activities.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "appointments/rules.h"
+#include "appointments/session.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
+#include "shell/text.h"
+#include "shell/windows.h"
+#include "store/schema.h"
 
 namespace pelm {
+
+namespace {
+
+constexpr int kChannel = store::kTimeChannel;
+
+// The kind is held in upper case; the index compares it without regard to
+// case, so a small "a" is taken for a to-do entry as well.
+bool IsToDo(const store::AppointmentRecord& r) { return Upper(r.MERIDIAN.substr(0, 1)) == "A"; }
+
+// A comment is shown when it holds anything but blanks and zero bytes.
+bool HasText(const std::string& s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return c != ' ' && c != '\0'; });
+}
+
+}  // namespace
+
+std::string OrdinalSuffix(int day) {
+  if (day >= 11 && day <= 13) return "th";
+  switch (day % 10) {
+    case 1: return "st";
+    case 2: return "nd";
+    case 3: return "rd";
+    default: return "th";
+  }
+}
+
+std::string FullDateText(DaySerial d) {
+  FormattedDate f = FormatDate(d);
+  return WeekdayName(d) + ", " + kMonthShortNames[f.month] + " " + std::to_string(f.day) +
+         OrdinalSuffix(f.day) + ",  " + std::to_string(f.year);
+}
+
+std::string ShortDateText(DaySerial d) {
+  FormattedDate f = FormatDate(d);
+  return WeekdayName(d) + "," + std::to_string(f.day) + OrdinalSuffix(f.day);
+}
+
+// The window opens on the LEAD day itself: a lead of n days announces the
+// entry on each of the n days before its date, so a lead of 1 day shows it
+// the day before. (Opening it only after the LEAD day would never announce
+// a one-day lead at all.) An entry without a lead (LEAD = DATE) is never
+// announced, and on its own day it is listed as scheduled instead.
+bool IsAnnounced(DaySerial lead, DaySerial date, DaySerial today) {
+  return lead <= today && today < date;
+}
+
+void CarryForwardToDo(Context& ctx) {
+  engine::Isam& isam = ctx.isam;
+  const DaySerial today = Today(ctx);
+  isam.SetIndex(kChannel, "Permanent");
+
+  // A rewritten entry moves within the index (its DATE is a key column), so
+  // the entries due are collected first and rewritten afterwards: each is
+  // rewritten exactly once, and the walk reads only the to-do entries dated
+  // on or before today, which come together at the start of the kind-A part
+  // of the index.
+  std::vector<engine::RecordId> due;
+  store::AppointmentRecord entry;
+  for (isam.SeekGreaterOrEqual(kChannel, {engine::Value(std::string("A"))}); !isam.AtEnd(kChannel);
+       isam.MoveNext(kChannel)) {
+    store::Retrieve(isam, kChannel, entry);
+    if (!IsToDo(entry) || entry.DATE > today) break;
+    if (entry.DATE != today || entry.LEAD != today || entry.TIME != 0)
+      due.push_back(isam.CurrentRecordId(kChannel));
+  }
+  for (engine::RecordId id : due) {
+    isam.MoveToRecord(kChannel, id);
+    if (isam.AtEnd(kChannel)) continue;
+    store::Retrieve(isam, kChannel, entry);
+    entry.DATE = today;
+    entry.LEAD = today;
+    entry.TIME = 0;
+    store::Update(isam, kChannel, entry);
+  }
+  isam.SetIndex(kChannel, "CalDate");
+}
+
+namespace {
+
+// --- The listing --------------------------------------------------------------
+
+constexpr int kFirstRow = 6;        // the row below the header
+constexpr int kPageBreakAfter = 20;  // a page ends once the row passes this
+constexpr int kLastRow = 24;        // the last row a line may use
+
+// One printed text of a list, `offset` rows below the row counter.
+struct ListText {
+  int offset;
+  int col;
+  std::string text;
+};
+
+// The texts of one list header or one entry, and how far they move the row
+// counter.
+struct Block {
+  std::vector<ListText> texts;
+  int advance = 0;
+  int LastOffset() const {
+    int last = 0;
+    for (const ListText& t : texts) last = std::max(last, t.offset);
+    return last;
+  }
+};
+
+// One of the three lists: its header and whether that header is on the
+// current page.
+struct ActivityList {
+  Block header;
+  bool header_on_page = false;
+};
+
+struct ActivityScreen {
+  Context& ctx;
+  std::string date_text;  // today's full date
+  int row = kFirstRow;
+  bool listed_any = false;
+};
+
+void DrawHeader(ActivityScreen& s) {
+  Context& ctx = s.ctx;
+  SetColour(ctx, 12, 1);
+  DrawDoubleFrame(ctx, 1, 1, 5, 80);
+  SetColour(ctx, 10, 1);
+  std::string text = RTrim(s.date_text);
+  PrintAt(ctx, 3, (80 - static_cast<int>(text.size())) / 2, text);
+  s.row = kFirstRow;
+  SetColour(ctx, 14, 1);
+}
+
+void NextPage(ActivityScreen& s, ActivityList& list) {
+  WaitKey(s.ctx);
+  SetColour(s.ctx, 14, 1);
+  ClearScreen(s.ctx);
+  DrawHeader(s);
+  list.header_on_page = false;
+}
+
+void PrintBlock(ActivityScreen& s, const Block& b, int fg) {
+  SetColour(s.ctx, fg, 1);
+  for (const ListText& t : b.texts) PrintAt(s.ctx, s.row + t.offset, t.col, t.text);
+  SetColour(s.ctx, 14, 1);
+  s.row += b.advance;
+}
+
+// Lists one entry under its list's header, printing the header first when
+// it is not yet on this page, and ends the page once the row counter has
+// passed row 20. An entry (with the header it needs) that would run past
+// row 24 - after a long list above it, or a scheduled entry with its end
+// and two comments low on the page - starts a new page instead, so that no
+// line falls below the screen.
+void ListEntry(ActivityScreen& s, ActivityList& list, const Block& entry) {
+  auto needed = [&] {
+    return list.header_on_page ? entry.LastOffset() : list.header.advance + entry.LastOffset();
+  };
+  if (s.row + needed() > kLastRow && s.row > kFirstRow) NextPage(s, list);
+  if (!list.header_on_page) {
+    PrintBlock(s, list.header, 11);
+    list.header_on_page = true;
+  }
+  PrintBlock(s, entry, 14);
+  s.listed_any = true;
+  if (s.row > kPageBreakAfter) NextPage(s, list);
+}
+
+Block UpcomingEntry(const store::AppointmentRecord& r) {
+  return {{{0, 10, ShortDateText(r.DATE)}, {0, 28, RTrim(r.EVENT)}}, 1};
+}
+
+Block ToDoEntry(const store::AppointmentRecord& r) {
+  return {{{0, 10, FormatListTime(r.TIME)}, {0, 27, RTrim(r.EVENT)}}, 1};
+}
+
+Block ScheduledEntry(const store::AppointmentRecord& r) {
+  Block b{{{0, 10, FormatListTime(r.TIME)}, {0, 27, RTrim(r.EVENT)}}, 1};
+  if (r.DURATION != 0) {
+    b.texts.push_back({b.advance, 6, "til " + FormatListTime(r.TIME + r.DURATION)});
+    b.advance += 2;
+  }
+  for (const std::string* c : {&r.COMMENT1, &r.COMMENT2}) {
+    if (!HasText(*c)) continue;
+    b.texts.push_back({b.advance, 29, RTrim(*c)});
+    b.advance += 1;
+  }
+  return b;
+}
+
+// Entries dated after today whose announcement window includes today. Only
+// entries after today can qualify, so the walk starts there.
+void ListUpcoming(ActivityScreen& s, DaySerial today) {
+  engine::Isam& isam = s.ctx.isam;
+  ActivityList list{{{{0, 5, " Upcoming Events . . . "}}, 2}};
+  store::AppointmentRecord entry;
+  isam.SetIndex(kChannel, "CalDate");
+  for (isam.SeekGreaterOrEqual(kChannel, {engine::Value(today + 1)}); !isam.AtEnd(kChannel);
+       isam.MoveNext(kChannel)) {
+    store::Retrieve(isam, kChannel, entry);
+    if (IsAnnounced(entry.LEAD, entry.DATE, today) && !IsToDo(entry))
+      ListEntry(s, list, UpcomingEntry(entry));
+  }
+}
+
+void ListToDo(ActivityScreen& s, DaySerial today) {
+  engine::Isam& isam = s.ctx.isam;
+  ActivityList list{{{{1, 5, " Today's Activities . . ."}, {3, 7, " To Do . . ."}}, 5}};
+  store::AppointmentRecord entry;
+  isam.SetIndex(kChannel, "Permanent");
+  for (isam.SeekGreaterOrEqual(kChannel, {engine::Value(std::string("A"))}); !isam.AtEnd(kChannel);
+       isam.MoveNext(kChannel)) {
+    store::Retrieve(isam, kChannel, entry);
+    if (!IsToDo(entry) || entry.DATE > today) break;
+    ListEntry(s, list, ToDoEntry(entry));
+  }
+  isam.SetIndex(kChannel, "CalDate");
+}
+
+// Today's entries other than to-do ones; earlier days hold nothing to list,
+// so the walk starts at today.
+void ListScheduled(ActivityScreen& s, DaySerial today) {
+  engine::Isam& isam = s.ctx.isam;
+  ActivityList list{{{{1, 7, " Scheduled Events . . ."}}, 3}};
+  store::AppointmentRecord entry;
+  isam.SetIndex(kChannel, "CalDate");
+  for (isam.SeekGreaterOrEqual(kChannel, {engine::Value(today)}); !isam.AtEnd(kChannel);
+       isam.MoveNext(kChannel)) {
+    store::Retrieve(isam, kChannel, entry);
+    if (entry.DATE > today) break;
+    if (!IsToDo(entry)) ListEntry(s, list, ScheduledEntry(entry));
+  }
+}
+
+}  // namespace
+
+void TodaysActivities(Context& ctx) {
+  const DaySerial today = Today(ctx);
+  ActivityScreen s{ctx, FullDateText(today)};
+  SetColour(ctx, 14, 1);
+  ClearScreen(ctx);
+  DrawHeader(s);
+
+  if (ctx.isam.RecordCount(kChannel) > 0) {
+    ListUpcoming(s, today);
+    ListToDo(s, today);
+    ListScheduled(s, today);
+  }
+  if (!s.listed_any) {
+    SetColour(ctx, 14, 1);
+    PrintAt(ctx, 10, 26, "Calendar is Empty for Today");
+    Beep(ctx);
+  }
+
+  ctx.console.Locate(24, 1);
+  ctx.console.SetCursorVisible(false);
+  if (Upper(AskMakeAppointment(ctx)) == "Y") {
+    std::string mode = "Y";
+    while (mode == "Y") AppointmentSession(ctx, mode);
+  }
+  ClearScreen(ctx);
+}
 
 std::string AskMakeAppointment(Context& ctx) {
   ctx.console.ResetTextWindow();

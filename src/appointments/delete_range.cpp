@@ -1,0 +1,218 @@
+// Deleting appointments by date range.
+#include "appointments/delete_range.h"
+
+#include <vector>
+
+#include "appointments/rules.h"
+#include "platform/keys.h"
+#include "shell/help.h"
+#include "shell/screen.h"
+#include "shell/text.h"
+#include "shell/windows.h"
+#include "store/schema.h"
+
+namespace pelm {
+
+namespace {
+constexpr int kChannel = store::kTimeChannel;
+}  // namespace
+
+int YearForwardDays(DaySerial date) {
+  FormattedDate f = FormatDate(date);
+  if (f.month <= 2) return IsLeapYear(f.year) ? 366 : 365;
+  return IsLeapYear(f.year + 1) ? 366 : 365;
+}
+
+std::string DeletedCountText(std::int64_t count) {
+  if (count == 0) return "No dates have";
+  if (count == 1) return "1 date has";
+  return " " + std::to_string(count) + " dates have";
+}
+
+std::int64_t DeleteDateRange(Context& ctx, DaySerial first, DaySerial last, bool delete_t,
+                             bool delete_d) {
+  engine::Isam& isam = ctx.isam;
+  isam.SetIndex(kChannel, "CalDate");
+
+  // Deleting moves the position to the following entry, and moving a
+  // permanent entry a year forward may put it further on inside the range
+  // again; the entries of the range are therefore collected first, so that
+  // each is examined exactly once.
+  std::vector<engine::RecordId> range;
+  store::AppointmentRecord entry;
+  if (first <= last) {
+    for (isam.SeekGreaterOrEqual(kChannel, {engine::Value(first)}); !isam.AtEnd(kChannel);
+         isam.MoveNext(kChannel)) {
+      store::Retrieve(isam, kChannel, entry);
+      if (entry.DATE > last) break;
+      range.push_back(isam.CurrentRecordId(kChannel));
+    }
+  }
+
+  std::int64_t deleted = 0;
+  for (engine::RecordId id : range) {
+    isam.MoveToRecord(kChannel, id);
+    if (isam.AtEnd(kChannel)) continue;
+    store::Retrieve(isam, kChannel, entry);
+    const std::string kind = Upper(entry.MERIDIAN.substr(0, 1));
+    bool remove = true;
+    if (kind == "A") {
+      remove = false;
+    } else if (kind == "T") {
+      remove = delete_t;
+    } else if (kind == "D") {
+      remove = delete_d;
+    } else if (kind == "P") {
+      remove = false;
+      const int days = YearForwardDays(entry.DATE);
+      if (entry.DATE + days <= kLastDay) {
+        entry.DATE += days;
+        entry.LEAD += days;
+        store::Update(isam, kChannel, entry);
+      }
+    }
+    if (remove) {
+      isam.Delete(kChannel);
+      ++deleted;
+    }
+    // A long range is bulk work without a key wait: commit as it goes.
+    isam.CommitIfDue();
+  }
+  return deleted;
+}
+
+namespace {
+
+// What a date prompt of the box ended with.
+enum class DateAnswer { kDate, kLeave, kStartOver, kBadDate };
+
+// Reads one date with the digit reader at (row, 63).
+DateAnswer ReadRangeDate(Context& ctx, int row, DaySerial& date) {
+  ctx.DigitKey = 0;
+  std::string text = ReadDigits(ctx, row, 63);
+  if (ctx.DigitKey == 1) return DateAnswer::kLeave;
+  if (ctx.DigitKey == 2) return DateAnswer::kStartOver;
+  if (!ParseDate(text)) return DateAnswer::kBadDate;
+  date = DateToSerial(ctx, text);
+  return DateAnswer::kDate;
+}
+
+void ShowRangeDate(Context& ctx, int row, DaySerial date) {
+  SetColour(ctx, 1, 15);
+  MonoNormal(ctx);
+  PrintAt(ctx, row, 48, FormatListDate(date));
+}
+
+void ShowBoxTitle(Context& ctx) {
+  SetColour(ctx, 4, 15);
+  PrintAt(ctx, 10, 52, "Select APPOINTMENTS");
+  PrintAt(ctx, 11, 57, "to Delete");
+}
+
+// The beginning and ending dates; false when the user left.
+bool ReadRange(Context& ctx, DaySerial& first, DaySerial& last) {
+  for (;;) {
+    SetColour(ctx, 9, 15);
+    PrintAt(ctx, 13, 48, "Beginning Date");
+    PrintAt(ctx, 15, 48, "Ending Date");
+    DateAnswer a = ReadRangeDate(ctx, 13, first);
+    if (a == DateAnswer::kLeave) return false;
+    if (a == DateAnswer::kDate) break;
+    SetColour(ctx, 9, 15);
+    // The digits already typed are blanked before the date is asked again,
+    // so that a shorter text typed next is not read on the screen as the
+    // rest of the one refused.
+    BlankAt(ctx, 13, 63, 14);
+    if (a == DateAnswer::kBadDate) ShowDateError(ctx, 16, 50);
+  }
+  SetColour(ctx, 9, 15);
+  BlankAt(ctx, 16, 50, 25);
+  BlankAt(ctx, 13, 46, 28);
+  ShowRangeDate(ctx, 13, first);
+
+  for (;;) {
+    SetColour(ctx, 9, 15);
+    DateAnswer a = ReadRangeDate(ctx, 15, last);
+    if (a == DateAnswer::kLeave) return false;
+    if (a == DateAnswer::kDate) break;
+    SetColour(ctx, 9, 15);
+    BlankAt(ctx, 15, 63, 14);
+    if (a == DateAnswer::kBadDate) ShowDateError(ctx, 16, 50);
+  }
+  SetColour(ctx, 9, 15);
+  BlankAt(ctx, 15, 47, 22);
+  ShowRangeDate(ctx, 15, last);
+  SetColour(ctx, 9, 15);
+  BlankAt(ctx, 16, 50, 25);
+  return true;
+}
+
+// Asks whether to delete the entries of `kind`: 1 yes, 0 no, -1 Esc.
+int AskDeleteKind(Context& ctx, char kind) {
+  SetColour(ctx, 9, 15);
+  PrintAt(ctx, 15, 53, std::string("\"") + kind + "\" entries (Y)es (N)o ?");
+  for (;;) {
+    HideCursor(ctx);
+    platform::Key key = ctx.console.WaitKey();
+    if (key == platform::keys::Esc) return -1;
+    if (!key.extended) {
+      switch (key.code) {
+        case 'Y': case 'y': return 1;
+        case 'N': case 'n': return 0;
+      }
+    }
+    Beep(ctx);
+  }
+}
+
+// Asks for both kinds; false when the user left.
+bool AskKinds(Context& ctx, bool& delete_t, bool& delete_d) {
+  ShowBoxTitle(ctx);
+  BlankArea(ctx, 12, 45, 18, 78);
+  SetColour(ctx, 9, 15);
+  PrintAt(ctx, 18, 46, "ESC - Exit");
+  PrintAt(ctx, 14, 48, "Delete :");
+  int t = AskDeleteKind(ctx, 'T');
+  if (t < 0) return false;
+  SetColour(ctx, 9, 15);
+  BlankAt(ctx, 15, 50, 28);
+  int d = AskDeleteKind(ctx, 'D');
+  if (d < 0) return false;
+  delete_t = t == 1;
+  delete_d = d == 1;
+  return true;
+}
+
+void ShowDeletedCount(Context& ctx, std::int64_t deleted) {
+  Beep(ctx);
+  SetColour(ctx, 9, 15);
+  BlankArea(ctx, 12, 47, 16, 76);
+  const std::string count = DeletedCountText(deleted);
+  PrintAt(ctx, 15, 46, "Done. ");
+  SetColour(ctx, 4, 15);
+  PrintAt(ctx, 15, 52, count);
+  SetColour(ctx, 9, 15);
+  PrintAt(ctx, 15, 52 + static_cast<int>(count.size()), " been deleted");
+  WaitKey(ctx);
+}
+
+}  // namespace
+
+void DeleteAppointments(Context& ctx) {
+  ctx.isam.SetIndex(kChannel, "CalDate");
+  SetColour(ctx, 14, 1);
+  DrawBox(ctx, 9, 40, 39, 10, 9, 15);
+  ShowBoxTitle(ctx);
+  SetColour(ctx, 9, 15);
+  PrintAt(ctx, 18, 46, "ESC, F1 - Exit, F2 - Start Over");
+
+  DaySerial first = 0, last = 0;
+  bool delete_t = false, delete_d = false;
+  if (ReadRange(ctx, first, last) && AskKinds(ctx, delete_t, delete_d))
+    ShowDeletedCount(ctx, DeleteDateRange(ctx, first, last, delete_t, delete_d));
+
+  ClearBox(ctx, 9, 40, 41, 10, 14, 1);
+  ctx.isam.SetIndex(kChannel, "CalDate");
+}
+
+}  // namespace pelm

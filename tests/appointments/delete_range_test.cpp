@@ -1,0 +1,265 @@
+// Deleting appointments by date range: the year a permanent entry moves,
+// the count texts, which kinds go, stay or move, and the box with its two
+// dates, two questions and ways out.
+#include "appointments/delete_range.h"
+
+#include <gtest/gtest.h>
+
+#include "appointments/calendar.h"
+#include "appointments/rules.h"
+#include "platform/keys.h"
+#include "shell/text.h"
+#include "support/world.h"
+
+namespace pelm {
+namespace {
+
+namespace k = platform::keys;
+using testing::Entry;
+using testing::T;
+
+TEST(DeleteRangeRules, PermanentEntriesKeepTheirDayAndMonthAYearOn) {
+  struct Case {
+    int year, month, day;
+    int days;
+    int to_year, to_month, to_day;
+  };
+  const Case cases[] = {
+      {2026, 3, 10, 365, 2027, 3, 10},
+      {2028, 1, 10, 366, 2029, 1, 10},   // January of a leap year
+      {2027, 3, 10, 366, 2028, 3, 10},   // the year ahead holds 29 February
+      {2027, 12, 31, 366, 2028, 12, 31},
+      {2027, 2, 28, 365, 2028, 2, 28},
+      {2028, 2, 29, 366, 2029, 3, 1},    // 29 February moves to 1 March
+      {2028, 3, 1, 365, 2029, 3, 1},
+      {2099, 3, 1, 365, 2100, 3, 1},     // 2100 is no leap year
+  };
+  for (const Case& c : cases) {
+    const DaySerial from = SerialOf(c.year, c.month, c.day);
+    EXPECT_EQ(YearForwardDays(from), c.days) << c.year << "-" << c.month << "-" << c.day;
+    EXPECT_EQ(from + c.days, SerialOf(c.to_year, c.to_month, c.to_day)) << c.year << "-" << c.month;
+  }
+}
+
+TEST(DeleteRangeRules, CountTexts) {
+  EXPECT_EQ(DeletedCountText(0), "No dates have");
+  EXPECT_EQ(DeletedCountText(1), "1 date has");
+  EXPECT_EQ(DeletedCountText(2), " 2 dates have");
+  EXPECT_EQ(DeletedCountText(40000), " 40000 dates have");  // past 16 bits
+}
+
+class DeleteRangeTest : public testing::ScreenTest {
+ protected:
+  const DaySerial mar10 = SerialOf(2026, 3, 10);
+  void Add(const std::vector<Entry>& entries) { testing::AddEntries(ctx(), entries); }
+  std::vector<store::AppointmentRecord> All() { return testing::ReadAll(ctx()); }
+  std::vector<std::string> Events() { return testing::EventsOf(All()); }
+  // Runs the box with the keys scripted so far and stops at the next key
+  // wait.
+  void RunUntilKeysRunOut() {
+    ASSERT_TRUE(testing::StopsForAKey([&] { DeleteAppointments(ctx()); })) << con().Screen();
+  }
+};
+
+TEST_F(DeleteRangeTest, WhichKindsGoStayOrMove) {
+  struct Case {
+    bool delete_t, delete_d;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {false, false, {"to-do", "kind T", "kind D", "permanent"}},
+      {true, false, {"to-do", "kind D", "permanent"}},
+      {false, true, {"to-do", "kind T", "permanent"}},
+      {true, true, {"to-do", "permanent"}},
+  };
+  for (const Case& c : cases) {
+    testing::World w;
+    testing::AddEntries(w.ctx(), {
+                                     {mar10, T(9, 0), 0, "ordinary"},
+                                     {mar10, T(9, 0), 0, "to-do", "A"},
+                                     {mar10, T(10, 0), 0, "kind T", "T"},
+                                     {mar10, T(11, 0), 0, "kind D", "D"},
+                                     {mar10, T(12, 0), 0, "unknown kind", "X"},
+                                     {mar10, 0, 0, "permanent", "P", 5},
+                                 });
+    const std::int64_t expected = 6 - static_cast<std::int64_t>(c.kept.size());
+    EXPECT_EQ(DeleteDateRange(w.ctx(), mar10, mar10, c.delete_t, c.delete_d), expected);
+    std::vector<std::string> kept = testing::EventsOf(testing::ReadAll(w.ctx()));
+    // The permanent entry has moved to the end, a year later.
+    EXPECT_EQ(kept, c.kept) << c.delete_t << c.delete_d;
+    const store::AppointmentRecord moved = testing::ReadAll(w.ctx()).back();
+    EXPECT_EQ(moved.DATE, SerialOf(2027, 3, 10));
+    EXPECT_EQ(moved.DATE - moved.LEAD, 5);
+  }
+}
+
+TEST_F(DeleteRangeTest, EveryEntryOfTheRangeIsExaminedOnce) {
+  // Equal keys one after another, a long range in which a permanent entry
+  // lands again a year on, and neighbours just outside the range.
+  const DaySerial first = SerialOf(2026, 1, 1), last = SerialOf(2027, 12, 31);
+  Add({
+      {first - 1, T(9, 0), 0, "day before"},
+      {first, T(9, 0), 0, "same"},
+      {first, T(9, 0), 0, "same"},
+      {first, T(9, 0), 0, "same"},
+      {first, 0, 0, "yearly", "P", 3},
+      {SerialOf(2027, 6, 1), T(8, 0), 0, "summer"},
+      {last, T(23, 0), 0, "last evening"},
+      {last + 1, T(9, 0), 0, "day after"},
+  });
+  EXPECT_EQ(DeleteDateRange(ctx(), first, last, true, true), 5);
+  auto all = All();
+  ASSERT_EQ(testing::EventsOf(all), (std::vector<std::string>{"day before", "yearly", "day after"}));
+  EXPECT_EQ(all[1].DATE, SerialOf(2027, 1, 1)) << "moved once, not twice";
+  EXPECT_EQ(all[1].LEAD, SerialOf(2027, 1, 1) - 3);
+  EXPECT_EQ(ctx().isam.GetIndex(store::kTimeChannel), "CalDate");
+}
+
+TEST_F(DeleteRangeTest, AnEndBeforeTheBeginningDeletesNothing) {
+  Add({{mar10, T(9, 0), 0, "ordinary"}, {mar10 + 1, T(9, 0), 0, "next day"}});
+  EXPECT_EQ(DeleteDateRange(ctx(), mar10 + 1, mar10, true, true), 0);
+  EXPECT_EQ(All().size(), 2u);
+}
+
+TEST_F(DeleteRangeTest, APermanentEntryOfTheCalendarsLastYearStays) {
+  const DaySerial d = SerialOf(2100, 6, 1);
+  Add({{d, 0, 0, "yearly", "P", 2}, {d, T(9, 0), 0, "ordinary"}});
+  EXPECT_EQ(DeleteDateRange(ctx(), d, d, false, false), 1);
+  auto all = All();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].DATE, d);
+  EXPECT_EQ(all[0].LEAD, d - 2);
+}
+
+TEST_F(DeleteRangeTest, TheBoxAndItsPrompts) {
+  RunUntilKeysRunOut();
+  EXPECT_EQ(con().TextAt(9, 40, 41), std::string(41, '\xB1'));
+  EXPECT_EQ(con().TextAt(19, 40, 41), std::string(41, '\xB1'));
+  EXPECT_EQ(con().GetCell(9, 40).attr, platform::Attr(9, 15));
+  EXPECT_EQ(con().TextAt(10, 52, 19), "Select APPOINTMENTS");
+  EXPECT_EQ(con().TextAt(11, 57, 9), "to Delete");
+  EXPECT_EQ(con().GetCell(10, 52).attr, platform::Attr(4, 15));
+  EXPECT_EQ(con().TextAt(18, 46, 31), "ESC, F1 - Exit, F2 - Start Over");
+  EXPECT_EQ(con().TextAt(13, 48, 14), "Beginning Date");
+  EXPECT_EQ(con().TextAt(15, 48, 11), "Ending Date");
+  EXPECT_EQ(con().GetCell(13, 48).attr, platform::Attr(9, 15));
+
+  con().Type("0301");
+  RunUntilKeysRunOut();
+  EXPECT_EQ(con().TextAt(13, 63, 4), "0301");
+  con().Type("0301").Key(k::F(2)).Type("12");  // F2 starts the date over
+  RunUntilKeysRunOut();
+  EXPECT_EQ(con().TextAt(13, 63, 14), "12" + std::string(12, ' '));
+  EXPECT_EQ(con().Bells(), 0);
+  con().Type("12\r");
+  RunUntilKeysRunOut();
+  EXPECT_EQ(con().TextAt(16, 50, 19), "Invalid Date Format");
+  EXPECT_EQ(con().TextAt(13, 63, 14), std::string(14, ' ')) << "the refused digits are blanked";
+  EXPECT_EQ(con().Bells(), 1);
+
+  con().Type("0301\r03012026\r");  // a bad date, then a good one
+  RunUntilKeysRunOut();
+  EXPECT_EQ(con().TextAt(13, 46, 28), "  Mar   1,  2026" + std::string(12, ' '));
+  EXPECT_EQ(con().GetCell(13, 48).attr, platform::Attr(1, 15));
+  EXPECT_EQ(con().TextAt(16, 50, 25), std::string(25, ' '));
+  con().Type("03012026\r0331\r");
+  RunUntilKeysRunOut();
+  EXPECT_EQ(con().TextAt(16, 50, 19), "Invalid Date Format");
+  EXPECT_EQ(con().TextAt(15, 63, 14), std::string(14, ' '));
+
+  con().Type("03012026\r03312026\r");
+  RunUntilKeysRunOut();
+  EXPECT_EQ(con().TextAt(14, 48, 8), "Delete :");
+  EXPECT_EQ(con().TextAt(15, 53, 24), "\"T\" entries (Y)es (N)o ?");
+  EXPECT_EQ(con().TextAt(18, 46, 33), "ESC - Exit" + std::string(23, ' '));
+  EXPECT_EQ(con().TextAt(13, 45, 34), std::string(34, ' '));
+
+  con().Type("03012026\r03312026\rx");  // any other key rings and asks again
+  con().ResetBells();
+  RunUntilKeysRunOut();
+  EXPECT_EQ(con().Bells(), 1);
+  con().Type("03012026\r03312026\rn");
+  RunUntilKeysRunOut();
+  EXPECT_EQ(con().TextAt(15, 50, 28), "   \"D\" entries (Y)es (N)o ? ");
+}
+
+TEST_F(DeleteRangeTest, TheMixedRangeReportsOneDate) {
+  Add({
+      {mar10 - 20, T(9, 0), 0, "February"},
+      {mar10, T(9, 0), 0, "ordinary"},
+      {mar10, T(10, 0), 0, "to-do", "A"},
+      {mar10, 0, 0, "permanent", "P", 7},
+      {mar10 + 30, T(9, 0), 0, "April"},
+  });
+  con().Type("03012026\r03312026\rnn");
+  RunUntilKeysRunOut();
+  EXPECT_EQ(con().TextAt(15, 46, 29), "Done. 1 date has been deleted") << con().Screen();
+  EXPECT_EQ(con().GetCell(15, 46).attr, platform::Attr(9, 15));
+  EXPECT_EQ(con().GetCell(15, 52).attr, platform::Attr(4, 15));
+  EXPECT_EQ(con().GetCell(15, 61).attr, platform::Attr(4, 15));
+  EXPECT_EQ(con().GetCell(15, 62).attr, platform::Attr(9, 15));
+  EXPECT_EQ(con().TextAt(14, 47, 30), std::string(30, ' '));
+  EXPECT_EQ(Events(), (std::vector<std::string>{"February", "to-do", "April", "permanent"}));
+  auto all = All();
+  EXPECT_EQ(all[3].DATE, SerialOf(2027, 3, 10));
+  EXPECT_EQ(all[3].LEAD, SerialOf(2027, 3, 10) - 7);
+}
+
+TEST_F(DeleteRangeTest, TheCountTextAndTheClearedBoxAfterAnyKey) {
+  struct Case {
+    std::vector<Entry> entries;
+    std::string line;  // row 15 from column 46
+  };
+  const Case cases[] = {
+      {{{mar10, T(9, 0), 0, "one"}, {mar10, T(9, 30), 0, "two"}}, "Done.  2 dates have been deleted"},
+      {{{mar10, T(9, 0), 0, "to-do", "A"}}, "Done. No dates have been deleted"},
+  };
+  for (const Case& c : cases) {
+    testing::World w;
+    testing::AddEntries(w.ctx(), c.entries);
+    w.con().Type("03102026\r03102026\ryy");
+    ASSERT_TRUE(testing::StopsForAKey([&] { DeleteAppointments(w.ctx()); }));
+    EXPECT_EQ(w.con().TextAt(15, 46, static_cast<int>(c.line.size())), c.line);
+    EXPECT_GE(w.con().Bells(), 1);
+
+    w.con().Type("03102026\r03102026\ryy").Key(k::Enter);
+    DeleteAppointments(w.ctx());
+    EXPECT_EQ(w.con().KeysLeft(), 0u);
+    for (int row = 9; row <= 19; ++row) {
+      EXPECT_EQ(w.con().TextAt(row, 40, 41), std::string(41, ' ')) << row;
+      EXPECT_EQ(w.con().GetCell(row, 40).attr, platform::Attr(14, 1)) << row;
+      EXPECT_EQ(w.con().GetCell(row, 80).attr, platform::Attr(14, 1)) << row;
+    }
+  }
+}
+
+TEST_F(DeleteRangeTest, LeavingAtAnyPromptDeletesNothing) {
+  struct Case {
+    const char* where;
+    const char* typed;  // the keys before the one that leaves
+    platform::Key leave;
+  };
+  const Case cases[] = {
+      {"beginning date", "", k::Esc},
+      {"beginning date", "03", k::F(1)},
+      {"ending date", "03102026\r", k::Esc},
+      {"ending date", "03102026\r", k::F(1)},
+      {"T question", "03102026\r03102026\r", k::Esc},
+      {"D question", "03102026\r03102026\ry", k::Esc},
+  };
+  for (const Case& c : cases) {
+    testing::World w;
+    testing::AddEntries(w.ctx(), {{mar10, T(9, 0), 0, "ordinary"}, {mar10, 0, 0, "permanent", "P"}});
+    w.con().Type(c.typed).Key(c.leave);
+    DeleteAppointments(w.ctx());
+    EXPECT_EQ(w.con().KeysLeft(), 0u) << c.where;
+    auto all = testing::ReadAll(w.ctx());
+    EXPECT_EQ(testing::EventsOf(all), (std::vector<std::string>{"permanent", "ordinary"})) << c.where;
+    EXPECT_EQ(all[0].DATE, mar10) << c.where;
+    EXPECT_EQ(w.con().TextAt(13, 48, 14), std::string(14, ' ')) << c.where;
+    EXPECT_EQ(w.ctx().isam.GetIndex(store::kTimeChannel), "CalDate") << c.where;
+  }
+}
+
+}  // namespace
+}  // namespace pelm
