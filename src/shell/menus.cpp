@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "appointments/delete_range.h"
 #include "appointments/session.h"
 #include "dates/calculators.h"
 #include "dates/month_calendar.h"
@@ -243,7 +244,14 @@ void UtilitiesMenu(Context& ctx) {
       ctx.MenuChoice = 4;
       return;
     }
-    NotYetAvailable(ctx);
+    switch (*entry) {
+      case 1:
+        DeleteAppointments(ctx);
+        break;
+      default:
+        NotYetAvailable(ctx);
+        break;
+    }
   }
 }
 

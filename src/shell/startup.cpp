@@ -3,6 +3,7 @@
 #include "shell/startup.h"
 
 #include "appointments/session.h"
+#include "appointments/todays_activities.h"
 #include "platform/adapter.h"
 #include "shell/menus.h"
 #include "shell/screen.h"
@@ -42,10 +43,9 @@ bool OpenOrExplain(Context& ctx) {
   return false;
 }
 
-// The name card session and today's activities are built on later; until
-// then their start modes open the database and end cleanly.
+// The name card session is built on later; until then its start modes
+// open the database and end cleanly.
 void RunNameSession(Context& ctx, const std::string& search) { (void)ctx; (void)search; }
-void RunTodaysActivities(Context& ctx) { (void)ctx; }
 
 }  // namespace
 
@@ -112,8 +112,9 @@ int RunPelm(Context& ctx, std::string_view command) {
       ClearScreen(ctx);
     } else if (text == "V") {
       if (!OpenOrExplain(ctx)) return 0;
+      CarryForwardToDo(ctx);
       ctx.isam.SetIndex(store::kTimeChannel, "CalDate");
-      RunTodaysActivities(ctx);
+      TodaysActivities(ctx);
       ClearScreen(ctx);
     } else if (text.empty()) {
       ClearScreen(ctx);

@@ -119,10 +119,19 @@ TEST(MenuRedraw, LeavingTheCalendarMenuRedrawsTheWholeScreen) {
 }
 
 TEST_F(Menus, UnbuiltEntriesBeepAndStay) {
-  RunUntilScriptEnds({Key::Char('s'), Key::Char('d'), Key::Char('I')});
+  RunUntilScriptEnds({Key::Char('s'), Key::Char('n'), Key::Char('I')});
   EXPECT_EQ(con().Bells(), 2);
   EXPECT_EQ(ctx().MenuChoice, 6);
   EXPECT_TRUE(Highlighted(19, 17));
+}
+
+TEST_F(Menus, DeleteAppointmentsOpensItsBoxAndEscReturnsToTheMenu) {
+  RunUntilScriptEnds({Key::Char('s'), Key::Char('d'), keys::Esc});
+  EXPECT_EQ(ctx().MenuChoice, 1);
+  EXPECT_TRUE(Highlighted(9, 17));
+  // The box is gone: its area is back in the screen colours.
+  EXPECT_EQ(con().TextAt(10, 52, 19), std::string(19, ' '));
+  EXPECT_EQ(con().GetCell(10, 52).attr, Attr(14, 1));
 }
 
 TEST_F(Menus, ReportsMenuEscBlanksItsAreaAndKeepsReportsHighlighted) {

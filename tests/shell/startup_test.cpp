@@ -112,8 +112,17 @@ TEST(Startup, AnUnknownSingleCharacterEndsAtOnceWithoutOpeningTheDatabase) {
   }
 }
 
-TEST(Startup, NameAndActivityModesOpenTheDatabaseAndEndCleanly) {
-  for (const char* arg : {"N", "V", "SMITH", "*S"}) {
+TEST(Startup, TodaysActivitiesModeAsksForAnAppointmentAndEnds) {
+  testing::World w = Unopened();
+  w.con().Type("n");
+  EXPECT_EQ(RunPelm(w.ctx(), "V"), 0);
+  EXPECT_EQ(w.con().KeysLeft(), 0u);
+  EXPECT_TRUE(Exists("Calendar.MDB"));
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(w.con().Line(r), "") << r;
+}
+
+TEST(Startup, NameModesOpenTheDatabaseAndEndCleanly) {
+  for (const char* arg : {"N", "SMITH", "*S"}) {
     testing::World w = Unopened();
     EXPECT_EQ(RunPelm(w.ctx(), arg), 0) << arg;
     EXPECT_TRUE(Exists("Calendar.MDB")) << arg;
