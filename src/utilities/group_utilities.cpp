@@ -1,0 +1,192 @@
+// Delete names by group, archive names, retrieve archived names.
+#include "utilities/group_utilities.h"
+
+#include <optional>
+
+#include "names/select_items.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "shell/format.h"
+#include "shell/screen.h"
+#include "store/schema.h"
+#include "utilities/utility_box.h"
+
+namespace pelm {
+namespace {
+
+constexpr int kNames = store::kNamesChannel;
+constexpr int kArchive = store::kArchiveChannel;
+
+// Looks at the keyboard without waiting: true when Esc was pressed.
+bool EscPressed(Context& ctx) {
+  const std::optional<platform::Key> key = ctx.console.PollKey();
+  return key && *key == platform::keys::Esc;
+}
+
+// Keeps the archive open for one walk. A walk that ends well closes it
+// with Close, which reports a failure of the last commit; on any other way
+// out the destructor closes it, while the failure that ended the walk is
+// on its way to the caller.
+class OpenedArchive {
+ public:
+  explicit OpenedArchive(engine::Isam& isam) : isam_(isam) {
+    try {
+      store::OpenArchive(isam_);
+    } catch (const platform::ProgramError&) {
+      CloseQuietly();  // the table may be open without its indexes
+      throw;
+    }
+  }
+  ~OpenedArchive() { CloseQuietly(); }
+  OpenedArchive(const OpenedArchive&) = delete;
+  OpenedArchive& operator=(const OpenedArchive&) = delete;
+
+  void Close() { isam_.Close(kArchive); }
+
+ private:
+  void CloseQuietly() {
+    try {
+      isam_.Close(kArchive);
+    } catch (const platform::ProgramError&) {
+      // The failure already on its way says what went wrong.
+    }
+  }
+
+  engine::Isam& isam_;
+};
+
+engine::Value NameKey(const store::NameRecord& card) { return engine::Value(card.NAME); }
+
+// The frame around a walk: the selection, the abort line, the count.
+enum class Utility { kDelete, kArchive, kRetrieve };
+
+struct UtilityText {
+  const char* title;
+  const char* count;
+};
+
+UtilityText TextOf(Utility u) {
+  switch (u) {
+    case Utility::kDelete: return {"Delete Names by Group", "Items Deleted ####,"};
+    case Utility::kArchive: return {"Archive Names", "####, Items Archived"};
+    case Utility::kRetrieve: break;
+  }
+  return {"Retrieve Names", "####, Items Retrieved"};
+}
+
+std::int64_t Walk(Context& ctx, Utility u, const std::string& first, const std::string& last) {
+  switch (u) {
+    case Utility::kDelete: return DeleteGroupRange(ctx, first, last);
+    case Utility::kArchive: return ArchiveGroupRange(ctx, first, last);
+    case Utility::kRetrieve: break;
+  }
+  return RetrieveGroupRange(ctx, first, last);
+}
+
+void RunGroupUtility(Context& ctx, Utility u) {
+  const UtilityText text = TextOf(u);
+  std::string first, last;
+  SelectItems(ctx, first, last, text.title, kUtilityLayout);
+  if (!SelectionCancelled(first, last)) {
+    ShowAbortLine(ctx);
+    try {
+      const std::int64_t count = Walk(ctx, u, first, last);
+      ShowResult(ctx, FormatNumber(text.count, count));
+    } catch (const platform::ProgramError& e) {
+      ShowUtilityFailure(ctx, e);
+    }
+  }
+  ClearUtilityBox(ctx);
+  if (u == Utility::kRetrieve) SetColour(ctx, 14, 1);
+  ctx.isam.SetIndex(kNames, "AssocName");
+}
+
+}  // namespace
+
+std::int64_t DeleteGroupRange(Context& ctx, const std::string& first, const std::string& last) {
+  engine::Isam& isam = ctx.isam;
+  store::NameRecord& card = ctx.CardBuffer;
+  isam.SetIndex(kNames, "Grouping");
+  isam.MoveFirst(kNames);
+  std::int64_t read = 0, deleted = 0;
+  while (!isam.AtEnd(kNames)) {
+    store::Retrieve(isam, kNames, card);
+    const bool esc = EscPressed(ctx);
+    ShowProgress(ctx, ++read);
+    if (esc) break;
+    if (!InGroupRange(card.GROUP, first, last)) {
+      isam.MoveNext(kNames);
+    } else {
+      isam.Delete(kNames);  // the following card is current now
+      ++deleted;
+    }
+  }
+  return deleted;
+}
+
+std::int64_t ArchiveGroupRange(Context& ctx, const std::string& first, const std::string& last) {
+  engine::Isam& isam = ctx.isam;
+  store::NameRecord& card = ctx.CardBuffer;
+  OpenedArchive archive(isam);
+  // The walk's order decides which of two cards with the same NAME the
+  // archive keeps (the later one): the name order, whatever view the card
+  // session left.
+  isam.SetIndex(kNames, "AssocName");
+  isam.MoveFirst(kNames);
+  std::int64_t read = 0, archived = 0;
+  while (!isam.AtEnd(kNames)) {
+    const bool esc = EscPressed(ctx);
+    ShowProgress(ctx, ++read);
+    store::Retrieve(isam, kNames, card);
+    if (InGroupRange(card.GROUP, first, last)) {
+      isam.SeekEqual(kArchive, {NameKey(card)});
+      if (isam.AtEnd(kArchive)) {
+        store::Insert(isam, kArchive, card);
+        ++archived;
+      } else {
+        store::Update(isam, kArchive, card);
+      }
+    }
+    isam.MoveNext(kNames);
+    if (esc) break;
+  }
+  archive.Close();
+  return archived;
+}
+
+std::int64_t RetrieveGroupRange(Context& ctx, const std::string& first, const std::string& last) {
+  if (!platform::FileExists(store::kArchiveFile)) return 0;
+  engine::Isam& isam = ctx.isam;
+  store::NameRecord& card = ctx.CardBuffer;
+  OpenedArchive archive(isam);
+  // The seek below is on NAME: table "Names" must be in the name order,
+  // whatever view the card session left.
+  isam.SetIndex(kNames, "AssocName");
+  isam.MoveFirst(kArchive);
+  std::int64_t read = 0, retrieved = 0;
+  while (!isam.AtEnd(kArchive)) {
+    const bool esc = EscPressed(ctx);
+    ShowProgress(ctx, ++read);
+    if (esc) break;
+    store::Retrieve(isam, kArchive, card);
+    if (InGroupRange(card.GROUP, first, last)) {
+      isam.SeekEqual(kNames, {NameKey(card)});
+      if (isam.AtEnd(kNames)) {
+        store::Insert(isam, kNames, card);
+        ++retrieved;
+      }
+    }
+    isam.MoveNext(kArchive);
+  }
+  archive.Close();
+  return retrieved;
+}
+
+void DeleteNamesByGroup(Context& ctx) { RunGroupUtility(ctx, Utility::kDelete); }
+
+void ArchiveNames(Context& ctx) { RunGroupUtility(ctx, Utility::kArchive); }
+
+void RetrieveNames(Context& ctx) { RunGroupUtility(ctx, Utility::kRetrieve); }
+
+}  // namespace pelm

@@ -1,0 +1,250 @@
+// Delete, archive and retrieve by group: which cards each takes, that every
+// card is examined once, Esc during a walk, the counts on the screen, and
+// the archive opened and closed around each run.
+#include "utilities/group_utilities.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "names/cards.h"
+#include "platform/files.h"
+#include "names/select_items.h"
+#include "platform/keys.h"
+#include "shell/text.h"
+#include "store/schema.h"
+#include "utilities/utility_world.h"
+
+namespace pelm {
+namespace {
+
+namespace k = platform::keys;
+using platform::Attr;
+using platform::Key;
+using testing::AddCards;
+using testing::Card;
+using testing::NamesOf;
+using testing::ReadCards;
+
+const std::string kAllFirst(1, kFirstGroup), kAllLast(1, kLastGroup), kUngrouped(1, kNonGrouped);
+
+// Cards of several groups, with runs of equal keys in every index.
+const std::vector<Card> kCards = {
+    {"Ann Able", "Able", "B"},   {"Bea Baker", "Baker", "B"}, {"Cy Cole", "Cole", "C"},
+    {"Di Dunn", "", " "},        {"Ed Eads", "", " "},        {"Flo Ford", "Ford", "b"},
+    {"Gus Gray", "Gray", "Z"},   {"Hal Hunt", "Hunt", "a"},   {"Ann Able Jr", "Able", "B"},
+};
+
+class GroupUtilityTest : public ::testing::Test {
+ protected:
+  testing::UtilityWorld w;
+  Context& ctx() { return w.ctx(); }
+  testing::PollingConsole& con() { return w.con(); }
+  std::vector<std::string> Active() { return NamesOf(ReadCards(ctx())); }
+  std::vector<store::NameRecord> Archived() {
+    store::OpenArchive(ctx().isam);
+    std::vector<store::NameRecord> cards = ReadCards(ctx(), "AssocName", store::kArchiveChannel);
+    ctx().isam.Close(store::kArchiveChannel);
+    return cards;
+  }
+  void RunUntilKeysRunOut(void (*utility)(Context&)) {
+    ASSERT_TRUE(testing::StopsForAKey([&] { utility(ctx()); })) << con().Screen();
+  }
+};
+
+TEST_F(GroupUtilityTest, DeleteTakesEveryCardOfTheRangeAndNoOther) {
+  struct Case {
+    std::string first, last;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {kAllFirst, kAllLast, {}},
+      {kAllFirst, kUngrouped, {"Ann Able", "Ann Able Jr", "Bea Baker", "Cy Cole", "Flo Ford", "Gus Gray", "Hal Hunt"}},
+      {"B", "B", {"Cy Cole", "Di Dunn", "Ed Eads", "Flo Ford", "Gus Gray", "Hal Hunt"}},
+      {"C", "a", {"Ann Able", "Ann Able Jr", "Bea Baker", "Di Dunn", "Ed Eads", "Flo Ford"}},
+      {"b", kAllLast, {"Ann Able", "Ann Able Jr", "Bea Baker", "Cy Cole", "Di Dunn", "Ed Eads", "Gus Gray", "Hal Hunt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first + ".." + c.last);
+    testing::UtilityWorld fresh;
+    AddCards(fresh.ctx(), kCards);
+    const std::int64_t deleted = DeleteGroupRange(fresh.ctx(), c.first, c.last);
+    EXPECT_EQ(NamesOf(ReadCards(fresh.ctx())), c.kept);
+    EXPECT_EQ(deleted, static_cast<std::int64_t>(kCards.size() - c.kept.size()));
+  }
+}
+
+TEST_F(GroupUtilityTest, DeleteNamesByGroupFromTheBoxToTheCount) {
+  AddCards(ctx(), kCards);
+  ctx().isam.SetIndex(store::kNamesChannel, "Alpha");
+  con().Keys({k::F(1), k::F(1)});
+  RunUntilKeysRunOut(DeleteNamesByGroup);
+  EXPECT_EQ(con().TextAt(10, 40 + (35 - 21) / 2, 21), "Delete Names by Group");
+  EXPECT_EQ(con().TextAt(15, 46, 19), "Items Deleted     9");
+  EXPECT_EQ(con().GetCell(15, 46).attr, Attr(4, 15));
+  EXPECT_EQ(con().TextAt(17, 42, 35), Blanks(35));
+  EXPECT_EQ(con().TextAt(18, 42, 35), Pad("ESC to return to UTILITY menu", 35));
+  EXPECT_TRUE(Active().empty());
+
+  con().Keys({k::F(1), k::F(1), Key::Char('y'), k::Esc});
+  DeleteNamesByGroup(ctx());
+  for (int row = 8; row <= 19; ++row) EXPECT_EQ(con().TextAt(row, 40, 41), Blanks(41)) << row;
+  EXPECT_EQ(ctx().isam.GetIndex(store::kNamesChannel), "AssocName");
+}
+
+TEST_F(GroupUtilityTest, TheAbortLineShowsWhileTheWalkRuns) {
+  AddCards(ctx(), kCards);
+  std::string abort_line, help_line;
+  con().OnPoll([&](int poll) {
+    if (poll == 1) {
+      abort_line = con().TextAt(18, 42, 35);
+      help_line = con().TextAt(17, 42, 35);
+    }
+  });
+  con().Keys({Key::Char('B'), Key::Char('B'), k::Esc});
+  DeleteNamesByGroup(ctx());
+  EXPECT_EQ(abort_line, Pad("ESC to ABORT", 35));
+  EXPECT_EQ(help_line, Blanks(35));
+}
+
+TEST_F(GroupUtilityTest, EscDuringAWalkStopsAtTheNextCard) {
+  // Index "Grouping" puts the two ungrouped cards first, Di Dunn and Ed
+  // Eads, then Hal Hunt (its letters compare without regard to case, so
+  // group a comes before B), then Ann Able ...
+  AddCards(ctx(), kCards);
+  con().EscAtPoll(4);
+  con().Keys({k::F(1), k::F(1)});
+  RunUntilKeysRunOut(DeleteNamesByGroup);
+  EXPECT_EQ(con().TextAt(15, 46, 19), "Items Deleted     3");
+  EXPECT_EQ(Active(), (std::vector<std::string>{"Ann Able", "Ann Able Jr", "Bea Baker", "Cy Cole", "Flo Ford",
+                                                "Gus Gray"}))
+      << "the card in hand when Esc came stays";
+
+  // The archive walk finishes the card in hand.
+  testing::UtilityWorld other;
+  AddCards(other.ctx(), kCards);
+  other.con().EscAtPoll(2);
+  EXPECT_EQ(ArchiveGroupRange(other.ctx(), kAllFirst, kAllLast), 2);
+
+  // The retrieve walk stops before it.
+  other.con().EscAtPoll(0);
+  DeleteGroupRange(other.ctx(), kAllFirst, kAllLast);
+  testing::UtilityWorld again;  // a second look at the keyboard counts from 1
+  std::filesystem::copy_file(other.world().dir() / "Archive.MDB", again.world().dir() / "Archive.MDB");
+  again.con().EscAtPoll(2);
+  EXPECT_EQ(RetrieveGroupRange(again.ctx(), kAllFirst, kAllLast), 1);
+  EXPECT_EQ(NamesOf(ReadCards(again.ctx())), (std::vector<std::string>{"Ann Able"}));
+}
+
+TEST_F(GroupUtilityTest, ArchivingTwiceArchivesOnceAndUpdatesTheCopies) {
+  AddCards(ctx(), kCards);
+  con().Keys({Key::Char('B'), Key::Char('B')});
+  RunUntilKeysRunOut(ArchiveNames);
+  EXPECT_EQ(con().TextAt(15, 46, 20), "    3 Items Archived");
+  EXPECT_FALSE(ctx().isam.IsOpen(store::kArchiveChannel)) << "closed before the wait for Esc";
+  EXPECT_EQ(NamesOf(Archived()), (std::vector<std::string>{"Ann Able", "Ann Able Jr", "Bea Baker"}));
+
+  // A changed card: the second run writes it over its copy and counts none.
+  ctx().isam.SeekEqual(store::kNamesChannel, {engine::Value(Pad("Bea Baker", 35))});
+  store::NameRecord bea;
+  store::Retrieve(ctx().isam, store::kNamesChannel, bea);
+  bea.CITY = Pad("Peoria", 20);
+  store::Update(ctx().isam, store::kNamesChannel, bea);
+  con().Keys({Key::Char('B'), Key::Char('B')});
+  RunUntilKeysRunOut(ArchiveNames);
+  EXPECT_EQ(con().TextAt(15, 46, 20), "    0 Items Archived");
+  const std::vector<store::NameRecord> archived = Archived();
+  ASSERT_EQ(archived.size(), 3u);
+  EXPECT_EQ(RTrim(archived[2].CITY), "Peoria");
+  EXPECT_EQ(Active().size(), kCards.size()) << "archiving removes nothing";
+}
+
+TEST_F(GroupUtilityTest, TwoCardsWithOneNameLeaveOneCopyWithTheLaterData) {
+  AddCards(ctx(), {{"Sam Same", "Same", "B", "5551111"}, {"Sam Same", "Other", "B", "5552222"}});
+  EXPECT_EQ(ArchiveGroupRange(ctx(), "B", "B"), 1);
+  const std::vector<store::NameRecord> archived = Archived();
+  ASSERT_EQ(archived.size(), 1u);
+  EXPECT_EQ(RTrim(archived[0].WORK), "5552222");
+  EXPECT_EQ(RTrim(archived[0].EXT), "Other");
+}
+
+TEST_F(GroupUtilityTest, RetrieveBringsBackOnlyNamesThatAreNotActive) {
+  AddCards(ctx(), kCards);
+  ArchiveGroupRange(ctx(), kAllFirst, kAllLast);
+  DeleteGroupRange(ctx(), "B", "C");
+  // Cy Cole comes back as a new card under the same name with other data.
+  AddCards(ctx(), {{"Cy Cole", "", "C", "5559999"}});
+  // The card session may have left the Surname view.
+  ctx().isam.SetIndex(store::kNamesChannel, "Alpha");
+  con().Keys({k::F(1), k::F(1)});
+  RunUntilKeysRunOut(RetrieveNames);
+  EXPECT_EQ(con().TextAt(15, 46, 21), "    3 Items Retrieved");
+  EXPECT_FALSE(ctx().isam.IsOpen(store::kArchiveChannel));
+  const std::vector<store::NameRecord> active = ReadCards(ctx());
+  EXPECT_EQ(NamesOf(active), (std::vector<std::string>{"Ann Able", "Ann Able Jr", "Bea Baker", "Cy Cole",
+                                                       "Di Dunn", "Ed Eads", "Flo Ford", "Gus Gray",
+                                                       "Hal Hunt"}));
+  EXPECT_EQ(RTrim(active[3].WORK), "5559999") << "the active card is left as it was";
+}
+
+TEST_F(GroupUtilityTest, ArchiveDeleteRetrieveBringsTheCardsBackUnchanged) {
+  std::vector<store::NameRecord> cards;
+  for (const Card& c : kCards) cards.push_back(testing::RecordOf(c));
+  cards[1].COMMENT3 = Pad("a comment \xE9 in code page 437", 50);
+  cards[1].TELECOPY = Pad("3125550000", 10);
+  for (const auto& c : cards) store::Insert(ctx().isam, store::kNamesChannel, c);
+  const std::vector<store::NameRecord> before = ReadCards(ctx());
+
+  con().Keys({Key::Char('B'), Key::Char('b'), k::Esc});  // B to b: B, C, Z, a and b
+  ArchiveNames(ctx());
+  con().Keys({Key::Char('B'), Key::Char('b'), k::Esc});
+  DeleteNamesByGroup(ctx());
+  EXPECT_EQ(Active(), (std::vector<std::string>{"Di Dunn", "Ed Eads"}));
+  con().Keys({Key::Char('B'), Key::Char('b'), k::Esc});
+  RetrieveNames(ctx());
+
+  const std::vector<store::NameRecord> after = ReadCards(ctx());
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(store::ToRecord(after[i]), store::ToRecord(before[i])) << RTrim(before[i].NAME);
+  }
+}
+
+TEST_F(GroupUtilityTest, ACancelledSelectionChangesNothingAndMakesNoArchive) {
+  AddCards(ctx(), kCards);
+  con().Keys({k::Esc, Key::Char('B'), k::Esc, k::F(1), k::Esc});
+  DeleteNamesByGroup(ctx());
+  ArchiveNames(ctx());
+  RetrieveNames(ctx());
+  EXPECT_EQ(Active().size(), kCards.size());
+  EXPECT_FALSE(platform::FileExists("Archive.MDB"));
+
+  // Nothing archived yet: nothing to retrieve, and still no archive file.
+  con().Keys({k::F(1), k::F(1)});
+  RunUntilKeysRunOut(RetrieveNames);
+  EXPECT_EQ(con().TextAt(15, 46, 21), "    0 Items Retrieved");
+  EXPECT_FALSE(platform::FileExists("Archive.MDB"));
+}
+
+TEST_F(GroupUtilityTest, AnUnusableArchiveIsReportedAndClosed) {
+  AddCards(ctx(), kCards);
+  std::ofstream("Archive.MDB", std::ios::binary) << std::string(4096, 'x');
+  for (void (*utility)(Context&) : {ArchiveNames, RetrieveNames}) {
+    con().ResetBells();
+    con().Keys({k::F(1), k::F(1)});
+    RunUntilKeysRunOut(utility);
+    EXPECT_EQ(con().TextAt(12, 42, 33), "The work could not be completed :");
+    EXPECT_EQ(con().TextAt(14, 42, 11), "Archive.MDB");
+    EXPECT_EQ(con().Bells(), 1);
+    EXPECT_FALSE(ctx().isam.IsOpen(store::kArchiveChannel));
+    con().Keys({k::F(1), k::F(1), k::Esc});
+    utility(ctx());
+    EXPECT_FALSE(ctx().isam.IsOpen(store::kArchiveChannel));
+    EXPECT_EQ(ctx().isam.GetIndex(store::kNamesChannel), "AssocName");
+  }
+  EXPECT_EQ(Active().size(), kCards.size());
+}
+
+}  // namespace
+}  // namespace pelm
