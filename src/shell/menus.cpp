@@ -7,6 +7,7 @@
 #include "appointments/session.h"
 #include "dates/calculators.h"
 #include "dates/month_calendar.h"
+#include "names/card_session.h"
 #include "shell/screen.h"
 #include "shell/text.h"
 
@@ -177,7 +178,9 @@ void MainMenu(Context& ctx) {
         break;
       }
       case 3:
-        NotYetAvailable(ctx);
+        NameSession(ctx, "");
+        ctx.MenuChoice = 3;
+        redraw = Redraw::kFull;
         break;
       case 4:
         UtilitiesMenu(ctx);

@@ -4,6 +4,7 @@
 
 #include "appointments/session.h"
 #include "appointments/todays_activities.h"
+#include "names/card_session.h"
 #include "platform/adapter.h"
 #include "shell/menus.h"
 #include "shell/screen.h"
@@ -43,9 +44,6 @@ bool OpenOrExplain(Context& ctx) {
   return false;
 }
 
-// The name card session is built on later; until then its start modes
-// open the database and end cleanly.
-void RunNameSession(Context& ctx, const std::string& search) { (void)ctx; (void)search; }
 
 }  // namespace
 
@@ -108,7 +106,7 @@ int RunPelm(Context& ctx, std::string_view command) {
     } else if (text == "N") {
       if (!OpenOrExplain(ctx)) return 0;
       ctx.isam.SetIndex(store::kNamesChannel, "AssocName");
-      RunNameSession(ctx, "");
+      NameSession(ctx, "");
       ClearScreen(ctx);
     } else if (text == "V") {
       if (!OpenOrExplain(ctx)) return 0;
@@ -138,7 +136,7 @@ int RunPelm(Context& ctx, std::string_view command) {
     }
     SetColour(ctx, 14, 1);
     ClearScreen(ctx);
-    RunNameSession(ctx, search);
+    NameSession(ctx, search);
   }
 
   ctx.isam.CloseAll();

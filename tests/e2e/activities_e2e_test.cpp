@@ -38,7 +38,7 @@ std::tm DayFromNow(int days) {
 
 // "mmddyyyy", as the Date field takes it.
 std::string TypedDate(const std::tm& tm) {
-  char text[16];
+  char text[40];
   std::snprintf(text, sizeof text, "%02d%02d%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
   return text;
 }

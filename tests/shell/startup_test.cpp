@@ -121,10 +121,12 @@ TEST(Startup, TodaysActivitiesModeAsksForAnAppointmentAndEnds) {
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(w.con().Line(r), "") << r;
 }
 
-TEST(Startup, NameModesOpenTheDatabaseAndEndCleanly) {
+TEST(Startup, NameModesRunTheCardSessionAndEndWhenItIsLeft) {
   for (const char* arg : {"N", "SMITH", "*S"}) {
     testing::World w = Unopened();
+    w.con().Keys({keys::F(1)});
     EXPECT_EQ(RunPelm(w.ctx(), arg), 0) << arg;
+    EXPECT_EQ(w.con().KeysLeft(), 0u) << arg;
     EXPECT_TRUE(Exists("Calendar.MDB")) << arg;
     EXPECT_TRUE(Exists("Names.MDB")) << arg;
   }
