@@ -156,11 +156,10 @@ void EditCardLine(Context& ctx, CardSessionState& st, int n) {
   }
   ShowChangedLine(ctx, n);
 
-  if (st.shown != 0 && ctx.isam.CurrentRecordId(kNames) != st.shown) ctx.isam.MoveToRecord(kNames, st.shown);
-  if (st.shown == 0 || ctx.isam.AtEnd(kNames) || ctx.isam.AtBeginning(kNames)) {
-    Beep(ctx);  // no card to write to
-  } else {
+  if (ReachShownCard(ctx, st)) {
     store::Update(ctx.isam, kNames, card);
+  } else {
+    Beep(ctx);  // no card to write to
   }
   ctx.LastKey = 0;
 }

@@ -74,13 +74,6 @@ void Browse(Context& ctx, bool forward) {
   }
 }
 
-// Makes the card on the screen current again; false when there is none.
-bool ReachShownCard(Context& ctx, const CardSessionState& st) {
-  if (st.shown == 0) return false;
-  if (ctx.isam.CurrentRecordId(kNames) != st.shown) ctx.isam.MoveToRecord(kNames, st.shown);
-  return !OffTable(ctx);
-}
-
 // F10 / ALT+F10. The position goes back to the card before the deleted
 // one, so that F9 at the next prompt shows the card that followed it.
 void DeleteShownCard(Context& ctx, CardSessionState& st, bool archived_copy_too) {
@@ -219,6 +212,12 @@ void ShowCard(Context& ctx, CardSessionState& st) {
         break;
     }
   }
+}
+
+bool ReachShownCard(Context& ctx, const CardSessionState& st) {
+  if (st.shown == 0) return false;
+  if (ctx.isam.CurrentRecordId(kNames) != st.shown) ctx.isam.MoveToRecord(kNames, st.shown);
+  return !OffTable(ctx);
 }
 
 void ToggleCardView(Context& ctx) {

@@ -61,6 +61,10 @@ void ShowCard(Context& ctx, CardSessionState& st);
 // without changing the card (1, 2, 3, 6, 8, 9, 10, 113).
 void EditCardLine(Context& ctx, CardSessionState& st, int n);
 
+// Makes the card on the screen current again (it may be elsewhere after
+// F6); false when no card is on the screen or it is gone.
+bool ReachShownCard(Context& ctx, const CardSessionState& st);
+
 // Switches "AssocName" and "Alpha" (any other index stays), puts the
 // position before the first card of the new view and redraws the title.
 void ToggleCardView(Context& ctx);
