@@ -1,0 +1,73 @@
+// The printer device "LPT1:". Each print job - one report, from its opening
+// to its closing - goes to the printer as plain text bytes.
+//
+// Where a job goes. By default it is appended to the file LPT1.PRN in the
+// working directory (found without regard to letter case). The environment
+// variable PELM_PRINTER may name another file, appended to the same way, or,
+// when it begins with "|", a command that receives the job on its standard
+// input: "|lp" hands every report to the print queue. The command is run
+// with /bin/sh -c when the job opens, its output and error output go to
+// /dev/null (they would write over the program's screen), and the job is
+// never part of its command line.
+//
+// Failures. A printer that cannot be opened or written, or a command that
+// cannot be started or ends with an error status, is a printer failure: a
+// platform::ProgramError whose device is "LPT1:". What was written before a
+// failure stays written; nothing is retried. A job that failed or was
+// abandoned is finished off quietly when it goes (its command is waited
+// for), so the next job starts afresh.
+#pragma once
+
+#include <sys/types.h>
+
+#include <signal.h>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace pelm::platform {
+
+inline constexpr const char* kPrinterDevice = "LPT1:";
+inline constexpr const char* kPrinterFile = "LPT1.PRN";
+inline constexpr const char* kPrinterVariable = "PELM_PRINTER";
+inline constexpr char kFormFeed = 12;
+
+class PrintJob {
+ public:
+  // Opens the printer; throws ProgramError("LPT1:", cause) when it cannot.
+  PrintJob();
+  // Closes without reporting; call Close to hear of a failure.
+  ~PrintJob();
+  PrintJob(const PrintJob&) = delete;
+  PrintJob& operator=(const PrintJob&) = delete;
+
+  // Where the job goes, in words ("the file LPT1.PRN", "the command lp").
+  const std::string& destination() const { return destination_; }
+
+  // Bytes as they are (code page 437).
+  void Write(std::string_view bytes);
+  // The line, then a carriage return and a line feed.
+  void WriteLine(std::string_view line);
+  // Character 12 alone: the printer starts a new page.
+  void FormFeed();
+  // Sends what is buffered and ends the job; throws when the data did not
+  // reach the printer or the command reported an error. Closing twice does
+  // nothing.
+  void Close();
+
+ private:
+  [[noreturn]] void Fail(const std::string& cause);
+  void OpenFile(const std::string& name);
+  void OpenCommand(const std::string& command);
+  // Ends the job: closes the stream, waits for the command. Returns the
+  // cause of a failure, or an empty text.
+  std::string Finish();
+
+  std::string destination_;
+  std::FILE* out_ = nullptr;
+  pid_t child_ = -1;
+  bool pipe_signal_saved_ = false;
+  struct sigaction previous_pipe_action_ {};
+};
+
+}  // namespace pelm::platform
