@@ -1,0 +1,138 @@
+// The printer device: where a job goes (LPT1.PRN appended to, another file,
+// a command's standard input), and that every failure - at the opening, a
+// write or the closing - is a ProgramError of "LPT1:" after which the next
+// job works.
+#include "platform/printer.h"
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "reports/printer_files.h"
+#include "support/world.h"
+
+namespace pelm::platform {
+namespace {
+
+using pelm::testing::FileBytes;
+using pelm::testing::PrinterSetting;
+
+void PrintTwoLines(const std::string& first, const std::string& second) {
+  PrintJob job;
+  job.WriteLine(first);
+  job.FormFeed();
+  job.WriteLine(second);
+  job.Close();
+}
+
+TEST(Printer, JobsAreAppendedToLpt1PrnByDefault) {
+  pelm::testing::TempDir dir;
+  PrinterSetting setting;  // none
+  PrintTwoLines("first job", "\xcd\xcd rule");
+  PrintTwoLines("second job", "");
+  EXPECT_EQ(FileBytes("LPT1.PRN"), "first job\r\n\f\xcd\xcd rule\r\nsecond job\r\n\f\r\n");
+
+  // An empty setting means the default too, and the name is found without
+  // regard to its case.
+  std::filesystem::rename("LPT1.PRN", "lpt1.prn");
+  PrinterSetting empty("");
+  PrintTwoLines("third", "job");
+  EXPECT_FALSE(std::filesystem::exists("LPT1.PRN"));
+  EXPECT_EQ(FileBytes("lpt1.prn"),
+            "first job\r\n\f\xcd\xcd rule\r\nsecond job\r\n\f\r\nthird\r\n\fjob\r\n");
+}
+
+TEST(Printer, TheSettingNamesAnotherFile) {
+  pelm::testing::TempDir dir;
+  std::filesystem::create_directory("spool");
+  PrinterSetting setting("spool/report.txt");
+  PrintTwoLines("to the spool", "file");
+  PrintTwoLines("appended", "too");
+  EXPECT_EQ(FileBytes("spool/report.txt"), "to the spool\r\n\ffile\r\nappended\r\n\ftoo\r\n");
+  EXPECT_FALSE(std::filesystem::exists("LPT1.PRN"));
+}
+
+TEST(Printer, ACommandReceivesTheJobOnItsStandardInput) {
+  pelm::testing::TempDir dir;
+  // What the command prints goes nowhere; only the file it writes counts.
+  PrinterSetting setting("|echo started; cat > received.txt");
+  PrintJob job;
+  EXPECT_EQ(job.destination(), "the command echo started; cat > received.txt");
+  job.WriteLine("line one");
+  job.FormFeed();
+  job.Close();
+  EXPECT_EQ(FileBytes("received.txt"), "line one\r\n\f");
+
+  // A job abandoned without closing still reaches the command with what was
+  // written, and the command is waited for.
+  {
+    PrintJob abandoned;
+    abandoned.WriteLine("half a report");
+  }
+  EXPECT_EQ(FileBytes("received.txt"), "half a report\r\n");
+}
+
+// Each setting fails at some point of a job of one line; the failure is a
+// ProgramError of "LPT1:", the program goes on (a command that stops
+// reading does not kill it with SIGPIPE), and a job to LPT1.PRN afterwards
+// works.
+TEST(Printer, FailuresAreProgramErrorsOfLpt1AndTheNextJobWorks) {
+  struct Case {
+    const char* setting;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"|exit 3", "the command ends with an error status"},
+      {"|/no/such/program", "the command cannot be found (status 127)"},
+      {"|", "no command is given"},
+      {"|head -c 10 > /dev/null", "the command stops reading a long job"},
+      {"|kill -9 $$", "the command is killed"},
+      {"no-such-directory/x.prn", "the file cannot be created"},
+      {".", "the printer file is a directory"},
+      {"/dev/full", "the file cannot be written (disk full)"},
+  };
+  pelm::testing::TempDir dir;
+  struct sigaction before {};
+  ::sigaction(SIGPIPE, nullptr, &before);
+  for (const Case& c : cases) {
+    {
+      PrinterSetting setting(c.setting);
+      try {
+        PrintJob job;
+        for (int i = 0; i < 20000; ++i) job.WriteLine("a line of a long report, written again and again");
+        job.Close();
+        ADD_FAILURE() << c.why << ": no failure";
+      } catch (const ProgramError& e) {
+        EXPECT_EQ(e.where(), "LPT1:") << c.why;
+        EXPECT_FALSE(e.cause().empty()) << c.why;
+      }
+    }
+    struct sigaction after {};
+    ::sigaction(SIGPIPE, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << c.why << ": SIGPIPE handling put back";
+
+    PrinterSetting fixed;
+    std::filesystem::remove("LPT1.PRN");
+    PrintTwoLines("after", c.setting);
+    EXPECT_EQ(FileBytes("LPT1.PRN"), std::string("after\r\n\f") + c.setting + "\r\n") << c.why;
+  }
+}
+
+TEST(Printer, AClosedJobRefusesFurtherLines) {
+  pelm::testing::TempDir dir;
+  PrinterSetting setting;
+  PrintJob job;
+  job.WriteLine("one");
+  job.Close();
+  job.Close();  // a second close does nothing
+  EXPECT_THROW(job.WriteLine("two"), ProgramError);
+  EXPECT_EQ(FileBytes("LPT1.PRN"), "one\r\n");
+}
+
+}  // namespace
+}  // namespace pelm::platform
