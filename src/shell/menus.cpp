@@ -8,6 +8,8 @@
 #include "dates/calculators.h"
 #include "dates/month_calendar.h"
 #include "names/card_session.h"
+#include "platform/error.h"
+#include "reports/appointment_reports.h"
 #include "shell/screen.h"
 #include "shell/text.h"
 
@@ -272,7 +274,28 @@ void ReportsMenu(Context& ctx) {
       ctx.MenuChoice = 5;
       return;
     }
-    NotYetAvailable(ctx);
+    // A failure inside a report that the report does not handle itself
+    // abandons that report; the menu goes on with its next key.
+    try {
+      switch (*entry) {
+        case 1:
+          AppointmentReportMenu(ctx);
+          break;
+        default:
+          NotYetAvailable(ctx);
+          break;
+      }
+    } catch (const platform::ProgramError&) {
+      ctx.console.ResetTextWindow();
+      SetColour(ctx, 14, 1);
+      BlankArea(ctx, 10, 40, 20, 80);
+      SetColour(ctx, 4, 15);
+    }
+    if (*entry == 1 && ctx.ReportRedraw == -1) {
+      SetColour(ctx, 14, 1);
+      ClearScreen(ctx);
+      return;
+    }
   }
 }
 

@@ -97,7 +97,7 @@ TEST_F(ReportsEndToEnd, ShownOnTheMonitorThenBackToTheWholeMainMenu) {
   TmuxSession s({kPelm}, Options(24));
   ASSERT_TRUE(s.Started()) << s.Error();
   MakeTwoEntries(s);
-  if (!OpenAppointmentReports(s)) GTEST_SKIP() << "the Reports menu does not open the appointment reports yet";
+  ASSERT_TRUE(OpenAppointmentReports(s)) << s.Screen();
   EnterDecember(s);
 
   s.SendLiteral("y");
@@ -143,7 +143,7 @@ TEST_F(ReportsEndToEnd, APrinterThatFailsShowsTheBoxAndTheNextPrintReachesIt) {
   TmuxSession s({kPelm}, options);
   ASSERT_TRUE(s.Started()) << s.Error();
   MakeTwoEntries(s);
-  if (!OpenAppointmentReports(s)) GTEST_SKIP() << "the Reports menu does not open the appointment reports yet";
+  ASSERT_TRUE(OpenAppointmentReports(s)) << s.Screen();
   EnterDecember(s);
   s.SendLiteral("y");
   ASSERT_TRUE(s.WaitForRow(14, "Print HardCopy")) << s.Screen();
