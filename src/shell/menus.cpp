@@ -8,8 +8,11 @@
 #include "dates/calculators.h"
 #include "dates/month_calendar.h"
 #include "names/card_session.h"
+#include "names/import.h"
 #include "platform/error.h"
 #include "reports/appointment_reports.h"
+#include "utilities/export_names.h"
+#include "utilities/group_utilities.h"
 #include "shell/screen.h"
 #include "shell/text.h"
 
@@ -253,8 +256,25 @@ void UtilitiesMenu(Context& ctx) {
       case 1:
         DeleteAppointments(ctx);
         break;
-      default:
-        NotYetAvailable(ctx);
+      case 2:
+        DeleteNamesByGroup(ctx);
+        break;
+      case 3:
+        ArchiveNames(ctx);
+        break;
+      case 4:
+        RetrieveNames(ctx);
+        break;
+      case 5:
+        ExportNames(ctx);
+        break;
+      case 6:
+        // The import uses the whole screen and leaves LastKey 69, so that
+        // the main menu draws itself again.
+        ImportNames(ctx);
+        return;
+      case 7:
+        MailMerge(ctx);
         break;
     }
   }

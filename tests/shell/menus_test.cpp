@@ -118,11 +118,14 @@ TEST(MenuRedraw, LeavingTheCalendarMenuRedrawsTheWholeScreen) {
   EXPECT_EQ(con->TextAt(24, 70, 6), std::string(6, ' '));
 }
 
-TEST_F(Menus, UnbuiltEntriesBeepAndStay) {
-  RunUntilScriptEnds({Key::Char('s'), Key::Char('n'), Key::Char('I')});
-  EXPECT_EQ(con().Bells(), 2);
-  EXPECT_EQ(ctx().MenuChoice, 6);
-  EXPECT_TRUE(Highlighted(19, 17));
+TEST_F(Menus, AnImportRedrawsTheWholeMainMenuWithUtilitiesHighlighted) {
+  // No Pelmimpt.ASC: the import shows its failure box; a key closes it.
+  RunUntilScriptEnds({Key::Char('s'), Key::Char('i'), Key::Char('x')});
+  EXPECT_EQ(ctx().MenuChoice, 4);
+  EXPECT_EQ(ctx().LastKey, 0);
+  EXPECT_TRUE(Highlighted(9, 3));
+  EXPECT_EQ(con().TextAt(1, 4, 11), "ESC to Exit");
+  EXPECT_EQ(con().TextAt(19, 17, 12), std::string(12, ' '));
 }
 
 TEST_F(Menus, DeleteAppointmentsOpensItsBoxAndEscReturnsToTheMenu) {
