@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "reports/appointment_reports.h"
 #include "utilities/export_names.h"
+#include "store/schema.h"
 #include "utilities/group_utilities.h"
 #include "shell/screen.h"
 #include "shell/text.h"
@@ -183,6 +184,9 @@ void MainMenu(Context& ctx) {
         break;
       }
       case 3:
+        // Every visit starts in the full-name view, whatever view the last
+        // one was left in.
+        ctx.isam.SetIndex(store::kNamesChannel, "AssocName");
         NameSession(ctx, "");
         ctx.MenuChoice = 3;
         redraw = Redraw::kFull;
