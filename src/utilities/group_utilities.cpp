@@ -163,6 +163,8 @@ std::int64_t RetrieveGroupRange(Context& ctx, const std::string& first, const st
   // The seek below is on NAME: table "Names" must be in the name order,
   // whatever view the card session left.
   isam.SetIndex(kNames, "AssocName");
+  // The opening leaves the archive at its oldest card, which need not be
+  // the first in name order: the walk starts at the first.
   isam.MoveFirst(kArchive);
   std::int64_t read = 0, retrieved = 0;
   while (!isam.AtEnd(kArchive)) {

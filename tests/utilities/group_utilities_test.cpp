@@ -188,6 +188,17 @@ TEST_F(GroupUtilityTest, RetrieveBringsBackOnlyNamesThatAreNotActive) {
   EXPECT_EQ(RTrim(active[3].WORK), "5559999") << "the active card is left as it was";
 }
 
+TEST_F(GroupUtilityTest, RetrieveWalksTheWholeArchiveWhateverOrderItWasFilledIn) {
+  // Group C is archived first, so the archive's first record is not the
+  // first in name order.
+  AddCards(ctx(), kCards);
+  ArchiveGroupRange(ctx(), "C", "C");
+  ArchiveGroupRange(ctx(), "B", "B");
+  DeleteGroupRange(ctx(), kAllFirst, kAllLast);
+  EXPECT_EQ(RetrieveGroupRange(ctx(), kAllFirst, kAllLast), 4);
+  EXPECT_EQ(Active(), (std::vector<std::string>{"Ann Able", "Ann Able Jr", "Bea Baker", "Cy Cole"}));
+}
+
 TEST_F(GroupUtilityTest, ArchiveDeleteRetrieveBringsTheCardsBackUnchanged) {
   std::vector<store::NameRecord> cards;
   for (const Card& c : kCards) cards.push_back(testing::RecordOf(c));
