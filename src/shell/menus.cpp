@@ -11,6 +11,7 @@
 #include "names/import.h"
 #include "platform/error.h"
 #include "reports/appointment_reports.h"
+#include "reports/name_reports.h"
 #include "utilities/export_names.h"
 #include "store/schema.h"
 #include "utilities/group_utilities.h"
@@ -102,10 +103,6 @@ std::optional<int> ChooseEntry(Context& ctx, Menu menu, int bar_width) {
     Beep(ctx);
   }
 }
-
-// An entry whose screen is not part of the program yet: it is refused with
-// the bell and the menu stays as it is.
-void NotYetAvailable(Context& ctx) { Beep(ctx); }
 
 }  // namespace
 
@@ -305,8 +302,17 @@ void ReportsMenu(Context& ctx) {
         case 1:
           AppointmentReportMenu(ctx);
           break;
-        default:
-          NotYetAvailable(ctx);
+        case 2:
+          RolodexCards(ctx);
+          break;
+        case 3:
+          MailingLabels(ctx);
+          break;
+        case 4:
+          AlphaListing(ctx);
+          break;
+        case 5:
+          DumpNames(ctx);
           break;
       }
     } catch (const platform::ProgramError&) {

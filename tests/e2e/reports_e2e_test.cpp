@@ -159,7 +159,9 @@ TEST_F(ReportsEndToEnd, APrinterThatFailsShowsTheBoxAndTheNextPrintReachesIt) {
 
   std::ofstream(dir_ / "ready") << "";
   fs::remove(dir_ / "printed.txt");
-  ASSERT_TRUE(OpenAppointmentReports(s)) << s.Screen();
+  // Still in the Reports menu: its Appointments entry again.
+  s.SendLiteral("a");
+  ASSERT_TRUE(s.WaitForRow(11, "Print APPIONTMENTS")) << s.Screen();
   EnterDecember(s);
   s.SendLiteral("y");
   ASSERT_TRUE(s.WaitForRow(14, "Print HardCopy")) << s.Screen();
