@@ -1,0 +1,124 @@
+// Repair and packing of an engine file: the integrity check, the rebuild,
+// VACUUM INTO, the backup, and the replacement of the file in one step.
+#include "engine/upkeep.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/page_reader.h"
+#include "engine/rebuild.h"
+#include "engine/upkeep_file.h"
+#include "platform/error.h"
+#include "platform/files.h"
+
+namespace pelm::engine {
+namespace {
+
+using namespace upkeep;
+using platform::ProgramError;
+
+// Gives the file's present version the name `backup` as well (a second
+// link to it, or a copy where the file system has no links); an older file
+// of that name goes first.
+void KeepAsBackup(const std::string& name, const std::string& backup) {
+  if (::unlink(backup.c_str()) != 0 && errno != ENOENT) {
+    throw ProgramError(backup, std::string("the old backup cannot be replaced (") + std::strerror(errno) + ")");
+  }
+  if (::link(name.c_str(), backup.c_str()) == 0) return;
+  int in = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int out = in < 0 ? -1 : ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  bool copied = out >= 0;
+  char buffer[65536];
+  for (ssize_t n; copied && (n = ::read(in, buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      copied = errno == EINTR;
+      continue;
+    }
+    for (ssize_t done = 0; copied && done < n;) {
+      ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      copied = w > 0;
+      done += w > 0 ? w : 0;
+    }
+  }
+  int err = errno;
+  struct stat st;
+  if (copied && ::fstat(in, &st) == 0) ::fchmod(out, st.st_mode & 07777);
+  copied = copied && ::fsync(out) == 0;
+  if (in >= 0) ::close(in);
+  if (out >= 0 && ::close(out) != 0) copied = false;
+  if (!copied) {
+    ::unlink(backup.c_str());
+    throw ProgramError(backup, std::string("the backup cannot be written (") + std::strerror(err) + ")");
+  }
+}
+
+long long SizeOf(const std::string& name) {
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
+
+}  // namespace
+
+std::string BackupName(const std::string& name) {
+  std::size_t slash = name.rfind('/');
+  std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot <= start) return name + ".bak";
+  return name.substr(0, dot) + ".bak";
+}
+
+std::string RepairFile(const std::string& given) {
+  const std::string name = platform::ResolveFileName(given);
+  struct stat st = CheckFile(name);
+  // Opening through SQLite also plays back the journal of a run that was
+  // cut short, which is the proper repair of that state.
+  if (CheckFileHealth(name, "integrity_check") == Health::kSound) return name + ": sound; left as it is";
+
+  PageFile pages(name);
+  NewVersion fresh(name, "repair");
+  Tally tally;
+  {
+    Connection out(fresh.path());
+    Rebuild(out, pages, name, tally);
+  }
+  fresh.Replace(name, st.st_mode);
+  return RepairSummary(name, tally);
+}
+
+std::string PackFile(const std::string& given) {
+  const std::string name = platform::ResolveFileName(given);
+  struct stat st = CheckFile(name);
+  const std::string backup = platform::ResolveFileName(BackupName(name));
+  if (Upper(backup) == Upper(name)) throw ProgramError(name, "the file already has its backup's name");
+
+  NewVersion packed(name, "pack");
+  {
+    Connection c(name);
+    if (CheckHealth(c, "quick_check") != Health::kSound) {
+      throw ProgramError(name, "the file is damaged and is not packed (repair it first)");
+    }
+    Statement vacuum = c.Prepare("VACUUM INTO ?1");
+    sqlite3_bind_text(vacuum.get(), 1, packed.path().c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(vacuum.get());
+    if (rc != SQLITE_DONE) c.Fail(rc);
+  }
+  const long long before = SizeOf(name);
+  KeepAsBackup(name, backup);
+  try {
+    packed.Replace(name, st.st_mode);
+  } catch (const ProgramError&) {
+    // The file keeps its previous version; its backup is then no backup.
+    ::unlink(backup.c_str());
+    throw;
+  }
+  return name + ": packed from " + Count(before) + " to " + Count(SizeOf(name)) +
+         " bytes; the previous version is " + backup;
+}
+
+}  // namespace pelm::engine

@@ -1,0 +1,52 @@
+// The engine's upkeep of whole files: the repair of a damaged file and the
+// packing (compaction) of a file, as the tools isamrepr and isampack carry
+// them out between runs of the program. Neither may run while a program has
+// the file open.
+//
+// Both take a file name without regard to letter case ("names.mdb" finds
+// Names.MDB) and keep what the engine relies on: every table with its
+// columns - among them isam_id, the record id, and isam_seq, the last
+// column of every index - every row's record id, and every index.
+//
+// RepairFile checks the file with SQLite's integrity check. A sound file is
+// left exactly as it is. A damaged one is rebuilt in a new file beside it:
+// the tables of its schema are created again from their own definitions,
+// every row that can still be read from the table's pages is copied with its
+// record id, and the indexes are created again over the copied rows. The
+// rebuilt file is checked and then takes the damaged file's name in one
+// step (a rename), so the name always holds one whole version or the other.
+// Rows on damaged pages are lost; all others survive, those below a damaged
+// inner page of their table too. Rows whose fields do not hold the kinds of
+// value their columns declare are garbled and left out, and isam_seq is
+// set to the record id, as the engine keeps it. When the file's list of
+// tables is damaged so that some rows belong to no table it still
+// describes, the file is left as it was rather than rebuilt without them.
+//
+// PackFile writes a compacted copy of a sound file (SQLite's VACUUM INTO)
+// beside it and then makes the copy the file, keeping the previous version
+// under the name with the extension ".bak" (Names.MDB -> Names.bak); an
+// older backup of that name is replaced. The previous version is given its
+// backup name before the packed copy takes the file's name, so that at no
+// moment is the file missing. A damaged file is not packed.
+//
+// Failures (a missing or unreadable file, one that is not a database, a
+// file too damaged to rebuild, a full disk) throw platform::ProgramError
+// naming the file; the file is then left as it was and no new file remains.
+#pragma once
+
+#include <string>
+
+namespace pelm::engine {
+
+// Returns a line saying what was done ("sound; left as it is", or how many
+// rows the rebuilt file kept).
+std::string RepairFile(const std::string& name);
+
+// Returns a line saying what was done (the sizes before and after).
+std::string PackFile(const std::string& name);
+
+// The name of the backup of `name`: its extension replaced by ".bak" (one
+// added when it has none).
+std::string BackupName(const std::string& name);
+
+}  // namespace pelm::engine
