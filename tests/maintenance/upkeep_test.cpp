@@ -1,0 +1,274 @@
+// Repair and packing of real engine files: a names file as the program
+// makes it, damaged in chosen pages (found through SQLite's page
+// statistics), repaired; and packed. Afterwards the engine must open the
+// file, read the records with their record ids, and walk every index in
+// the right order.
+#include "engine/upkeep.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/isam.h"
+#include "engine/scratch_dir.h"
+#include "maintenance/names_file.h"
+#include "platform/error.h"
+#include "store/schema.h"
+
+namespace pelm::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pelm::testing;
+using platform::ProgramError;
+
+class Upkeep : public ::testing::Test {
+ protected:
+  testing::ScratchDir dir;
+};
+
+TEST_F(Upkeep, ASoundFileIsLeftExactlyAsItIs) {
+  MakeNames("Names.MDB", 500);
+  const std::string bytes = ReadBytes("Names.MDB");
+  EXPECT_EQ(RepairFile("names.mdb"), "Names.MDB: sound; left as it is");
+  EXPECT_EQ(ReadBytes("Names.MDB"), bytes);
+  EXPECT_EQ(FilesHere(), std::set<std::string>{"Names.MDB"});
+}
+
+TEST_F(Upkeep, ADamagedFileIsRebuiltWithEveryReadableRecord) {
+  struct Case {
+    const char* what;
+    const char* tree;  // the b-tree damaged
+    const char* kind;
+    bool all_survive;  // else exactly the cells of the damaged page are lost
+  };
+  const Case cases[] = {
+      {"a leaf of the table", "Names", "leaf", false},
+      {"the inner page above the table's leaves", "Names", "internal", true},
+      {"a leaf of an index", "Names.AssocName", "leaf", true},
+      {"an inner page of an index", "Names.Grouping", "internal", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("Names.MDB");
+    MakeNames("Names.MDB", 3000);
+    const Contents before = ReadNames("Names.MDB");
+    auto [page, cells] = MiddlePage("Names.MDB", c.tree, c.kind);
+    ASSERT_GT(page, 1) << "no such page";
+    DamagePage("Names.MDB", page);
+    ASSERT_NE(IntegrityCheck("Names.MDB"), "ok");
+
+    std::string summary = RepairFile("Names.MDB");
+    EXPECT_EQ(summary.rfind("Names.MDB: damaged; rebuilt with ", 0), 0u) << summary;
+    EXPECT_EQ(IntegrityCheck("Names.MDB"), "ok");
+    EXPECT_EQ(FilesHere(), std::set<std::string>{"Names.MDB"});
+
+    const Contents after = ReadNames("Names.MDB");
+    std::size_t expected = before.records.size() - (c.all_survive ? 0 : static_cast<std::size_t>(cells));
+    EXPECT_EQ(after.records.size(), expected) << summary;
+    for (const auto& [id, record] : after.records) {
+      auto was = before.records.find(id);
+      ASSERT_NE(was, before.records.end()) << "record " << id << " was not there before";
+      EXPECT_EQ(record, was->second) << "record " << id;
+    }
+    // Each index gives the surviving records in the order it gave before.
+    for (const auto& [index, order] : before.orders) {
+      std::vector<RecordId> surviving;
+      for (RecordId id : order) {
+        if (after.records.count(id)) surviving.push_back(id);
+      }
+      EXPECT_EQ(after.orders.at(index), surviving) << "index " << index;
+    }
+    // The engine goes on from the repaired file: a seek finds, an insert
+    // takes a new id.
+    Isam isam;
+    isam.OpenTable(2, "Names.MDB", "Names", store::NameLayout(), OpenMode::kMustExist);
+    isam.SetIndex(2, "AssocName");
+    const Record& some = after.records.begin()->second;
+    isam.SeekEqual(2, {some[0]});
+    ASSERT_FALSE(isam.AtEnd(2));
+    store::NameRecord fresh;
+    fresh.NAME = "Fresh";
+    store::Insert(isam, 2, fresh);
+    EXPECT_GT(isam.CurrentRecordId(2), before.records.rbegin()->first);
+  }
+}
+
+TEST_F(Upkeep, AFileCutShortKeepsTheRecordsOfItsRemainingPages) {
+  MakeNames("Names.MDB", 3000);
+  const Contents before = ReadNames("Names.MDB");
+  std::string bytes = ReadBytes("Names.MDB");
+  WriteBytes("Names.MDB", bytes.substr(0, bytes.size() / 4096 * 2 / 3 * 4096));
+  RepairFile("Names.MDB");
+  EXPECT_EQ(IntegrityCheck("Names.MDB"), "ok");
+  const Contents after = ReadNames("Names.MDB");
+  EXPECT_FALSE(after.records.empty());
+  EXPECT_LT(after.records.size(), before.records.size());
+  for (const auto& [id, record] : after.records) EXPECT_EQ(record, before.records.at(id)) << id;
+}
+
+// Bytes scribbled anywhere after the first page (the file's header and
+// its list of tables), and whole pages of noise: the repair never reads
+// outside its buffers (the sanitizers watch), and what it leaves is either
+// the file as it was, with a clear failure, or a sound file the engine
+// reads through in the order of every index that survived (the program
+// makes a lost one again when it opens the file).
+TEST_F(Upkeep, ScribbledFilesAreRepairedOrRefusedNeverMisread) {
+  MakeNames("Original.MDB", 2000);
+  const std::string original = ReadBytes("Original.MDB");
+  std::mt19937 random(20240601);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string bytes = original;
+    std::uniform_int_distribution<std::size_t> where(4096, bytes.size() - 1);
+    int scribbles = 1 + round * 3;
+    for (int i = 0; i < scribbles; ++i) bytes[where(random)] = static_cast<char>(random());
+    if (round % 3 == 0) {
+      // A whole page of noise that keeps its first byte, the kind of the
+      // page, so that the reader goes into cells that are all garbage.
+      std::size_t page = where(random) / 4096;
+      for (std::size_t i = page * 4096 + 1; i < (page + 1) * 4096; ++i) bytes[i] = static_cast<char>(random());
+    }
+    WriteBytes("Names.MDB", bytes);
+    try {
+      RepairFile("Names.MDB");
+    } catch (const ProgramError& e) {
+      EXPECT_EQ(ReadBytes("Names.MDB"), bytes) << e.what();
+      continue;
+    }
+    EXPECT_EQ(IntegrityCheck("Names.MDB"), "ok");
+    EXPECT_NO_THROW(ReadNames("Names.MDB"));
+  }
+}
+
+// When the description of a table in the file's list of tables is garbled,
+// the table cannot be made again; its records are not thrown away with
+// the damaged file.
+TEST_F(Upkeep, ATableWhoseDescriptionIsLostIsNotDroppedWithItsRecords) {
+  const std::pair<const char*, const char*> garbles[] = {
+      {"CREATE TABLE \"Names\"", "CREATE TABLE \"Nam\x01s\""},
+      {"CREATE TABLE \"Names\"", "CREATE TABLf \"Names\""},
+  };
+  for (const auto& [from, to] : garbles) {
+    SCOPED_TRACE(to);
+    fs::remove("Names.MDB");
+    MakeNames("Names.MDB", 3000);
+    std::string bytes = ReadBytes("Names.MDB");
+    std::size_t at = bytes.find(from);
+    ASSERT_LT(at, 4096u);
+    bytes.replace(at, std::string(from).size(), to);
+    WriteBytes("Names.MDB", bytes);
+    try {
+      RepairFile("Names.MDB");
+      ADD_FAILURE() << "the file was replaced";
+    } catch (const ProgramError& e) {
+      EXPECT_EQ(e.cause(),
+                "the file's list of tables is damaged, and the records of a table it no longer describes cannot be "
+                "placed; the file is left as it was");
+    }
+    EXPECT_EQ(ReadBytes("Names.MDB"), bytes);
+    EXPECT_EQ(FilesHere(), std::set<std::string>{"Names.MDB"});
+  }
+}
+
+TEST_F(Upkeep, PackingCompactsAndKeepsThePreviousVersionAsTheBackup) {
+  MakeNames("Names.MDB", 3000);
+  const Contents before = ReadNames("Names.MDB");
+  const std::string ids_before = QueryText("Names.MDB", "SELECT isam_id || ':' || isam_seq FROM Names");
+  const std::string bytes = ReadBytes("Names.MDB");
+  std::ofstream("NAMES.BAK") << "the backup of an earlier run";
+
+  std::string summary = PackFile("names.mdb");
+  EXPECT_EQ(summary.rfind("Names.MDB: packed from ", 0), 0u) << summary;
+  EXPECT_LT(fs::file_size("Names.MDB"), bytes.size());
+  EXPECT_EQ(ReadBytes("NAMES.BAK"), bytes) << "the backup is not the previous version";
+  EXPECT_EQ(FilesHere(), (std::set<std::string>{"Names.MDB", "NAMES.BAK"}));
+  EXPECT_EQ(IntegrityCheck("Names.MDB"), "ok");
+
+  const Contents after = ReadNames("Names.MDB");
+  EXPECT_EQ(after.records, before.records);
+  EXPECT_EQ(after.orders, before.orders);
+  EXPECT_EQ(QueryText("Names.MDB", "SELECT isam_id || ':' || isam_seq FROM Names"), ids_before);
+
+  // Packed again: the file cannot shrink further, and the backup is
+  // replaced by the version just packed.
+  const std::string packed = ReadBytes("Names.MDB");
+  PackFile("Names.MDB");
+  EXPECT_LE(fs::file_size("Names.MDB"), packed.size());
+  EXPECT_EQ(ReadBytes("NAMES.BAK"), packed);
+}
+
+TEST_F(Upkeep, FilesThatCannotBeRepairedOrPackedAreLeftAsTheyWere) {
+  struct Case {
+    const char* what;
+    void (*make)();
+    bool repair;  // else pack
+    const char* where;
+    const char* cause;
+  };
+  auto text_file = [] { WriteBytes("Names.MDB", std::string(9000, 'x')); };
+  auto damaged = [] {
+    MakeNames("Names.MDB", 3000);
+    DamagePage("Names.MDB", MiddlePage("Names.MDB", "Names", "leaf").first, '\0');
+  };
+  auto no_page_size = [] {
+    MakeNames("Names.MDB", 30);
+    std::string bytes = ReadBytes("Names.MDB");
+    bytes[16] = 3;  // a page size of 784, no power of two
+    WriteBytes("Names.MDB", bytes);
+  };
+  const Case cases[] = {
+      {"repair: a missing file", [] {}, true, "missing.mdb", "the file does not exist"},
+      {"pack: a missing file", [] {}, false, "missing.mdb", "the file does not exist"},
+      {"repair: a text file", text_file, true, "Names.MDB", "the file is not a database"},
+      {"pack: a text file", text_file, false, "Names.MDB", "the file is not a database"},
+      {"repair: a header without a page size", no_page_size, true, "Names.MDB",
+       "the file's header is damaged beyond repair (no page size)"},
+      {"pack: a damaged file", damaged, false, "Names.MDB", "the file is damaged and is not packed (repair it first)"},
+      {"repair: a directory", [] { fs::create_directory("Names.MDB"); }, true, "Names.MDB",
+       "the name belongs to a directory, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("Names.MDB");
+    c.make();
+    const std::set<std::string> files = FilesHere();
+    const std::string bytes = fs::is_regular_file("Names.MDB") ? ReadBytes("Names.MDB") : "";
+    const std::string name = std::string(c.where) == "missing.mdb" ? "missing.mdb" : "names.mdb";
+    try {
+      c.repair ? RepairFile(name) : PackFile(name);
+      ADD_FAILURE() << "no failure";
+    } catch (const ProgramError& e) {
+      EXPECT_EQ(e.where(), c.where);
+      EXPECT_EQ(e.cause(), c.cause);
+    }
+    EXPECT_EQ(FilesHere(), files);
+    if (!bytes.empty()) {
+      EXPECT_EQ(ReadBytes("Names.MDB"), bytes);
+    }
+  }
+}
+
+TEST(UpkeepNames, TheBackupTakesTheExtensionBak) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Names.MDB", "Names.bak"},
+      {"calendar.mdb", "calendar.bak"},
+      {"Archive", "Archive.bak"},
+      {"old.names.mdb", "old.names.bak"},
+      {"data.d/Names", "data.d/Names.bak"},
+      {".hidden", ".hidden.bak"},
+  };
+  for (const auto& [name, backup] : cases) EXPECT_EQ(BackupName(name), backup) << name;
+}
+
+}  // namespace
+}  // namespace pelm::engine
