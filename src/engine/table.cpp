@@ -315,6 +315,11 @@ bool Table::Fetch(sqlite3_stmt* stmt) {
   {
     StatementUse use(stmt);
     if (!file_.Step(stmt)) return false;
+    // Every step seeks past the current record's sequence number; one that
+    // is not a number (a damaged or hand-changed file) would bring the walk
+    // back to the same record for ever.
+    if (sqlite3_column_type(stmt, 1) != SQLITE_INTEGER)
+      file_.Fail("the file is damaged: a record of table \"" + table_ + "\" has no sequence number");
     id = sqlite3_column_int64(stmt, 0);
     seq = sqlite3_column_int64(stmt, 1);
     scratch_.resize(n);

@@ -235,5 +235,20 @@ TEST_F(EngineFailures, AFullDiskStopsTheWorkAndKeepsWhatWasCommitted) {
   sqlite3_close(db);
 }
 
+// A file changed by hand (or damaged so that the integrity check still
+// passes) whose sequence column holds a text: walking it is refused as a
+// damaged file instead of going round the same record for ever.
+TEST_F(EngineFailures, ASequenceNumberThatIsNotANumberIsDamageNotALoop) {
+  MakeCards("Names.MDB", 5);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open("Names.MDB", &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE Names SET isam_seq = 'x' WHERE isam_id = 3", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string result = OpenAndReadAll("Names.MDB");
+  EXPECT_NE(result.find("Names.MDB | "), std::string::npos) << result;
+  EXPECT_NE(result.find("damaged"), std::string::npos) << result;
+}
+
 }  // namespace
 }  // namespace pelm::engine
