@@ -18,16 +18,6 @@ namespace {
 
 using ActivitiesEndToEnd = PelmTest;
 
-std::string RowOf(const std::vector<std::string>& rows, int row) {
-  return row <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row - 1)] : std::string();
-}
-
-// The program has ended by itself, with status 0 and the terminal given back.
-bool Ended(const TmuxSession& s) {
-  std::optional<TmuxSession::Exit> exit = s.WaitForExit();
-  return exit && exit->status == 0 && exit->settings_kept;
-}
-
 // The local calendar day `days` from now, as the program's clock reads it.
 std::tm DayFromNow(int days) {
   std::time_t t = std::time(nullptr) + static_cast<std::time_t>(days) * 86400;
@@ -51,12 +41,6 @@ std::string HeaderDateTail(const std::tm& tm) {
   const char* suffix = (d >= 11 && d <= 13) ? "th" : d % 10 == 1 ? "st" : d % 10 == 2 ? "nd" : d % 10 == 3 ? "rd" : "th";
   return std::string(kMonths[tm.tm_mon]) + " " + std::to_string(d) + suffix + ",  " +
          std::to_string(tm.tm_year + 1900);
-}
-
-bool RowLacks(const TmuxSession& s, int row, const std::string& text) {
-  return s.WaitUntil([&](const std::vector<std::string>& rows) {
-    return RowOf(rows, row).find(text) == std::string::npos;
-  });
 }
 
 TEST_F(ActivitiesEndToEnd, OverdueToDoAndTodaysEntryAreListed) {

@@ -21,23 +21,6 @@ namespace fs = std::filesystem;
 
 using AppointmentsEndToEnd = PelmTest;
 
-// Row `row` (1-based) of the screen, or empty when the capture is shorter.
-std::string RowOf(const std::vector<std::string>& rows, int row) {
-  return row <= static_cast<int>(rows.size()) ? rows[row - 1] : std::string();
-}
-
-bool RowLacks(const TmuxSession& s, int row, const std::string& text) {
-  return s.WaitUntil([&](const std::vector<std::string>& rows) {
-    return RowOf(rows, row).find(text) == std::string::npos;
-  });
-}
-
-// The program has ended by itself, with status 0 and the terminal given back.
-bool Ended(const TmuxSession& s) {
-  std::optional<TmuxSession::Exit> exit = s.WaitForExit();
-  return exit && exit->status == 0 && exit->settings_kept;
-}
-
 TEST_F(AppointmentsEndToEnd, AddTwoOverlappingEntriesBrowseDeleteAndLeave) {
   {
     TmuxSession s({kPelm, "A"}, Options());

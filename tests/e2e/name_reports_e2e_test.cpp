@@ -24,16 +24,6 @@ namespace fs = std::filesystem;
 
 using NameReportsEndToEnd = PelmTest;
 
-std::string RowOf(const std::vector<std::string>& rows, int row) {
-  return row <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row - 1)] : std::string();
-}
-
-bool RowLacks(const TmuxSession& s, int row, const std::string& text) {
-  return s.WaitUntil([&](const std::vector<std::string>& rows) {
-    return RowOf(rows, row).find(text) == std::string::npos;
-  });
-}
-
 std::string FileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;

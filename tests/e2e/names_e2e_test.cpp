@@ -15,21 +15,6 @@ namespace {
 
 using NamesEndToEnd = PelmTest;
 
-std::string RowOf(const std::vector<std::string>& rows, int row) {
-  return row <= static_cast<int>(rows.size()) ? rows[row - 1] : std::string();
-}
-
-bool RowLacks(const TmuxSession& s, int row, const std::string& text) {
-  return s.WaitUntil([&](const std::vector<std::string>& rows) {
-    return RowOf(rows, row).find(text) == std::string::npos;
-  });
-}
-
-bool Ended(const TmuxSession& s) {
-  std::optional<TmuxSession::Exit> exit = s.WaitForExit();
-  return exit && exit->status == 0 && exit->settings_kept;
-}
-
 TEST_F(NamesEndToEnd, AddFindChangeBrowseDeleteAndFindBySurname) {
   {
     TmuxSession s({kPelm, "N"}, Options());

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -43,5 +45,25 @@ class PelmTest : public ::testing::Test {
   }
   std::filesystem::path dir_;
 };
+
+// Row `row` (1-based) of a captured screen, or empty when the capture is
+// shorter.
+inline std::string RowOf(const std::vector<std::string>& rows, int row) {
+  return row >= 1 && row <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row - 1)]
+                                                          : std::string();
+}
+
+// Waits until row `row` no longer shows `text`.
+inline bool RowLacks(const TmuxSession& s, int row, const std::string& text) {
+  return s.WaitUntil([&](const std::vector<std::string>& rows) {
+    return RowOf(rows, row).find(text) == std::string::npos;
+  });
+}
+
+// The program has ended by itself, with status 0 and the terminal given back.
+inline bool Ended(const TmuxSession& s) {
+  std::optional<TmuxSession::Exit> exit = s.WaitForExit();
+  return exit && exit->status == 0 && exit->settings_kept;
+}
 
 }  // namespace pelm::e2e

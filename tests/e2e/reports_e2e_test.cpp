@@ -24,16 +24,6 @@ using namespace std::chrono_literals;
 
 using ReportsEndToEnd = PelmTest;
 
-std::string RowOf(const std::vector<std::string>& rows, int row) {
-  return row <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row - 1)] : std::string();
-}
-
-bool RowLacks(const TmuxSession& s, int row, const std::string& text) {
-  return s.WaitUntil([&](const std::vector<std::string>& rows) {
-    return RowOf(rows, row).find(text) == std::string::npos;
-  });
-}
-
 // From the banner to the main menu, then two entries on 22 December 2026
 // through the appointment session, back at the main menu.
 void MakeTwoEntries(TmuxSession& s) {

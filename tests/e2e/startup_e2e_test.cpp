@@ -28,10 +28,6 @@ class StartupEndToEnd : public PelmTest {
   void PlaceManager() { fs::copy_file(kManager, dir_ / "Manager.MDB"); }
 };
 
-std::string RowOf(const std::vector<std::string>& rows, int row) {
-  return row <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row - 1)] : std::string();
-}
-
 TEST_F(StartupEndToEnd, BannerMenusAndEscOut) {
   PlaceManager();
   TmuxSession s({kPelm}, Options(24));

@@ -26,11 +26,6 @@ std::string FileText(const std::filesystem::path& path) {
   return s.str();
 }
 
-bool Ended(const TmuxSession& s) {
-  std::optional<TmuxSession::Exit> exit = s.WaitForExit();
-  return exit && exit->status == 0 && exit->settings_kept;
-}
-
 const char* const kImport =
     "\"Smith, John\",\"Acme\",,\"12 Elm St\",\"60601-1234\",\"(312) 555-1234\"\r\n"
     "\"Jones, Mary\",\"Globex\",\"x\",\"9 Oak Ave\",\"6060\",\"555-12\"\r\n"
