@@ -12,6 +12,7 @@
 #include "shell/context.h"
 #include "store/records.h"
 #include "store/schema.h"
+#include "support/key_script.h"
 
 namespace pelm::testing {
 
@@ -63,18 +64,6 @@ inline std::vector<std::string> EventsOf(const std::vector<store::AppointmentRec
   std::vector<std::string> events;
   for (const auto& r : all) events.push_back(r.EVENT.substr(0, r.EVENT.find_last_not_of(' ') + 1));
   return events;
-}
-
-// Runs a screen routine and tells whether it was still waiting for a key
-// when the key script ran out: the screen then shows it at that wait.
-template <class Screen>
-bool StopsForAKey(Screen&& screen) {
-  try {
-    screen();
-  } catch (const platform::KeyScriptExhausted&) {
-    return true;
-  }
-  return false;
 }
 
 }  // namespace pelm::testing

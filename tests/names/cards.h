@@ -11,6 +11,7 @@
 #include "shell/text.h"
 #include "store/records.h"
 #include "store/schema.h"
+#include "support/key_script.h"
 
 namespace pelm::testing {
 
@@ -56,18 +57,6 @@ inline std::vector<std::string> NamesOf(const std::vector<store::NameRecord>& ca
   std::vector<std::string> names;
   for (const auto& c : cards) names.push_back(RTrim(c.NAME));
   return names;
-}
-
-// Runs a screen routine and tells whether it was still waiting for a key
-// when the key script ran out: the screen then shows it at that wait.
-template <class Screen>
-bool StopsForAKey(Screen&& screen) {
-  try {
-    screen();
-  } catch (const platform::KeyScriptExhausted&) {
-    return true;
-  }
-  return false;
 }
 
 }  // namespace pelm::testing
