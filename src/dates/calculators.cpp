@@ -180,6 +180,10 @@ bool ReadDaysAndShowResult(Context& ctx, DaySerial base) {
       case 0:
         break;
       case 1:
+        // The key has been acted on. Left pending, it would make the first
+        // field of the next form (the appointment session's date prompt)
+        // fall through at once.
+        ctx.LastKey = 0;
         return false;
       case 2:
         SetColour(ctx, 9, 15);

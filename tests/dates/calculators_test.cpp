@@ -340,6 +340,8 @@ TEST(CalendarArithmetic, LeavesOnEscF1OrAKeyWithCode59) {
     CalendarArithmetic(w.ctx);
     ExpectBoxCleared(w, c.name);
     EXPECT_FALSE(w.con.CursorVisible()) << c.name;
+    // The key has been acted on: a form opened next must not fall through.
+    EXPECT_EQ(w.ctx.LastKey, 0) << c.name;
   }
 }
 

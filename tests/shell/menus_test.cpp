@@ -118,6 +118,17 @@ TEST(MenuRedraw, LeavingTheCalendarMenuRedrawsTheWholeScreen) {
   EXPECT_EQ(con->TextAt(24, 70, 6), std::string(6, ' '));
 }
 
+// Leaving the calendar arithmetic from its day count must not leave the Esc
+// pending: the appointment session opened next waits at its date prompt.
+TEST_F(Menus, AppointmentsOpenAfterTheArithmeticWasLeftAtTheDayCount) {
+  con().Type("ca010192\r");
+  con().Keys({keys::Esc, keys::Esc, Key::Char('a')});
+  EXPECT_THROW(MainMenu(ctx()), KeyScriptExhausted);
+  EXPECT_EQ(con().TextAt(1, 8, 12), "Appointments");
+  EXPECT_EQ(con().TextAt(1, 38, 6), " Edit ");
+  EXPECT_EQ(con().TextAt(4, 10, 6), "Date :");
+}
+
 TEST_F(Menus, AnImportRedrawsTheWholeMainMenuWithUtilitiesHighlighted) {
   // No Pelmimpt.ASC: the import shows its failure box; a key closes it.
   RunUntilScriptEnds({Key::Char('s'), Key::Char('i'), Key::Char('x')});
