@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "dates/calculators.h"
+#include "dates/date_model.h"
 #include "dates/month_calendar.h"
 #include "platform/keys.h"
 #include "shell/help.h"
+#include "store/records.h"
+#include "store/schema.h"
 #include "support/world.h"
 
 namespace pelm {
@@ -83,6 +86,27 @@ TEST(DateToolsHelp, MonthPromptKeepsTheOldEchoAfterTheHelp) {
   w.con().Type("1234").Key(keys::AltH).Key(keys::Space).Type("05");
   EXPECT_THROW(ProjectMonth(w.ctx()), KeyScriptExhausted);
   EXPECT_EQ(w.con().TextAt(9, 65, 4), "0534");
+}
+
+// Every date that the help of a date field gives as an example (a run of
+// six or eight digits and dashes) is one that the field accepts.
+TEST(DateToolsHelp, TheExampleDatesOfTheHelpTextsAreAccepted) {
+  World w;
+  for (const char* key : {"APPT1", "APPT7", "CALD1", "CALM1"}) {
+    w.ctx().isam.SeekEqual(store::kMessagesChannel, {engine::Value(std::string(key))});
+    ASSERT_FALSE(w.ctx().isam.AtEnd(store::kMessagesChannel)) << key;
+    store::MessageRecord m;
+    store::Retrieve(w.ctx().isam, store::kMessagesChannel, m);
+    std::string token;
+    for (char c : m.TXT + " ") {
+      if ((c >= '0' && c <= '9') || c == '-') {
+        token += c;
+        continue;
+      }
+      if (token.size() == 6 || token.size() == 8) EXPECT_TRUE(ParseDate(token)) << key << ": " << token;
+      token.clear();
+    }
+  }
 }
 
 }  // namespace
