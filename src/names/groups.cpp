@@ -120,9 +120,15 @@ void EditGroup(Context& ctx) {
 
   ctx.LastKey = 0;
   const std::string entered = EditField(ctx, 15, 41, 25, group.DESC);
+  // Written only when the editor handed the text back: Enter, F4 (the
+  // blanks of an erase), F7, Up, Down, ALT+G and ALT+H. Every other key that
+  // ends the field (Esc, F1, F2, F3, F5, ALT+V, and over a card screen F6,
+  // F8, F9, F10, ALT+F5 and ALT+F10) gives an empty text that must not
+  // replace the description.
   const int key = ctx.LastKey;
-  const bool given_up = key == 1 || key == 2 || key == 3 || key == 5 || key == kKeyAltV;
-  if (!given_up) {
+  const bool text_given = key == kKeyEnter || key == 4 || key == 7 || key == kKeyUp ||
+                          key == kKeyDown || key == kKeyAltG || key == kKeyAltH;
+  if (text_given) {
     engine::Isam& isam = ctx.isam;
     isam.SetIndex(store::kGroupChannel, "Grouper");
     isam.SeekEqual(store::kGroupChannel, {engine::Value(static_cast<std::int32_t>(n))});

@@ -17,8 +17,9 @@ void ReviewGroups(Context& ctx);
 
 // F3 inside the window: asks for a group letter at row 14, column 72 (Esc
 // gives up), then reads the new description at row 15, column 41. Ended by
-// Enter (or any key but Esc, F1, F2, F3, F5 and ALT+V) it is written to the
-// group's record and its GroupTable element together. LastKey is 0 on
+// a key with which the editor hands the text back (Enter, F4, F7, Up, Down,
+// ALT+G, ALT+H) it is written to the group's record and its GroupTable
+// element together; any other key leaves it as it was. LastKey is 0 on
 // return.
 void EditGroup(Context& ctx);
 

@@ -140,19 +140,32 @@ TEST_F(GroupsTest, AnEditedDescriptionIsShownStoredAndSurvivesReopening) {
 
 TEST_F(GroupsTest, GivingUpAnEditChangesNothing) {
   const std::string family = ctx().GroupTable[1].DESC;
+  const Key a = Key::Char('A'), x = Key::Char('X');
   struct Case {
     std::vector<Key> keys;
     int bells;
+    std::string mode = "";  // SessionMode of the screen under the window
+    int document = 0;       // its DocumentFlag
   };
   const Case cases[] = {
-      {{k::F(3), Key::Char('A'), Key::Char('X'), k::Esc}, 0},    // Esc in the description
-      {{k::F(3), Key::Char('A'), Key::Char('X'), k::F(2)}, 0},
-      {{k::F(3), Key::Char('A'), Key::Char('X'), k::AltV}, 0},
-      {{k::F(3), Key::Char('1'), k::F(9), k::Esc}, 2},           // a digit and a key wait for a letter
+      {{k::F(3), a, x, k::Esc}, 0},    // Esc in the description
+      {{k::F(3), a, x, k::F(2)}, 0},
+      {{k::F(3), a, x, k::AltV}, 0},
+      {{k::F(3), Key::Char('1'), k::F(9), k::Esc}, 2},  // a digit and a key wait for a letter
+      // Opened from a card screen, the editor also ends on keys that hand
+      // back no text; none of them may wipe the description.
+      {{k::F(3), a, x, k::F(6)}, 0, " Edit "},
+      {{k::F(3), a, x, k::F(8)}, 0, " Edit "},
+      {{k::F(3), a, x, k::F(9)}, 0, " Edit "},
+      {{k::F(3), a, x, k::F(10)}, 0, " Edit "},
+      {{k::F(3), a, x, k::AltF10}, 0, " Edit ", -1},
+      {{k::F(3), a, x, k::AltF5}, 0, " Add ", -1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys.size());
+    SCOPED_TRACE(::testing::PrintToString(c.keys.back().code) + c.mode);
     con().ResetBells();
+    ctx().SessionMode = c.mode;
+    ctx().DocumentFlag = c.document;
     for (Key key : c.keys) con().Key(key);
     con().Key(k::Esc);  // closes the window
     ReviewGroups(ctx());
