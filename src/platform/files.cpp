@@ -106,7 +106,12 @@ TextFileReader::~TextFileReader() {
 bool TextFileReader::ReadLine(std::string& line) {
   line.clear();
   int c = std::fgetc(file_);
-  if (c == EOF) return false;
+  // A read that fails (a directory opened as a file, an input/output
+  // error) also ends in EOF: it is a failure, not the end of the file.
+  if (c == EOF) {
+    if (std::ferror(file_)) throw ProgramError(name_, "cannot be read: " + Cause(errno));
+    return false;
+  }
   for (; c != EOF; c = std::fgetc(file_)) {
     if (c == '\n') break;
     if (c == '\r') {
@@ -129,7 +134,10 @@ std::string TextFileReader::ReadBytes(std::size_t count) {
 
 bool TextFileReader::AtEnd() {
   int c = std::fgetc(file_);
-  if (c == EOF) return true;
+  if (c == EOF) {
+    if (std::ferror(file_)) throw ProgramError(name_, "cannot be read: " + Cause(errno));
+    return true;
+  }
   std::ungetc(c, file_);
   return false;
 }

@@ -78,6 +78,12 @@ TEST(Files, FailuresNameTheFile) {
   }
   std::filesystem::create_directory("Names.Prn");
   EXPECT_THROW(TextFileWriter("Names.Prn"), ProgramError);
+  // A directory opens for reading; its first read fails, and that is a
+  // failure, never an empty file.
+  std::filesystem::create_directory("Pelmimpt.ASC");
+  std::string line;
+  EXPECT_THROW(TextFileReader("Pelmimpt.ASC").ReadLine(line), ProgramError);
+  EXPECT_THROW(TextFileReader("Pelmimpt.ASC").AtEnd(), ProgramError);
 }
 
 }  // namespace
