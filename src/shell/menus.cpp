@@ -59,7 +59,11 @@ void DrawBar(Context& ctx, const MenuEntry& e, int bar_width) {
   PrintAt(ctx, e.row, e.col, e.label);
 }
 
-// Every entry plain, then ctx.MenuChoice highlighted.
+// Every entry plain, then ctx.MenuChoice highlighted. Each plain entry goes
+// through DrawEntryNormal, so on a monochrome display every hot letter is
+// accented from the start rather than only once the bar has passed over it;
+// with plain letters nothing there would tell the highlighted entry apart,
+// since the bar itself is black on bright white like the rest.
 void DrawMenu(Context& ctx, Menu menu, int bar_width) {
   const int choice = ctx.MenuChoice;
   for (int i = 1; i <= static_cast<int>(menu.size()); ++i) {
