@@ -80,8 +80,14 @@ void Take(store::AppointmentRecord& r, Lower field, std::string_view entered) {
   if (!s) return;
   std::string value = RTrim(*s);
   KeepOrNew(value, entered);
-  // The kind keeps what was typed until the commit checks it.
-  *s = field == Lower::kPerm ? (value.empty() ? " " : value) : Pad(value, PlaceOf(field).width);
+  // The kind keeps what was typed, up to the field's width, until the
+  // commit checks it. The field editor returns one character more than the
+  // field holds, and a kind that long, offered again after a refused
+  // commit, would end the field on its first key: it could never be typed
+  // over.
+  const int width = PlaceOf(field).width;
+  if (field == Lower::kPerm) *s = value.empty() ? " " : value.substr(0, width);
+  else *s = Pad(value, width);
 }
 
 void Erase(store::AppointmentRecord& r, Lower field) {

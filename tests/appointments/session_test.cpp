@@ -173,6 +173,33 @@ TEST_F(SessionTest, AddRefusesBadValuesAndOffersTheTypedTextAfterHelp) {
   EXPECT_TRUE(All().empty());
 }
 
+// A kind typed to the full length the field editor allows is refused at
+// the commit; the Perm field it lands in must still take a new kind.
+TEST_F(SessionTest, ARefusedKindOfThreeCharactersCanBeTypedOver) {
+  testing::AddEntries(ctx(), {{day, T(9, 0), 0, "Existing"}});
+  Type("12222026\r2.\r\r\rxyz\rParty");  // add: no duration, no lead
+  Key(k::F(7));                          // Invalid PERM; the cursor is on Perm
+  Type("p");                             // over the "x"; Del takes the rest
+  Key(k::Del);
+  Type("\r");
+  Key(k::F(7));
+  Key(k::F(3));
+  Type("12222026\r9.a\r\r\r\r\rxyz\r");  // edit the existing entry the same way
+  Key(k::F(7));
+  Type("t");
+  Key(k::Del);
+  Type("\r");
+  Key(k::F(7));
+  Key(k::F(1));
+  Run("Y");
+  auto all = All();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(RTrim(all[0].EVENT), "Existing");
+  EXPECT_EQ(all[0].MERIDIAN, "T");
+  EXPECT_EQ(RTrim(all[1].EVENT), "Party");
+  EXPECT_EQ(all[1].MERIDIAN, "P");
+}
+
 TEST_F(SessionTest, EveryFieldShowsItsOwnHelp) {
   testing::AddEntries(ctx(), {{day, T(9, 0), 0, "Existing"}});
   struct Case {
