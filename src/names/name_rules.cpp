@@ -142,7 +142,11 @@ std::string ReadZip(Context& ctx, std::string_view initial) {
       if (!digits.empty()) PrintAt(ctx, kZipRow, kZipCol, CardZipText(digits));
       return digits;
     }
+    // Asked again whatever key ended the entry: F7, Up, Down and ALT+G hand
+    // the text back too, and a pending key would let the next read return
+    // at once with an empty zip, dropping the entry behind a single beep.
     Beep(ctx);
+    ctx.LastKey = 0;
     start.clear();
   }
 }

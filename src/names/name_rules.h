@@ -89,7 +89,8 @@ std::string FormatZipDigits(std::string_view zip);
 //   "\"       9 blanks (erase), after clearing 20 columns of the field.
 //   otherwise the digits when there are 0, 5 or 9 (the field is cleared
 //             and 5 digits, or 9 as 5 "-" 4, shown); any other count beeps
-//             and reads again. LastKey is left as the editor set it: after
+//             and reads again, whatever key ended the entry (LastKey
+//             back to 0). LastKey is left as the editor set it: after
 //             F4 it is 4 with an empty text; after Esc, F1, F2 or F3 the
 //             text is empty and the caller leaves the card as it was.
 std::string ReadZip(Context& ctx, std::string_view initial = {});

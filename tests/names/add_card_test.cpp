@@ -197,6 +197,27 @@ TEST_F(AddCardTest, NumbersAreReadByTheirOwnRules) {
   EXPECT_TRUE(CursorAt(11, 21));
 }
 
+TEST_F(AddCardTest, F7OnARefusedZipAsksForTheZipAgain) {
+  Type("Ann\r");
+  Enters(5);
+  Type("6060");
+  Press(k::F(7));
+  Add();
+  EXPECT_TRUE(Cards().empty()) << "nothing is stored over a refused zip";
+  EXPECT_EQ(con().Bells(), 1);
+  EXPECT_TRUE(CursorAt(8, 30));
+
+  Type("Ann\r");
+  Enters(5);
+  Type("6060");
+  Press(k::F(7));
+  Type("60601");
+  Press(k::F(7));
+  Add();
+  ASSERT_EQ(Cards().size(), 1u);
+  EXPECT_EQ(Cards()[0].ZIP, "60601    ");
+}
+
 TEST_F(AddCardTest, F5OnNameLineOneBeeps) {
   Type("Ann");
   Keys({k::F(5), k::AltF5});

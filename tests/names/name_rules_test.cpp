@@ -181,6 +181,21 @@ TEST(NameRules, ZipEntry) {
   }
 }
 
+TEST(NameRules, AZipRefusedOnAKeyThatHandsBackTheTextIsAskedAgain) {
+  // F7, Up, Down and ALT+G end the field with the typed text; a zip of the
+  // wrong length must not slip through them as an empty entry.
+  for (platform::Key key : {k::F(7), k::Up, k::Down, k::AltG}) {
+    SCOPED_TRACE(platform::KeyName(key));
+    testing::BareContext b;
+    b.con.Type("6060");
+    b.con.Key(key);
+    b.con.Type("60601\r");
+    EXPECT_EQ(ReadZip(b.ctx), "60601");
+    EXPECT_EQ(b.ctx.LastKey, 0);
+    EXPECT_EQ(b.con.Bells(), 1);
+  }
+}
+
 TEST(NameRules, ZipEntryKeepsTheStoredZipForHelpAndLeavesCommandKeys) {
   testing::BareContext b;
   b.ctx.CardBuffer.ZIP = "606011234";
