@@ -118,10 +118,18 @@ TEST_F(DatesEndToEnd, MonthCalendarAndBothCalculatorsFromTheCalendarMenu) {
   ASSERT_TRUE(s.WaitForRow(14, "less ( 30 ) days is")) << s.Screen();
   EXPECT_TRUE(s.WaitForRow(16, "Monday, Dec  2,  1991")) << s.Screen();
 
-  // Esc closes the box, Esc the calendar menu, Esc the program.
+  // Any other key starts a new calculation; Esc in its day count closes
+  // the box, Esc the calendar menu.
+  s.SendKeys({"Space"});
+  ASSERT_TRUE(s.WaitUntil([](const std::vector<std::string>& rows) {
+    return rows.size() >= 14 && rows[13].find("Number of Days - ") != std::string::npos;
+  })) << s.Screen();
+  s.SendLiteral("010192");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(12, "Wedensday, Jan  1,  1992")) << s.Screen();
   s.SendKeys({"Escape"});
   ASSERT_TRUE(s.WaitUntil([](const std::vector<std::string>& rows) {
-    return rows.size() >= 14 && rows[13].find("less") == std::string::npos;
+    return rows.size() >= 12 && rows[11].find("Wedensday") == std::string::npos;
   })) << s.Screen();
   s.SendKeys({"Escape"});
   ASSERT_TRUE(s.WaitUntil([](const std::vector<std::string>& rows) {
@@ -129,6 +137,15 @@ TEST_F(DatesEndToEnd, MonthCalendarAndBothCalculatorsFromTheCalendarMenu) {
       if (row.find("Project - a - Month") != std::string::npos) return false;
     return true;
   })) << s.Screen();
+
+  // The Esc that left the day count is spent: the appointment session opened
+  // next waits at its date prompt, and F1 brings the main menu back.
+  s.SendLiteral("a");
+  ASSERT_TRUE(s.WaitForRow(1, " Edit ")) << s.Screen();
+  EXPECT_TRUE(s.WaitForRow(4, "Date :")) << s.Screen();
+  s.SendKeys({"F1"});
+  ASSERT_TRUE(s.WaitForRow(1, "ESC to Exit")) << s.Screen();
+  ASSERT_TRUE(s.WaitForText("UtilitieS")) << s.Screen();
   s.SendKeys({"Escape"});
   // The program ends with status 0 and gives the terminal back as it was.
   std::optional<TmuxSession::Exit> exit = s.WaitForExit();
