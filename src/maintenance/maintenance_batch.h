@@ -36,8 +36,9 @@ inline constexpr std::array<std::string_view, 16> kMaintenanceBatch = {
     "proisamd /d >nul",
 };
 
-// Creates "PelmTmp.BAT" in the working directory (replacing a file of that
-// name) and writes the lines, each ended by carriage return and line feed.
+// Creates "PelmTmp.BAT" in the working directory (a file of that name in
+// any letter case is removed first) and writes the lines, each ended by
+// carriage return and line feed.
 // Throws platform::ProgramError when the file cannot be made or written.
 void WriteMaintenanceBatch();
 
