@@ -278,6 +278,12 @@ void EditAppointment(Context& ctx, AppointmentSessionState& st) {
     return;
   }
   store::Retrieve(isam, kTime, r);
+  // LEAD moves with the date, so that an entry moved to another day keeps
+  // its lead days when the Lead field is left empty. Kept in place, the
+  // first day of announcement would stay behind: an entry moved a year on
+  // would be announced for a whole year, one moved before that day never,
+  // and the form would show it a negative lead.
+  r.LEAD += st.new_date - r.DATE;
   r.DATE = st.new_date;
   r.TIME = st.new_time;
   r.DURATION = st.new_duration;

@@ -409,6 +409,37 @@ TEST_F(SessionTest, EditChangesTheLowerFieldsAndChecksConflictsOnlyForNewTimes) 
   EXPECT_EQ(all[1].DATE - all[1].LEAD, 7);
 }
 
+// The lead is a number of days before the entry: an entry moved to
+// another day without a new lead keeps that number, whichever way it
+// moves, and a lead typed with the move counts from the new date.
+TEST_F(SessionTest, AnEntryMovedToAnotherDayKeepsItsLeadDays) {
+  struct Case {
+    const char* new_date;
+    const char* lead;  // typed in the Lead field
+    DaySerial date;
+    int lead_days;
+  };
+  const Case cases[] = {
+      {"12292026", "", day + 7, 3},
+      {"12102026", "", day - 12, 3},  // earlier than the day it was announced from
+      {"12292026", "5", day + 7, 5},
+      {"", "", day, 3},
+  };
+  for (const Case& c : cases) {
+    testing::World w;
+    testing::AddEntries(w.ctx(), {{day, T(9, 0), 0, "Dentist", " ", 3}});
+    w.con().Type("12222026\r9.a\r");
+    w.con().Type(c.new_date).Type("\r\r\r").Type(c.lead).Type("\r");
+    w.con().Key(k::F(7)).Key(k::F(1));
+    std::string mode;
+    AppointmentSession(w.ctx(), mode);
+    auto all = testing::ReadAll(w.ctx());
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].DATE, c.date) << c.new_date;
+    EXPECT_EQ(all[0].DATE - all[0].LEAD, c.lead_days) << c.new_date << " lead " << c.lead;
+  }
+}
+
 TEST_F(SessionTest, AnEditRewritesTheOpenedEntryAmongEqualKeys) {
   // Three entries with the same date, time and event: only their record
   // identity tells them apart.
