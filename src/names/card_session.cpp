@@ -87,7 +87,9 @@ void DeleteShownCard(Context& ctx, CardSessionState& st, bool archived_copy_too)
   if (archived_copy_too) DeleteArchivedCopy(ctx);
 }
 
-// Closes the archive however its work ends, a failed opening included.
+// Closes the archive when its work ends on a failure, a failed opening
+// included; the normal ways out close it themselves, so that a failure of
+// the close is heard.
 class ArchiveGuard {
  public:
   explicit ArchiveGuard(engine::Isam& isam) : isam_(isam) {}
@@ -258,6 +260,9 @@ void DeleteArchivedCopy(Context& ctx) {
     store::Retrieve(isam, kArchive, ctx.CardBuffer);
     isam.Delete(kArchive);
   }
+  // Closing commits the removal: a failure here must rise, not be passed
+  // over by the guard as if the copy were gone.
+  archive.Close();
 }
 
 void NameSession(Context& ctx, std::string search) {

@@ -7,6 +7,7 @@
 
 #include "appointments/session.h"
 #include "names/session_fixture.h"
+#include "platform/error.h"
 #include "platform/files.h"
 #include "shell/text.h"
 
@@ -371,6 +372,22 @@ TEST_F(ArchiveTest, AnEmptyArchiveIsDeletedAsAFile) {
   EXPECT_FALSE(platform::FileExists("Archive.MDB"));
   EXPECT_EQ(testing::NamesOf(testing::ReadCards(ctx())),
             (std::vector<std::string>{"John Smith", "Zed Adams"}));
+}
+
+TEST_F(ArchiveTest, AnArchivedCopyThatCannotBeRemovedIsReportedNotPassedOver) {
+  Archive({{"John Smith"}});
+  // Another reader of Archive.MDB: the removal of the copy cannot be
+  // committed while it reads.
+  engine::Isam reader;
+  store::OpenArchive(reader);
+  reader.MoveFirst(store::kArchiveChannel);
+
+  Type("john\r");
+  Press(k::AltF10);
+  EXPECT_THROW(NameSession(ctx(), ""), platform::ProgramError);
+  EXPECT_FALSE(ctx().isam.IsOpen(store::kArchiveChannel));
+  reader.CloseAll();
+  EXPECT_EQ(Archived(), (std::vector<std::string>{"John Smith"}));
 }
 
 TEST_F(CardSessionTest, F6SwitchesTheViewAndActsOnTheCardStillShown) {
