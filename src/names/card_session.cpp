@@ -250,7 +250,10 @@ void DeleteArchivedCopy(Context& ctx) {
   engine::Isam& isam = ctx.isam;
   ArchiveGuard archive(isam);
   store::OpenArchive(isam);
-  if (isam.RecordCount(kArchive) == 0) {
+  // Whether the archive holds a card at all: one step, where a count would
+  // walk every archived card.
+  isam.MoveFirst(kArchive);
+  if (isam.AtEnd(kArchive)) {
     archive.Close();
     platform::RemoveFile(store::kArchiveFile);
     return;
