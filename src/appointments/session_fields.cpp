@@ -8,16 +8,36 @@
 
 namespace pelm::session {
 
+namespace {
+// The keys on which the field editor hands back the text typed so far; on
+// every other key it hands back an empty text or blanks.
+bool HandsBackText(int key) {
+  return key == 7 || key == kKeyUp || key == kKeyDown || key == kKeyAltG || key == kKeyAltH;
+}
+}  // namespace
+
 std::string ReadField(Context& ctx, const FormField& f, std::string_view initial,
                       std::string_view help_key, const std::function<bool(int)>& ends) {
   std::string text(initial);
   for (;;) {
+    const std::string before = text;
     text = EditField(ctx, f.row, f.col, f.width, text);
     int key = ctx.LastKey;
     if (key == kKeyEnter || (key != kKeyAltH && ends(key))) return text;
     ctx.LastKey = 0;
-    if (key == kKeyAltH) ShowHelp(ctx, help_key);
-    else Beep(ctx);
+    if (key == kKeyAltH) {
+      ShowHelp(ctx, help_key);
+    } else {
+      Beep(ctx);
+      // A refused key that handed back nothing leaves the field as it was
+      // before, shown so: the screen would otherwise still show what was
+      // typed while the field held nothing, and what is typed next would
+      // be stored instead of what is seen.
+      if (!HandsBackText(key)) {
+        text = before;
+        PrintAt(ctx, f.row, f.col, Pad(RTrim(text), f.width + 1));
+      }
+    }
   }
 }
 

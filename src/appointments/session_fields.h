@@ -14,8 +14,9 @@ namespace pelm::session {
 
 // Reads field `f` starting from `initial`. ALT+H shows help `help_key`;
 // every key that `ends` refuses rings the bell; either way the field is
-// read again with the text typed so far. Returns the text with LastKey
-// holding the accepted ending key (0 for Enter).
+// read again, with the text typed so far where the key handed it back,
+// else with the text it held before, shown again. Returns the text with
+// LastKey holding the accepted ending key (0 for Enter).
 std::string ReadField(Context& ctx, const FormField& f, std::string_view initial,
                       std::string_view help_key, const std::function<bool(int)>& ends);
 

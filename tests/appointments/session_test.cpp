@@ -409,6 +409,35 @@ TEST_F(SessionTest, EditChangesTheLowerFieldsAndChecksConflictsOnlyForNewTimes) 
   EXPECT_EQ(all[1].DATE - all[1].LEAD, 7);
 }
 
+// F8 and F9 have no use in the lower fields and ring the bell; the field
+// is read again with the text it held, shown as it is held.
+TEST_F(SessionTest, ARefusedKeyInAFieldLeavesItsTextAsShown) {
+  testing::AddEntries(ctx(), {{day, T(9, 0), 0, "Staff meeting"}});
+  Type("12222026\r9.a\r\r\r\r\r\r");  // to the Event field
+  Type("Board");
+  Key(k::F(9));  // refused
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().Bells(), 1);
+  EXPECT_EQ(con().TextAt(12, 17, 15), "Staff meeting  ");
+
+  Type("12222026\r9.a\r\r\r\r\r\rBoard");
+  Key(k::F(9));
+  Key(k::End);
+  Type(" at ten");
+  Key(k::F(7));
+  Key(k::F(1));
+  Run("");
+  auto all = All();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(RTrim(all[0].EVENT), "Staff meeting at ten");
+
+  // F10 at the date prompt, where nothing is on the screen to delete.
+  Type("1222");
+  Key(k::F(10));
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(4, 17, 9), Blanks(9)) << "the prompt shows the empty field it holds";
+}
+
 // The lead is a number of days before the entry: an entry moved to
 // another day without a new lead keeps that number, whichever way it
 // moves, and a lead typed with the move counts from the new date.
