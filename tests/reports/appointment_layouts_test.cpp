@@ -3,6 +3,7 @@
 // layouts compared line by line.
 #include "reports/appointment_layouts.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ TEST(AppointmentReportTexts, TimeRanges) {
       // A negative duration (never stored by the program) is no end; only
       // the printed layouts mark the start then.
       {T(9, 0), -1, " 9:00", " 9:00 a", " 9:00          "},
+      // A damaged record whose end passes the 32-bit range: the end is held
+      // at the largest value.
+      {std::numeric_limits<std::int32_t>::max() - 10, T(1, 0), "596524:57 to 596525:07 a",
+       "596524:57 to 596525:07 a", "596524:57 to 596525:07 a"},
   };
   for (const Case& c : cases) {
     store::AppointmentRecord r = testing::RecordOf({1, c.time, c.duration, "x"});
