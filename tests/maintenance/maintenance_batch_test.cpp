@@ -76,7 +76,9 @@ TEST(MaintenanceBatch, ReplacesWhatHadItsName) {
     ASSERT_EQ(batches.size(), 1u) << "a second batch was made beside the old one";
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(batches[0])));
     EXPECT_EQ(ReadBytes(batches[0]), kBatch);
-    if (fs::exists("Notes.txt")) EXPECT_EQ(ReadBytes("Notes.txt"), "mine");
+    if (fs::exists("Notes.txt")) {
+      EXPECT_EQ(ReadBytes("Notes.txt"), "mine");
+    }
   }
 }
 
