@@ -250,6 +250,10 @@ TerminalKeyDecoder::Result TerminalKeyDecoder::DecodeEscape(std::string_view byt
   if (next == kEsc) {
     // Esc in front of a whole sequence: Alt with that key (rxvt sends
     // ALT+F5 so, and Esc then F5 in one burst is the portable alternative).
+    // A third Esc begins no such sequence: the first is a lone Esc. So a
+    // run of Escs (pasted, say) is taken one at a time, never as one
+    // sequence nested as deep as the run is long.
+    if (bytes.size() > 2 && bytes[2] == kEsc) return KeyOf(keys::Esc, 1);
     Result inner = Decode(bytes.substr(1), more);
     if (inner.outcome == Outcome::kNeedMore) return inner;
     if (inner.outcome == Outcome::kKey && inner.length > 2 && inner.key.extended) {

@@ -238,6 +238,14 @@ TEST(TerminalKeys, AnyBytesAreTakenApartSafely) {
       }
     }
   }
+  // A long run of Escs, as a paste can bring, is one Esc key after another.
+  TerminalKeyDecoder decoder(true);
+  for (const std::string& run : {std::string(3, '\e'), std::string(200000, '\e')}) {
+    auto r = decoder.Decode(run, true);
+    EXPECT_EQ(r.outcome, Outcome::kKey) << run.size();
+    EXPECT_EQ(r.key, keys::Esc) << run.size();
+    EXPECT_EQ(r.length, 1u) << run.size();
+  }
 }
 
 }  // namespace
