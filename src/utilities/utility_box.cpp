@@ -47,12 +47,18 @@ std::vector<std::string> Wrap(std::string_view text, std::size_t width) {
 
 }  // namespace
 
+// Each change is brought to the display at once: the export and the merge
+// never look at the keyboard, which is what otherwise brings the screen up
+// to date during a walk, and their blink would stay unseen until the count.
 void ShowProgress(Context& ctx, std::int64_t read) {
   if (read >= 2 && read % 50 == 0) {
     PrintAt(ctx, 14, kCol, "Working . . .");
   } else if (read % 30 == 0) {
     BlankAt(ctx, 14, kCol, kLineWidth);
+  } else {
+    return;
   }
+  ctx.console.Flush();
 }
 
 void ShowAbortLine(Context& ctx) {

@@ -14,7 +14,8 @@ namespace pelm {
 
 // The blink, for the `read`-th card read: "Working . . ." at row 14,
 // column 42 when `read` is 2 or more and a multiple of 50, else 35 blanks
-// there when it is a multiple of 30; in the current colours.
+// there when it is a multiple of 30; in the current colours, and shown on
+// the display at once.
 void ShowProgress(Context& ctx, std::int64_t read);
 
 // "ESC to ABORT" at row 18, column 42 in 1 on 15, after blanking rows 17

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include "names/cards.h"
 #include "platform/files.h"
@@ -165,6 +168,33 @@ TEST(ExportProgress, TheBlinkShowsAtFiftiesAndClearsAtThirties) {
   EXPECT_EQ(shown_after, (std::vector<int>{50, 100, 150}));
   EXPECT_EQ(cleared_after, (std::vector<int>{60, 120}));
   EXPECT_EQ(b.con.TextAt(14, 42, 35), "Working . . ." + Blanks(22));
+}
+
+// A console that keeps what the display showed at row 14 each time it was
+// brought up to date.
+class DisplayedConsole : public platform::HeadlessConsole {
+ public:
+  std::vector<std::string> shown;
+  void Flush() override { shown.push_back(TextAt(14, 42, 13)); }
+};
+
+// The export and the merge never look at the keyboard while they work; the
+// blink must reach the display all the same, not only with the count.
+TEST(ExportProgress, TheBlinkReachesTheDisplayWhileTheFileIsWritten) {
+  for (void (*utility)(Context&) : {ExportNames, MailMerge}) {
+    auto owned = std::make_unique<DisplayedConsole>();
+    DisplayedConsole& con = *owned;
+    testing::World w({}, std::move(owned));
+    for (int i = 0; i < 120; ++i)
+      store::Insert(w.ctx().isam, store::kNamesChannel, Card("Card " + std::to_string(i)));
+    con.Keys({k::F(1), k::F(1), k::Esc});
+    utility(w.ctx());
+    std::vector<std::string> blinks;
+    for (const std::string& text : con.shown)
+      if (blinks.empty() || blinks.back() != text) blinks.push_back(text);
+    EXPECT_NE(std::find(blinks.begin(), blinks.end(), "Working . . ."), blinks.end());
+    EXPECT_EQ(blinks.back(), Blanks(13)) << "blanked again for the count";
+  }
 }
 
 class ExportTest : public testing::ScreenTest {
