@@ -15,7 +15,7 @@ namespace pelm {
 
 std::string DayListText(const store::AppointmentRecord& r) {
   std::string text = r.TIME > 0 ? FormatShortTime(r.TIME, r.DURATION <= 0) : Blanks(5);
-  text += r.DURATION > 0 ? " to " + FormatShortTime(r.TIME + r.DURATION, true) : Blanks(11);
+  text += r.DURATION > 0 ? " to " + FormatShortTime(EndValue(r.TIME, r.DURATION), true) : Blanks(11);
   return Pad(text, 20) + Pad(r.EVENT, 50);
 }
 

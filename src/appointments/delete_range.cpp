@@ -67,7 +67,7 @@ std::int64_t DeleteDateRange(Context& ctx, DaySerial first, DaySerial last, bool
       const int days = YearForwardDays(entry.DATE);
       if (entry.DATE + days <= kLastDay) {
         entry.DATE += days;
-        entry.LEAD += days;
+        entry.LEAD = AddDays(entry.LEAD, days);
         store::Update(isam, kChannel, entry);
       }
     }

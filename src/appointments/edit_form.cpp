@@ -283,7 +283,7 @@ void EditAppointment(Context& ctx, AppointmentSessionState& st) {
   // first day of announcement would stay behind: an entry moved a year on
   // would be announced for a whole year, one moved before that day never,
   // and the form would show it a negative lead.
-  r.LEAD += st.new_date - r.DATE;
+  r.LEAD = AddDays(r.LEAD, static_cast<long long>(st.new_date) - r.DATE);
   r.DATE = st.new_date;
   r.TIME = st.new_time;
   r.DURATION = st.new_duration;

@@ -3,6 +3,7 @@
 #include "appointments/rules.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "shell/help.h"
 #include "shell/screen.h"
@@ -173,7 +174,22 @@ long long LeadDaysTyped(std::string_view text) { return LeadingValue(text); }
 
 bool IsValidLeadDays(long long days) { return days >= 0 && days <= kMaxLeadDays; }
 
-std::int32_t LeadDaysOf(const store::AppointmentRecord& r) { return r.DATE - r.LEAD; }
+std::int32_t LeadDaysOf(const store::AppointmentRecord& r) { return AddDays(r.DATE, -static_cast<long long>(r.LEAD)); }
+
+// --- Sums over stored values --------------------------------------------------
+
+namespace {
+std::int32_t Held(long long v) {
+  return static_cast<std::int32_t>(std::clamp<long long>(v, std::numeric_limits<std::int32_t>::min(),
+                                                         std::numeric_limits<std::int32_t>::max()));
+}
+}  // namespace
+
+std::int32_t EndValue(std::int32_t time, std::int32_t duration) {
+  return Held(static_cast<long long>(time) + duration);
+}
+
+std::int32_t AddDays(std::int32_t day, long long days) { return Held(day + days); }
 
 // --- Showing times, durations and dates -------------------------------------
 
@@ -296,7 +312,7 @@ int CommitChangedAppointment(Context& ctx, std::string_view lead_text) {
       ShowFieldMessage(ctx, FieldMessage::kInvalidLead);
       return kBadLead;
     }
-    lead = r.DATE - static_cast<std::int32_t>(days);
+    lead = AddDays(r.DATE, -days);
   }
   ApplyKind(r, kind);
   r.LEAD = lead;

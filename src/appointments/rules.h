@@ -96,6 +96,16 @@ bool IsValidLeadDays(long long days);  // 0-365
 // Days shown back for an entry: DATE - LEAD.
 std::int32_t LeadDaysOf(const store::AppointmentRecord& r);
 
+// --- Sums over stored values --------------------------------------------------
+// A damaged record may hold any 32-bit values; these sums are held within
+// the 32-bit range instead of overflowing. For the values the program
+// stores they are the plain sums.
+
+// TIME + DURATION, the end of an entry.
+std::int32_t EndValue(std::int32_t time, std::int32_t duration);
+// A day number (DATE or LEAD) moved by `days`.
+std::int32_t AddDays(std::int32_t day, long long days);
+
 // --- Showing times, durations and dates -------------------------------------
 
 // The hour and minute of a TIME or end value, whole hours carried out of the

@@ -188,7 +188,7 @@ Block ToDoEntry(const store::AppointmentRecord& r) {
 Block ScheduledEntry(const store::AppointmentRecord& r) {
   Block b{{{0, 10, FormatListTime(r.TIME)}, {0, 27, RTrim(r.EVENT)}}, 1};
   if (r.DURATION != 0) {
-    b.texts.push_back({b.advance, 6, "til " + FormatListTime(r.TIME + r.DURATION)});
+    b.texts.push_back({b.advance, 6, "til " + FormatListTime(EndValue(r.TIME, r.DURATION))});
     b.advance += 2;
   }
   for (const std::string* c : {&r.COMMENT1, &r.COMMENT2}) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "appointments/calendar.h"
 #include "appointments/form.h"
 #include "platform/keys.h"
@@ -34,6 +36,11 @@ TEST(DayViewText, StartEndAndEventLineUp) {
     EXPECT_EQ(text.substr(0, 20), Pad(c.times, 20)) << c.times;
     EXPECT_EQ(text.substr(20), Pad("Event text", 50));
   }
+  // A damaged record whose end passes the 32-bit range: the end is held
+  // there, and the event keeps its place.
+  store::AppointmentRecord damaged =
+      testing::RecordOf({1, std::numeric_limits<std::int32_t>::max(), T(1, 0), "Event text"});
+  EXPECT_EQ(DayListText(damaged).substr(20), Pad("Event text", 50));
 }
 
 TEST(DayViewWindow, TenEntriesPageBySeven) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "appointments/calendar.h"
 #include "shell/screen.h"
 #include "shell/text.h"
@@ -165,6 +167,26 @@ TEST(AppointmentRules, LeadsAreZeroToAYearOfDays) {
   EXPECT_TRUE(IsValidLeadDays(365));
   EXPECT_FALSE(IsValidLeadDays(366));
   EXPECT_FALSE(IsValidLeadDays(-1));
+}
+
+TEST(AppointmentRules, SumsOverADamagedRecordStayWithin32Bits) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  EXPECT_EQ(EndValue(T(9, 45), T(0, 30)), T(9, 75));
+  EXPECT_EQ(EndValue(kMax, T(1, 0)), kMax);
+  EXPECT_EQ(EndValue(kMin, -1), kMin);
+  EXPECT_EQ(AddDays(100, -3), 97);
+  EXPECT_EQ(AddDays(kMax, 366), kMax);
+  EXPECT_EQ(AddDays(1, static_cast<long long>(kMin) - 5), kMin);
+
+  store::AppointmentRecord r;
+  r.DATE = SerialOf(2026, 12, 22);
+  r.LEAD = r.DATE - 3;
+  EXPECT_EQ(LeadDaysOf(r), 3);
+  r.LEAD = kMin;
+  EXPECT_EQ(LeadDaysOf(r), kMax);
+  r.LEAD = kMax;
+  EXPECT_EQ(LeadDaysOf(r), r.DATE - kMax);
 }
 
 // --- The screen effects of the readers ----------------------------------------

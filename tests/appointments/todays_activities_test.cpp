@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "appointments/calendar.h"
 #include "platform/keys.h"
 #include "shell/text.h"
@@ -265,6 +267,13 @@ TEST_F(ActivitiesTest, AListThatWouldRunPastTheScreenStartsANewPage) {
   ExpectText(9, 7, " To Do . . .", 11);
   ExpectText(11, 27, "Water the plants");
   EXPECT_EQ(w.Screen().find("Upcoming Events"), std::string::npos);
+}
+
+TEST_F(ActivitiesTest, ADamagedEntryWhoseEndPassesThe32BitRangeIsListed) {
+  Add({{today, std::numeric_limits<std::int32_t>::max(), T(1, 0), "Damaged"}});
+  ShowWithKeys(world, 0);
+  ExpectText(9, 27, "Damaged");
+  EXPECT_EQ(con().TextAt(10, 6, 4), "til ");
 }
 
 TEST_F(ActivitiesTest, NothingToListShowsTheEmptyCalendar) {
