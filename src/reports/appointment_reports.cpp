@@ -201,7 +201,11 @@ void AppointmentReportMenu(Context& ctx) {
     BlankReportBox(ctx);
     ctx.ReportRedraw = 0;
   } else {
+    // Back in the Reports menu after the beep, the box goes as well: left
+    // standing, its "D" would start the menu's Dump Names, and the menu's
+    // Esc would leave the part right of column 65 on the main menu.
     Beep(ctx);
+    BlankReportBox(ctx);
   }
 }
 

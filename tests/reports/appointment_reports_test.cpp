@@ -92,19 +92,19 @@ TEST_F(ReportScreenTest, TheMenuBoxAndItsOneKey) {
   EXPECT_EQ(con().GetCell(10, 40).ch, 177);
   EXPECT_EQ(con().GetCell(20, 80).ch, 177);
 
+  // Enter and Esc leave; any other key beeps. Either way the box goes: the
+  // Reports menu reads the next key, and a "D" there is its Dump Names.
   struct Case {
     Key key;
-    bool blanked;
     int bells;
   };
-  for (const Case& c : {Case{k::Enter, true, 0}, Case{k::Esc, true, 0}, Case{Key::Char('x'), false, 1},
-                        Case{k::F(1), false, 1}}) {
+  for (const Case& c : {Case{k::Enter, 0}, Case{k::Esc, 0}, Case{Key::Char('x'), 1}, Case{k::F(1), 1}}) {
     con().ResetBells();
     ctx().ReportRedraw = -1;  // left over from an earlier report
     con().Key(c.key);
     AppointmentReportMenu(ctx());
     EXPECT_EQ(ctx().ReportRedraw, 0);
-    EXPECT_EQ(BoxAreaBlank(), c.blanked) << platform::KeyName(c.key);
+    EXPECT_TRUE(BoxAreaBlank()) << platform::KeyName(c.key);
     EXPECT_EQ(con().Bells(), c.bells) << platform::KeyName(c.key);
   }
 
