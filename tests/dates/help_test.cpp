@@ -103,7 +103,9 @@ TEST(DateToolsHelp, TheExampleDatesOfTheHelpTextsAreAccepted) {
         token += c;
         continue;
       }
-      if (token.size() == 6 || token.size() == 8) EXPECT_TRUE(ParseDate(token)) << key << ": " << token;
+      if (token.size() == 6 || token.size() == 8) {
+        EXPECT_TRUE(ParseDate(token)) << key << ": " << token;
+      }
       token.clear();
     }
   }

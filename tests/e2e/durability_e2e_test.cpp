@@ -53,6 +53,8 @@ TEST_F(DurabilityEndToEnd, AnAppointmentStoredBeforeAKeyWaitOutlivesSigkill) {
     s.SendLiteral("0");
     s.SendKeys({"Enter", "Enter", "Enter"});  // no time, no lead, no kind
     s.SendLiteral("Survives the kill");
+    // The typed event is on the screen before F7 stores it and clears the form.
+    ASSERT_TRUE(s.WaitForRow(12, "Survives the kill")) << s.Screen();
     s.SendKeys({"F7"});
     // Stored: the form starts afresh and waits for the next date.
     ASSERT_TRUE(RowLacks(s, 12, "Survives")) << s.Screen();
@@ -79,9 +81,10 @@ TEST_F(DurabilityEndToEnd, ACardStoredBeforeAKeyWaitOutlivesSigkill) {
     s.SendKeys({"F3"});
     ASSERT_TRUE(s.WaitForRow(23, "F7 - Committ")) << s.Screen();
     s.SendLiteral("Ann *Lee");
+    ASSERT_TRUE(s.WaitForRow(2, "Ann *Lee")) << s.Screen();
     s.SendKeys({"F7"});
     // Stored: an empty card follows and waits for the next name.
-    ASSERT_TRUE(RowLacks(s, 2, "Ann Lee")) << s.Screen();
+    ASSERT_TRUE(RowLacks(s, 2, "Ann *Lee")) << s.Screen();
     Kill(s);
   }
   EXPECT_EQ(Journals(), std::vector<std::string>{});

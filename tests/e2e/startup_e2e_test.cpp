@@ -133,6 +133,7 @@ TEST_F(StartupEndToEnd, TerminationSignalsKeepTheWorkAndGiveTheTerminalBack) {
       s.SendLiteral("0");
       s.SendKeys({"Enter", "Enter", "Enter"});  // no time, no lead, no kind
       s.SendLiteral("Signal " + std::to_string(sig));
+      ASSERT_TRUE(s.WaitForRow(12, "Signal " + std::to_string(sig))) << s.Screen();
       s.SendKeys({"F7"});
       // The form starts afresh once the entry is stored.
       ASSERT_TRUE(s.WaitUntil([](const std::vector<std::string>& rows) {
