@@ -2,9 +2,6 @@
 // reports.
 #include "reports/appointment_layouts.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "appointments/rules.h"
 #include "appointments/todays_activities.h"
 #include "engine/isam.h"
@@ -53,14 +50,6 @@ class KeptEntries {
   const EntrySelection& s_;
   bool started_ = false;
 };
-
-// TIME + DURATION, the end of an entry. A damaged record may hold values
-// whose sum passes the 32-bit range; the end is then held at the largest
-// value instead of overflowing.
-std::int32_t EndValue(const store::AppointmentRecord& r) {
-  const long long end = static_cast<long long>(r.TIME) + r.DURATION;
-  return static_cast<std::int32_t>(std::min<long long>(end, std::numeric_limits<std::int32_t>::max()));
-}
 
 std::string EntryLine(const store::AppointmentRecord& r, TimeStyle style) {
   return kAtColumn6 + Pad(TimeRange(r, style), kTimeRangeWidth) + r.EVENT;
@@ -180,7 +169,7 @@ std::string TimeRange(const store::AppointmentRecord& r, TimeStyle style) {
     text = Blanks(5);
   }
   if (r.DURATION > 0) {
-    text += " to " + FormatShortTime(EndValue(r), true);
+    text += " to " + FormatShortTime(EndValue(r.TIME, r.DURATION), true);
   } else if (style == TimeStyle::kSearch) {
     text += Blanks(10);
   }
