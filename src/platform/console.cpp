@@ -76,16 +76,13 @@ void Console::PutChar(std::uint8_t ch) {
 }
 
 void Console::Print(std::string_view text) {
-  for (char c : text) {
-    auto ch = static_cast<std::uint8_t>(c);
-    if (ch == 12) {
-      ClearRows(win_top_, win_bottom_);
-      row_ = win_top_;
-      col_ = 1;
-    } else {
-      PutChar(ch);
-    }
-  }
+  for (char c : text) PutChar(static_cast<std::uint8_t>(c));
+}
+
+void Console::FormFeed() {
+  ClearRows(win_top_, win_bottom_);
+  row_ = win_top_;
+  col_ = 1;
 }
 
 Key Console::WaitKey() {

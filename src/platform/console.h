@@ -70,8 +70,12 @@ class Console {
   // Prints code page 437 text at the cursor in the current colours; the
   // cursor ends after the text. Text that passes column 80 continues on the
   // next row; passing the last row of the text window scrolls the window.
-  // Character 12 (form feed) clears the text window instead of printing.
+  // Every code is shown as its character, control codes included, so that a
+  // stored text can never act on the screen.
   void Print(std::string_view text);
+  // What a form feed written to the screen does: clears the text window in
+  // the current colours and puts the cursor on its first row.
+  void FormFeed();
   void PrintAt(int row, int col, std::string_view text) {
     Locate(row, col);
     Print(text);

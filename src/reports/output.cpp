@@ -155,7 +155,7 @@ bool ReportStream::EndPage() {
   HideCursor(ctx_);
   const platform::Key key = ctx_.console.WaitKey();
   SetColour(ctx_, 14, 1);
-  ctx_.console.Print(std::string(1, platform::kFormFeed));
+  ctx_.console.FormFeed();
   ctx_.console.Locate(kRowAfterPage, 1);
   ctx_.console.SetCursorVisible(false);
   return key == keys::Esc;

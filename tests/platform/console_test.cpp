@@ -124,7 +124,9 @@ TEST(Console, FormFeedClearsTheWindowOnly) {
   con.SetTextWindow(3, 23);
   con.SetColours(14, 1);
   con.Locate(10, 5);
-  con.Print("before\fafter");
+  con.Print("before");
+  con.FormFeed();
+  con.Print("after");
   EXPECT_EQ(con.Line(2), "r02");
   EXPECT_EQ(con.Line(3), "after");
   for (int r = 4; r <= 23; ++r) EXPECT_EQ(con.Line(r), "") << r;
@@ -132,6 +134,19 @@ TEST(Console, FormFeedClearsTheWindowOnly) {
   EXPECT_EQ(con.Line(24), "r24");
   EXPECT_EQ(con.CursorRow(), 3);
   EXPECT_EQ(con.CursorCol(), 6);
+}
+
+// A control code in a stored text (an imported field, say) is shown as its
+// character; it never clears or moves anything.
+TEST(Console, ControlCodesInTextAreShownNotObeyed) {
+  HeadlessConsole con;
+  MarkRows(con);
+  con.Locate(10, 5);
+  con.Print("a\fb\rc\nd\a" "e");
+  EXPECT_EQ(con.TextAt(10, 5, 9), "a\fb\rc\nd\a" "e");
+  EXPECT_EQ(con.Line(9), "r09");
+  EXPECT_EQ(con.Line(11), "r11");
+  EXPECT_EQ(con.CursorCol(), 14);
 }
 
 TEST(Console, NewLineBelowTheWindowMovesDownWithoutScrolling) {
