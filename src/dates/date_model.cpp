@@ -149,6 +149,8 @@ DaySerial Today(Context& ctx) {
   return DateToSerial(ctx, text);
 }
 
+constexpr std::size_t kLongestDigitEntry = 8;
+
 std::string ReadDigits(Context& ctx, int row, int col) {
   ctx.DigitKey = 0;
   std::string entry;
@@ -168,7 +170,13 @@ std::string ReadDigits(Context& ctx, int row, int col) {
       return {};
     }
     int c = key.code;
-    if ((c >= '0' && c <= '9') || c == '+' || c == '-') {
+    // No entry the readers accept is longer than a date's eight characters
+    // (mmddyyyy, 1-1-1992); a ninth key is refused like any other, so that
+    // the echo never runs past the field over the rest of the screen, and
+    // the blanking of F2 always covers it.
+    if (entry.size() >= kLongestDigitEntry) {
+      Beep(ctx);
+    } else if ((c >= '0' && c <= '9') || c == '+' || c == '-') {
       entry.push_back(static_cast<char>(c));
       PrintAt(ctx, row, col, entry);
     } else {

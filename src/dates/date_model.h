@@ -57,9 +57,9 @@ std::string ShowLongDate(Context& ctx, int row, int col, DaySerial d);
 // Today from the clock, as a day number.
 DaySerial Today(Context& ctx);
 
-// Reads digits, "+" and "-" echoed at (row, col) until Enter; sets
-// ctx.DigitKey (0 Enter, 1 Esc or F1, 2 F2, 35 ALT+H) and returns the text
-// (empty on a command key). Other keys beep.
+// Reads digits, "+" and "-" echoed at (row, col) until Enter, eight at the
+// most; sets ctx.DigitKey (0 Enter, 1 Esc or F1, 2 F2, 35 ALT+H) and returns
+// the text (empty on a command key). Other keys beep.
 std::string ReadDigits(Context& ctx, int row, int col);
 
 }  // namespace pelm

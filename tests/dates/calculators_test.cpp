@@ -150,10 +150,10 @@ TEST(DaysBetween, F2StartsTheFieldOver) {
   second.con.Key(keys::F(2));
   second.con.Type("0102\r");
   EXPECT_THROW(DaysBetween(second.ctx), KeyScriptExhausted);
-  // Only 8 columns are blanked: the ninth digit of the old echo stays.
+  // F2 blanks 8 columns, which covers every echo: a ninth digit is refused.
   EXPECT_EQ(Trimmed(second, 16, 30, 49), "");
-  EXPECT_EQ(second.con.TextAt(14, 44, 9), "0102    9");
-  EXPECT_EQ(second.con.Bells(), 1);  // "0102" is no date
+  EXPECT_EQ(second.con.TextAt(14, 44, 9), "0102     ");
+  EXPECT_EQ(second.con.Bells(), 2);  // the ninth digit, then "0102" is no date
 }
 
 TEST(DaysBetween, LeavesOnEscF1OrAKeyWithCode59) {

@@ -192,6 +192,8 @@ TEST(DateModel, ReadDigitsTakesDigitsAndSignsAndEndsOnItsKeys) {
       {"F1", {c1, keys::F(1)}, "", 1, 0, "1"},
       {"F2", {c1, keys::F(2)}, "", 2, 0, "1"},
       {"ALT+H", {keys::AltH}, "", 35, 0, ""},
+      {"a ninth key beeps",
+       {c1, c2, c3, c1, c2, c3, c1, c2, c3, Key::Char('-'), keys::Enter}, "12312312", 0, 2, "123123"},
   };
   for (const DigitsCase& c : cases) {
     BareContext w;
