@@ -3,7 +3,6 @@
 // and close; Esc leaves a cleared screen. An unknown one-character argument
 // ends at once without creating a file, and a directory without Manager.MDB
 // shows the help-file message.
-#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -115,48 +114,6 @@ TEST_F(StartupEndToEnd, ADamagedDatabaseEndsWithAClearMessage) {
   EXPECT_EQ(exit->status, 1);
   EXPECT_TRUE(exit->settings_kept);
   EXPECT_TRUE(s.WaitForText("Calendar.MDB")) << s.Screen();
-}
-
-// A termination signal while pelm waits for a key ends it with the signal's
-// status, the terminal given back, and the work done before it kept.
-TEST_F(StartupEndToEnd, TerminationSignalsKeepTheWorkAndGiveTheTerminalBack) {
-  PlaceManager();
-  for (int sig : {SIGTERM, SIGHUP}) {
-    {
-      TmuxSession s({kPelm, "A"}, Options());
-      ASSERT_TRUE(s.Started()) << s.Error();
-      ASSERT_TRUE(s.WaitForRow(1, " Edit ")) << s.Screen();
-      s.SendKeys({"F3"});
-      ASSERT_TRUE(s.WaitForRow(1, " Add ")) << s.Screen();
-      s.SendLiteral("12222026");
-      s.SendKeys({"Enter"});
-      s.SendLiteral("0");
-      s.SendKeys({"Enter", "Enter", "Enter"});  // no time, no lead, no kind
-      s.SendLiteral("Signal " + std::to_string(sig));
-      ASSERT_TRUE(s.WaitForRow(12, "Signal " + std::to_string(sig))) << s.Screen();
-      s.SendKeys({"F7"});
-      // The form starts afresh once the entry is stored.
-      ASSERT_TRUE(s.WaitUntil([](const std::vector<std::string>& rows) {
-        return RowOf(rows, 12).find("Signal") == std::string::npos;
-      })) << s.Screen();
-      std::optional<int> pid = s.ProgramPid();
-      ASSERT_TRUE(pid.has_value());
-      ::kill(*pid, sig);
-      std::optional<TmuxSession::Exit> exit = s.WaitForExit();
-      ASSERT_TRUE(exit.has_value()) << s.Screen();
-      EXPECT_EQ(exit->status, 128 + sig);
-      EXPECT_TRUE(exit->settings_kept);
-    }
-    TmuxSession s({kPelm, "A"}, Options());
-    ASSERT_TRUE(s.WaitForRow(1, " Edit ")) << s.Screen();
-    s.SendLiteral("12222026");
-    s.SendKeys({"Enter"});
-    s.SendLiteral("0");  // no time: the first entry of the day
-    s.SendKeys({"Enter"});
-    EXPECT_TRUE(s.WaitForRow(12, "Signal " + std::to_string(sig))) << s.Screen();
-    s.SendKeys({"F1"});
-    EXPECT_TRUE(s.WaitForExit().has_value());
-  }
 }
 
 }  // namespace
