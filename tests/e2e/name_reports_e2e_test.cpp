@@ -24,13 +24,6 @@ namespace fs = std::filesystem;
 
 using NameReportsEndToEnd = PelmTest;
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Two cards through the add screen of pelm N, which then ends.
 void AddTwoCards(const TmuxOptions& options) {
   TmuxSession s({kPelm, "N"}, options);

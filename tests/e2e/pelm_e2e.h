@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,14 @@ inline bool RowLacks(const TmuxSession& s, int row, const std::string& text) {
   return s.WaitUntil([&](const std::vector<std::string>& rows) {
     return RowOf(rows, row).find(text) == std::string::npos;
   });
+}
+
+// The bytes of a file the program wrote (empty when there is none).
+inline std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // The program has ended by itself, with status 0 and the terminal given back.

@@ -76,13 +76,6 @@ void EnterDecember(TmuxSession& s) {
   ASSERT_TRUE(s.WaitForRow(16, "Print ALL events in selected range ?")) << s.Screen();
 }
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST_F(ReportsEndToEnd, ShownOnTheMonitorThenBackToTheWholeMainMenu) {
   TmuxSession s({kPelm}, Options(24));
   ASSERT_TRUE(s.Started()) << s.Error();

@@ -19,13 +19,6 @@ namespace {
 
 using UtilitiesEndToEnd = PelmTest;
 
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 const char* const kImport =
     "\"Smith, John\",\"Acme\",,\"12 Elm St\",\"60601-1234\",\"(312) 555-1234\"\r\n"
     "\"Jones, Mary\",\"Globex\",\"x\",\"9 Oak Ave\",\"6060\",\"555-12\"\r\n"
