@@ -17,7 +17,7 @@
 #include "platform/clock.h"
 #include "platform/headless_console.h"
 #include "shell/context.h"
-#include "shell/startup.h"
+#include "app/startup.h"
 #include "shell/text.h"
 #include "store/schema.h"
 

@@ -12,7 +12,7 @@
 #include "platform/error.h"
 #include "platform/terminal_console.h"
 #include "shell/context.h"
-#include "shell/startup.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
   using namespace pelm;

@@ -1,6 +1,6 @@
 // Start-up: the command text, the start modes, the banner, the missing
 // help file screen.
-#include "shell/startup.h"
+#include "app/startup.h"
 
 #include <cstdlib>
 #include <filesystem>

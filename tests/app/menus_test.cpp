@@ -1,5 +1,5 @@
 // The menus: highlight, hot keys, wrap-around, Esc and the redraw rules.
-#include "shell/menus.h"
+#include "app/menus.h"
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,5 @@
 // The menus: their tables, the highlight bar, and what each entry runs.
-#include "shell/menus.h"
+#include "app/menus.h"
 
 #include <optional>
 

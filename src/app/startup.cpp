@@ -1,12 +1,12 @@
 // Start-up: the start mode chosen from the command text, the banner, the
 // missing-help-file screen, and the exit.
-#include "shell/startup.h"
+#include "app/startup.h"
 
 #include "appointments/session.h"
 #include "appointments/todays_activities.h"
 #include "names/card_session.h"
 #include "platform/adapter.h"
-#include "shell/menus.h"
+#include "app/menus.h"
 #include "shell/screen.h"
 #include "shell/text.h"
 #include "store/schema.h"
