@@ -11,10 +11,11 @@
 //             line is read again with what was typed (when the field editor
 //             gives it back). ALT+G opens the group review and then reads
 //             the line again with the typed text, as the add screen does.
+#include "names/card_lines.h"
+
 #include <algorithm>
 
 #include "names/card_form.h"
-#include "names/card_session.h"
 #include "names/groups.h"
 #include "names/name_rules.h"
 #include "shell/field_editor.h"

@@ -5,6 +5,7 @@
 #include "appointments/session.h"
 #include "names/add_card.h"
 #include "names/card_form.h"
+#include "names/card_lines.h"
 #include "names/groups.h"
 #include "names/name_rules.h"
 #include "platform/error.h"
@@ -214,12 +215,6 @@ void ShowCard(Context& ctx, CardSessionState& st) {
         break;
     }
   }
-}
-
-bool ReachShownCard(Context& ctx, const CardSessionState& st) {
-  if (st.shown == 0) return false;
-  if (ctx.isam.CurrentRecordId(kNames) != st.shown) ctx.isam.MoveToRecord(kNames, st.shown);
-  return !OffTable(ctx);
 }
 
 void ToggleCardView(Context& ctx) {

@@ -12,27 +12,19 @@
 // the add screen (names/add_card.h) once per turn. F3 switches modes, F2
 // starts over, F1 or Esc ends the session.
 //
-// The card on the screen. ShowCard remembers the record it retrieved, and
-// every change and deletion is made on that record, made current again
-// when the position has moved away from it: after F6 at the line prompt
+// The card on the screen (names/shown_card.h): after F6 at the line prompt
 // the position is before the first card of the new view (the next F9 shows
 // the first card, F8 the last) while the old card is still shown, and a
-// line change, F10 or ALT+F10 then still acts on the card on the screen.
-// Nothing is ever written or deleted without a current card.
+// line change (names/card_lines.h), F10 or ALT+F10 then still acts on the
+// card on the screen. Nothing is ever written or deleted without a current
+// card.
 #pragma once
 
 #include <string>
 
-#include "engine/isam.h"
-#include "shell/context.h"
+#include "names/shown_card.h"
 
 namespace pelm {
-
-struct CardSessionState {
-  std::string search;          // the text passed to the session
-  bool search_pending = false;  // not yet used for the first search
-  engine::RecordId shown = 0;  // the card on the screen; 0 for none
-};
 
 // The session. `search`, when not empty, is used once, for the first
 // search, instead of prompting. The caller has opened table "Names" and
@@ -55,15 +47,6 @@ void FindCard(Context& ctx, CardSessionState& st);
 // found, with a bell), 1, 2, 3, 6, 8, 9, 10 or 113. Does nothing more than
 // draw the key lines when LastKey is not 0 on entry.
 void ShowCard(Context& ctx, CardSessionState& st);
-
-// Changes line n (1-17) of the card on the screen and rewrites the card in
-// table "Names". Ends with LastKey 0, or with the key that ended the entry
-// without changing the card (1, 2, 3, 6, 8, 9, 10, 113).
-void EditCardLine(Context& ctx, CardSessionState& st, int n);
-
-// Makes the card on the screen current again (it may be elsewhere after
-// F6); false when no card is on the screen or it is gone.
-bool ReachShownCard(Context& ctx, const CardSessionState& st);
 
 // Switches "AssocName" and "Alpha" (any other index stays), puts the
 // position before the first card of the new view and redraws the title.
