@@ -45,38 +45,13 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "engine/record.h"
+
 namespace pelm::engine {
-
-enum class Type { Text, Int16, Int32 };
-
-struct Column {
-  std::string name;
-  Type type = Type::Text;
-  int width = 0;  // characters of a text column; ignored for integers
-};
-
-using Layout = std::vector<Column>;
-
-// One field of a record, or one key value of a seek: an integer for integer
-// columns, a text for text columns.
-using Value = std::variant<std::int32_t, std::string>;
-// The fields of a record in layout order. Texts come back blank padded to
-// their width; texts given to Insert and Update are padded or cut to it.
-using Record = std::vector<Value>;
-
-// The identity of a record in its table, stable for the record's life.
-using RecordId = std::int64_t;
-
-enum class OpenMode {
-  kCreate,     // a missing file or table is created empty
-  kMustExist,  // a missing file or table is an error (nothing is created)
-};
 
 class Isam {
  public:

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/db_file.h"
-#include "engine/isam.h"
+#include "engine/record.h"
 
 namespace pelm::engine {
 

@@ -1,6 +1,7 @@
 // The menus: highlight, hot keys, wrap-around, Esc and the redraw rules.
 #include "app/menus.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -169,6 +170,69 @@ TEST_F(Menus, MonochromeDrawsHotLettersBrightOnBlack) {
   RunUntilScriptEnds({});
   EXPECT_EQ(con().GetCell(5, 2).attr, Attr(15, 0));
   EXPECT_EQ(con().GetCell(5, 3).attr, Attr(0, 15));
+}
+
+// Every entry of every menu, by its hot key and by Enter on the highlight,
+// reaches its own screen: the script runs out inside that screen, which is
+// told by a text found on one row of it. Dump Names shows no screen of its
+// own; it prints at once, so it is told by the printer file.
+struct MenuPath {
+  int main_entry;  // 1-5
+  int sub_entry;   // 0, or the entry of the sub-menu the main entry opens
+  const char* hot_keys;
+  int row;
+  const char* text;
+};
+
+const MenuPath kMenuPaths[] = {
+    {1, 0, "c", 3, "Project - a - Month"},
+    {2, 0, "a", 4, "Date :"},
+    {3, 0, "n", 2, "Name Line 1 :"},
+    {4, 0, "s", 9, "Delete Appointments"},
+    {5, 0, "r", 11, "Appointments"},
+    {1, 1, "cp", 9, "Month and Year"},
+    {1, 2, "cd", 12, "First Date"},
+    {1, 3, "ca", 12, "Base Date -"},
+    {4, 1, "sd", 10, "Select APPOINTMENTS"},
+    {4, 2, "sn", 10, "Delete Names by Group"},
+    {4, 3, "sa", 10, "Archive Names"},
+    {4, 4, "sr", 10, "Retrieve Names"},
+    {4, 5, "se", 10, "to Export NAMES"},
+    {4, 6, "si", 12, "P E L M file import FAILED !"},
+    {4, 7, "sm", 10, "for Mail Merge"},
+    {5, 1, "ra", 11, "Print APPIONTMENTS"},
+    {5, 2, "rr", 12, "for Rolodex Cards"},
+    {5, 3, "rm", 12, "Mailing Labels"},
+    {5, 4, "rl", 12, "Alpha Listing"},
+    {5, 5, "rd", 0, nullptr},
+};
+
+// Down to an entry, then Enter.
+void ChooseByEnter(platform::HeadlessConsole& con, int entry) {
+  for (int i = 1; i < entry; ++i) con.Keys({keys::Down});
+  con.Keys({keys::Enter});
+}
+
+TEST(MenuEntries, EachEntryReachesItsScreenByHotKeyAndByEnter) {
+  for (const MenuPath& path : kMenuPaths) {
+    for (bool by_enter : {false, true}) {
+      testing::World world;
+      if (by_enter) {
+        ChooseByEnter(world.con(), path.main_entry);
+        if (path.sub_entry != 0) ChooseByEnter(world.con(), path.sub_entry);
+      } else {
+        world.con().Type(path.hot_keys);
+      }
+      EXPECT_THROW(MainMenu(world.ctx()), KeyScriptExhausted);
+      const std::string how = std::string(path.hot_keys) + (by_enter ? " by Enter" : " by hot key");
+      if (path.text != nullptr) {
+        EXPECT_NE(world.con().Line(path.row).find(path.text), std::string::npos) << how << "\n"
+                                                                                  << world.Screen();
+      } else {
+        EXPECT_TRUE(std::filesystem::exists(world.dir() / "LPT1.PRN")) << how << "\n" << world.Screen();
+      }
+    }
+  }
 }
 
 }  // namespace
