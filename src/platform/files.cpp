@@ -65,7 +65,8 @@ bool RemoveFile(const std::string& name) {
   throw ProgramError(name, "cannot be deleted: " + Cause(errno));
 }
 
-TextFileWriter::TextFileWriter(const std::string& name, Mode mode) : name_(name) {
+TextFileWriter::TextFileWriter(const std::string& name, Mode mode, Text text) : name_(name) {
+  if (text == Text::kForOtherPrograms) encoder_ = std::make_unique<OutputEncoder>();
   file_ = std::fopen(ResolveFileName(name).c_str(), mode == Mode::kAppend ? "ab" : "wb");
   if (file_ == nullptr) throw ProgramError(name, "cannot be written: " + Cause(errno));
 }
@@ -74,8 +75,11 @@ TextFileWriter::~TextFileWriter() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-void TextFileWriter::Write(std::string_view bytes) {
+void TextFileWriter::Write(std::string_view text) {
   if (file_ == nullptr) throw ProgramError(name_, "the file is closed");
+  std::string encoded;
+  if (encoder_) encoded = encoder_->Encode(text);
+  const std::string_view bytes = encoder_ ? std::string_view(encoded) : text;
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
     throw ProgramError(name_, "cannot be written: " + Cause(errno));
 }

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/charset.h"
 
 namespace pelm::platform {
 
@@ -21,18 +24,24 @@ bool FileExists(const std::string& name);
 bool RemoveFile(const std::string& name);
 
 // A text file written line by line. The file is created, or emptied when
-// it exists (kReplace), or written at its end (kAppend).
+// it exists (kReplace), or written at its end (kAppend). What is written is
+// either bytes as they are (kAsIs: PelmTmp.BAT, PelmErr.RPT) or record text,
+// written in the character set of the files for other programs
+// (kForOtherPrograms: Names.Prn, Names.Mrg; see charset.h).
 class TextFileWriter {
  public:
   enum class Mode { kReplace, kAppend };
-  explicit TextFileWriter(const std::string& name, Mode mode = Mode::kReplace);
+  enum class Text { kAsIs, kForOtherPrograms };
+  // Throws ProgramError when the file cannot be made or, for
+  // kForOtherPrograms, PELM_CHARSET names no known set.
+  explicit TextFileWriter(const std::string& name, Mode mode = Mode::kReplace, Text text = Text::kAsIs);
   ~TextFileWriter();  // closes without reporting; call Close to hear of a failure
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
   const std::string& name() const { return name_; }
-  // Bytes as they are.
-  void Write(std::string_view bytes);
+  // The text, converted for kForOtherPrograms.
+  void Write(std::string_view text);
   // The line and a carriage return and line feed.
   void WriteLine(std::string_view line);
   // Writes what is buffered and closes; throws when the data did not reach
@@ -42,6 +51,7 @@ class TextFileWriter {
  private:
   std::string name_;
   std::FILE* file_ = nullptr;
+  std::unique_ptr<OutputEncoder> encoder_;  // for kForOtherPrograms
 };
 
 // A text file read line by line.
