@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/file_format.h"
 #include "platform/error.h"
 
 namespace pelm::engine {
@@ -123,7 +124,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
   return *this;
 }
 
-DbFile::DbFile(const std::string& name, bool create) : name_(name) {
+DbFile::DbFile(const std::string& name, bool create, const ConversionProgress& progress) : name_(name) {
   struct stat st;
   bool exists = ::stat(name.c_str(), &st) == 0;
   if (exists) {
@@ -161,6 +162,21 @@ DbFile::DbFile(const std::string& name, bool create) : name_(name) {
     Exec("PRAGMA synchronous=FULL");
     // A generous page cache keeps bulk index writes in memory.
     Exec("PRAGMA cache_size=-65536");
+    int rc = SQLITE_OK;
+    int format = FileFormat(db_, rc);
+    if (format < 0) Fail(rc);
+    if (format == 0) {
+      bool converted = false;
+      rc = ConvertToTextFormat(db_, name_, progress, converted);
+      if (rc != SQLITE_OK) Fail(rc);
+      format = FileFormat(db_, rc);
+      if (format < 0) Fail(rc);
+    }
+    if (format != 0 && format != kTextFormat) {
+      Fail("the file is of format " + std::to_string(format) +
+           ", which this version of the program does not know (a later version made it)");
+    }
+    marked_ = format == kTextFormat;
   } catch (...) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -171,6 +187,14 @@ DbFile::DbFile(const std::string& name, bool create) : name_(name) {
 DbFile::~DbFile() {
   Rollback();
   sqlite3_close_v2(db_);
+}
+
+void DbFile::MarkTextFormat() {
+  if (marked_) return;
+  Begin();
+  Exec("PRAGMA user_version=" + std::to_string(kTextFormat));
+  marked_ = true;
+  marked_in_transaction_ = true;
 }
 
 void DbFile::Begin() {
@@ -184,6 +208,7 @@ void DbFile::Commit() {
   if (!in_transaction_ || !failure_.empty()) return;
   int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   in_transaction_ = sqlite3_get_autocommit(db_) == 0;
+  if (!in_transaction_) marked_in_transaction_ = false;
   if (rc != SQLITE_OK) Fail(rc);
 }
 
@@ -192,6 +217,9 @@ void DbFile::Rollback() noexcept {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   in_transaction_ = false;
+  // A mark set in the transaction went with it.
+  if (marked_in_transaction_) marked_ = false;
+  marked_in_transaction_ = false;
 }
 
 Statement DbFile::Prepare(const std::string& sql) {
@@ -224,6 +252,7 @@ void DbFile::Fail(int rc) {
       Rollback();
     } else {
       in_transaction_ = sqlite3_get_autocommit(db_) == 0;
+      if (!in_transaction_ && marked_in_transaction_) marked_ = marked_in_transaction_ = false;
     }
   }
   Fail(cause);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -34,5 +35,12 @@ enum class OpenMode {
   kCreate,     // a missing file or table is created empty
   kMustExist,  // a missing file or table is an error (nothing is created)
 };
+
+// Told while a file of the earlier text format is converted as it is
+// opened (isam.h): the file, the rows converted so far and the rows to
+// convert. It is told at the start (done 0), as the rows go by, and once
+// more with done equal to total while the indexes are made again.
+using ConversionProgress =
+    std::function<void(const std::string& file, std::int64_t done, std::int64_t total)>;
 
 }  // namespace pelm::engine

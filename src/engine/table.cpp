@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/file_format.h"
+
 namespace pelm::engine {
 namespace {
 
@@ -31,12 +33,6 @@ std::string Quote(std::string_view name) {
     if (c == '"') out += '"';
   }
   out += '"';
-  return out;
-}
-
-std::string Fit(std::string_view text, int width) {
-  std::string out(text.substr(0, static_cast<std::size_t>(width)));
-  out.resize(static_cast<std::size_t>(width), ' ');
   return out;
 }
 
@@ -92,6 +88,7 @@ Table::Table(DbFile& file, const std::string& table, const Layout& layout, bool 
       }
     }
     sql += ")";
+    file_.MarkTextFormat();
     file_.Exec(sql);
   }
 
@@ -261,7 +258,7 @@ Table::Part Table::KeyPart(int column, const Value& value) const {
     const std::string* text = std::get_if<std::string>(&value);
     if (text == nullptr) file_.Fail("field " + c.name + " of table \"" + table_ + "\" takes a text");
     part.type = SQLITE_TEXT;
-    part.s = Fit(*text, c.width);
+    part.s = StoredText(*text, c.width);
   } else {
     const std::int32_t* number = std::get_if<std::int32_t>(&value);
     if (number == nullptr) file_.Fail("field " + c.name + " of table \"" + table_ + "\" takes a number");
@@ -508,8 +505,7 @@ void Table::Retrieve(Record& out) {
       std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, col));
       std::string* text = std::get_if<std::string>(&out[i]);
       if (text == nullptr) text = &out[i].emplace<std::string>();
-      text->assign(bytes ? bytes : "", bytes ? size : 0);
-      text->resize(static_cast<std::size_t>(c.width), ' ');
+      RecordText(std::string_view(bytes ? bytes : "", bytes ? size : 0), c.width, *text);
     } else {
       // A value from elsewhere that does not fit the field is held at the
       // nearest value that does.

@@ -493,7 +493,7 @@ TEST_F(ImportTest, OddBytesPassThroughAndRecordsShiftWithTheFirstLine) {
   ImportNames(other.ctx());
   const std::vector<store::NameRecord> odd = ReadCards(other.ctx());
   ASSERT_EQ(odd.size(), 1u);
-  EXPECT_EQ(odd[0].NAME, Pad("\x01\x82\xFF*Odd \0 \xC4 bytes"s, 35));
+  EXPECT_EQ(odd[0].NAME, Pad("\x01\x82\xFF*Odd   \xC4 bytes"s, 35)) << "code 0 is kept as a blank";
 }
 
 TEST_F(ImportTest, EscDuringTheRunKeepsTheCardsSoFar) {

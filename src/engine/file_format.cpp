@@ -1,0 +1,241 @@
+// The engine's text format and the one-time conversion of earlier files.
+#include "engine/file_format.h"
+
+#include <exception>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace pelm::engine {
+namespace {
+
+// The SQL function the conversion runs over every text: code page 437
+// padded bytes to trimmed UTF-8. It exists on the converting connection
+// only while the conversion runs, and nothing in the file refers to it.
+constexpr const char* kConvertFunction = "pelm_cp437_to_utf8";
+
+std::string Trimmed(std::string text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  text.erase(end == std::string::npos ? 0 : end + 1);
+  return text;
+}
+
+struct Conversion {
+  const std::string* file = nullptr;
+  const ConversionProgress* progress = nullptr;
+  std::int64_t total = 0;         // rows to convert
+  std::int64_t done = 0;          // rows converted before the present table
+  std::int64_t calls = 0;         // texts converted in the present table
+  std::int64_t per_row = 1;       // text columns of the present table
+  std::int64_t told_percent = -1;
+  std::exception_ptr failure;     // thrown by the progress callback
+
+  void Tell(std::int64_t rows) {
+    if (!*progress || total == 0) return;
+    const std::int64_t percent = total > 0 ? rows * 100 / total : 100;
+    if (percent == told_percent) return;
+    told_percent = percent;
+    (*progress)(*file, rows, total);
+  }
+};
+
+void ConvertText(sqlite3_context* context, int, sqlite3_value** args) {
+  auto* conversion = static_cast<Conversion*>(sqlite3_user_data(context));
+  sqlite3_value* value = args[0];
+  const int type = sqlite3_value_type(value);
+  if (type != SQLITE_TEXT && type != SQLITE_BLOB) {
+    sqlite3_result_value(context, value);
+    return;
+  }
+  const void* bytes = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(value))
+                                          : sqlite3_value_blob(value);
+  const int size = sqlite3_value_bytes(value);
+  std::string text = Trimmed(platform::Cp437ToUtf8(
+      std::string_view(static_cast<const char*>(bytes), bytes ? static_cast<std::size_t>(size) : 0)));
+  sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  if (++conversion->calls % 1024 == 0) {
+    try {
+      conversion->Tell(conversion->done + conversion->calls / conversion->per_row);
+    } catch (...) {
+      conversion->failure = std::current_exception();
+      sqlite3_result_error(context, "the conversion was stopped", -1);
+    }
+  }
+}
+
+std::string Quote(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+// Rows of the one-column query `sql` with ?1 bound to `arg` (when given).
+int Texts(sqlite3* db, const std::string& sql, const std::string* arg, std::vector<std::string>& out) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  if (arg != nullptr) sqlite3_bind_text(stmt, 1, arg->c_str(), -1, SQLITE_TRANSIENT);
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const unsigned char* t = sqlite3_column_text(stmt, 0);
+    out.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+  }
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int Number(sqlite3* db, const std::string& sql, std::int64_t& out) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) {
+    out = sqlite3_column_int64(stmt, 0);
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// A table made by the engine: its text columns and its indexes.
+struct EngineTable {
+  std::string name;
+  std::vector<std::string> texts;    // columns of text affinity
+  std::vector<std::string> indexes;  // names
+  std::vector<std::string> index_sql;
+  std::int64_t rows = 0;
+};
+
+bool HasTextAffinity(std::string type) {
+  for (char& c : type) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  if (type.find("INT") != std::string::npos) return false;
+  return type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+         type.find("TEXT") != std::string::npos;
+}
+
+// The tables of the file (all of them in `tables`, the engine's in `engine`).
+int FindTables(sqlite3* db, std::vector<std::string>& tables, std::vector<EngineTable>& engine) {
+  int rc = Texts(db, "SELECT name FROM sqlite_schema WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                 nullptr, tables);
+  if (rc != SQLITE_OK) return rc;
+  for (const std::string& table : tables) {
+    sqlite3_stmt* info = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1)", -1, &info, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_bind_text(info, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    EngineTable t;
+    t.name = table;
+    bool has_seq = false;
+    while ((rc = sqlite3_step(info)) == SQLITE_ROW) {
+      const unsigned char* name = sqlite3_column_text(info, 0);
+      const unsigned char* type = sqlite3_column_text(info, 1);
+      std::string column = name ? reinterpret_cast<const char*>(name) : "";
+      if (sqlite3_stricmp(column.c_str(), "isam_seq") == 0) has_seq = true;
+      if (HasTextAffinity(type ? reinterpret_cast<const char*>(type) : "")) t.texts.push_back(column);
+    }
+    sqlite3_finalize(info);
+    if (rc != SQLITE_DONE) return rc;
+    if (!has_seq) continue;
+    rc = Texts(db, "SELECT name FROM sqlite_schema WHERE type='index' AND tbl_name=?1 AND sql IS NOT NULL", &table,
+               t.indexes);
+    if (rc == SQLITE_OK) {
+      rc = Texts(db, "SELECT sql FROM sqlite_schema WHERE type='index' AND tbl_name=?1 AND sql IS NOT NULL", &table,
+                 t.index_sql);
+    }
+    if (rc == SQLITE_OK) rc = Number(db, "SELECT count(*) FROM " + Quote(table), t.rows);
+    if (rc != SQLITE_OK) return rc;
+    engine.push_back(std::move(t));
+  }
+  return SQLITE_OK;
+}
+
+// The conversion inside the transaction.
+int Convert(sqlite3* db, Conversion& conversion, bool& converted) {
+  std::int64_t format = 0;
+  int rc = Number(db, "PRAGMA user_version", format);
+  if (rc != SQLITE_OK || format != 0) return rc;  // converted meanwhile by another program
+  std::vector<std::string> tables;
+  std::vector<EngineTable> engine;
+  rc = FindTables(db, tables, engine);
+  if (rc != SQLITE_OK) return rc;
+  // A file of other tables only is not the engine's to mark.
+  if (!tables.empty() && engine.empty()) return SQLITE_OK;
+  for (const EngineTable& t : engine) conversion.total += t.rows;
+  conversion.Tell(0);
+  for (const EngineTable& t : engine) {
+    if (t.texts.empty() || t.rows == 0) continue;
+    converted = true;
+    // The indexes go while the texts change and are made again over the
+    // new texts: one sorted build each, instead of an index entry moved
+    // for every text.
+    for (const std::string& index : t.indexes) {
+      rc = sqlite3_exec(db, ("DROP INDEX " + Quote(index)).c_str(), nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) return rc;
+    }
+    std::string sql = "UPDATE " + Quote(t.name) + " SET ";
+    for (std::size_t i = 0; i < t.texts.size(); ++i) {
+      sql += (i ? ", " : "") + Quote(t.texts[i]) + "=" + kConvertFunction + "(" + Quote(t.texts[i]) + ")";
+    }
+    conversion.calls = 0;
+    conversion.per_row = static_cast<std::int64_t>(t.texts.size());
+    rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    conversion.done += t.rows;
+    conversion.Tell(conversion.done);
+    for (const std::string& index : t.index_sql) {
+      rc = sqlite3_exec(db, index.c_str(), nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) return rc;
+    }
+  }
+  return sqlite3_exec(db, ("PRAGMA user_version=" + std::to_string(kTextFormat)).c_str(), nullptr, nullptr,
+                      nullptr);
+}
+
+}  // namespace
+
+std::string StoredText(std::string_view text, int width) {
+  return Trimmed(platform::Cp437ToUtf8(text.substr(0, static_cast<std::size_t>(width))));
+}
+
+void RecordText(std::string_view stored, int width, std::string& out) {
+  out = platform::Utf8ToCp437(stored);
+  out.resize(static_cast<std::size_t>(width), ' ');
+}
+
+int FileFormat(sqlite3* db, int& rc) {
+  std::int64_t format = 0;
+  rc = Number(db, "PRAGMA user_version", format);
+  return rc == SQLITE_OK ? static_cast<int>(format) : -1;
+}
+
+int ConvertToTextFormat(sqlite3* db, const std::string& file, const ConversionProgress& progress,
+                        bool& converted) {
+  converted = false;
+  Conversion conversion;
+  conversion.file = &file;
+  conversion.progress = &progress;
+  int rc = sqlite3_create_function_v2(db, kConvertFunction, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &conversion,
+                                      ConvertText, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    try {
+      rc = Convert(db, conversion, converted);
+    } catch (...) {
+      conversion.failure = std::current_exception();
+    }
+    if (rc == SQLITE_OK && !conversion.failure) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_create_function_v2(db, kConvertFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (conversion.failure) {
+    converted = false;
+    std::rethrow_exception(conversion.failure);
+  }
+  if (rc != SQLITE_OK) converted = false;
+  return rc;
+}
+
+}  // namespace pelm::engine
