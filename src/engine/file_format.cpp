@@ -53,7 +53,7 @@ void ConvertText(sqlite3_context* context, int, sqlite3_value** args) {
   std::string text = Trimmed(platform::Cp437ToUtf8(
       std::string_view(static_cast<const char*>(bytes), bytes ? static_cast<std::size_t>(size) : 0)));
   sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-  if (++conversion->calls % 1024 == 0) {
+  if (++conversion->calls % conversion->per_row == 0) {
     try {
       conversion->Tell(conversion->done + conversion->calls / conversion->per_row);
     } catch (...) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/file_format.h"
 #include "engine/page_reader.h"
 #include "engine/rebuild.h"
 #include "engine/upkeep_file.h"
@@ -58,6 +59,17 @@ void KeepAsBackup(const std::string& name, const std::string& backup) {
   }
 }
 
+// Brings the new version of a file of the earlier text format to the
+// present one (file_format.h); true when texts were converted.
+bool ConvertNewVersion(const Connection& c, const std::string& name) {
+  bool converted = false;
+  const int rc = ConvertToTextFormat(c.db(), name, {}, converted);
+  if (rc != SQLITE_OK) c.Fail(rc);
+  return converted;
+}
+
+constexpr const char* kConvertedNote = "; its texts were converted to UTF-8";
+
 long long SizeOf(const std::string& name) {
   struct stat st;
   return ::stat(name.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
@@ -83,12 +95,14 @@ std::string RepairFile(const std::string& given) {
   PageFile pages(name);
   NewVersion fresh(name, "repair");
   Tally tally;
+  bool converted = false;
   {
     Connection out(fresh.path());
     Rebuild(out, pages, name, tally);
+    if (pages.user_version() == 0) converted = ConvertNewVersion(out, name);
   }
   fresh.Replace(name, st.st_mode);
-  return RepairSummary(name, tally);
+  return RepairSummary(name, tally) + (converted ? kConvertedNote : "");
 }
 
 std::string PackFile(const std::string& given) {
@@ -98,15 +112,27 @@ std::string PackFile(const std::string& given) {
   if (Upper(backup) == Upper(name)) throw ProgramError(name, "the file already has its backup's name");
 
   NewVersion packed(name, "pack");
+  int format = 0;
   {
     Connection c(name);
     if (CheckHealth(c, "quick_check") != Health::kSound) {
       throw ProgramError(name, "the file is damaged and is not packed (repair it first)");
     }
+    int rc = SQLITE_OK;
+    format = FileFormat(c.db(), rc);
+    if (format < 0) c.Fail(rc);
     Statement vacuum = c.Prepare("VACUUM INTO ?1");
     sqlite3_bind_text(vacuum.get(), 1, packed.path().c_str(), -1, SQLITE_TRANSIENT);
-    int rc = sqlite3_step(vacuum.get());
+    rc = sqlite3_step(vacuum.get());
     if (rc != SQLITE_DONE) c.Fail(rc);
+  }
+  // A file of the earlier text format is packed in the present one: the
+  // copy is converted, and packed again to give back what the blanks took.
+  bool converted = false;
+  if (format == 0) {
+    Connection copy(packed.path());
+    converted = ConvertNewVersion(copy, name);
+    if (converted) copy.Exec("VACUUM");
   }
   const long long before = SizeOf(name);
   KeepAsBackup(name, backup);
@@ -118,7 +144,7 @@ std::string PackFile(const std::string& given) {
     throw;
   }
   return name + ": packed from " + Count(before) + " to " + Count(SizeOf(name)) +
-         " bytes; the previous version is " + backup;
+         " bytes; the previous version is " + backup + (converted ? kConvertedNote : "");
 }
 
 }  // namespace pelm::engine
