@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/terminal_console.h"
@@ -16,6 +17,14 @@
 
 int main(int argc, char** argv) {
   using namespace pelm;
+  // A character set that iconv does not know is told before the screen
+  // starts, not at the first export or printout.
+  try {
+    platform::CharsetSetting();
+  } catch (const platform::ProgramError& e) {
+    std::fprintf(stderr, "pelm: %s\n", e.what());
+    return 1;
+  }
   std::string why_not;
   std::unique_ptr<platform::Console> console = platform::OpenTerminalConsole(why_not);
   if (!console) {

@@ -1,6 +1,7 @@
 // The engine's text format and the one-time conversion of earlier files.
 #include "engine/file_format.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -20,23 +21,38 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+// How far a conversion has come, in steps: one for each row whose texts
+// are converted and one for each row that each index takes again.
 struct Conversion {
   const std::string* file = nullptr;
   const ConversionProgress* progress = nullptr;
-  std::int64_t total = 0;         // rows to convert
-  std::int64_t done = 0;          // rows converted before the present table
-  std::int64_t calls = 0;         // texts converted in the present table
+  std::int64_t total = 0;         // steps of the whole file
+  std::int64_t base = 0;          // steps done before the present statement
+  std::int64_t share = 0;         // steps of the present statement
+  std::int64_t calls = 0;         // texts converted by the present statement
   std::int64_t per_row = 1;       // text columns of the present table
+  std::int64_t ops = 0;           // thousands of virtual-machine steps of an index build
+  std::int64_t ops_per_row = 1;   // about as many per row of the index build
   std::int64_t told_percent = -1;
   std::exception_ptr failure;     // thrown by the progress callback
 
-  void Tell(std::int64_t rows) {
-    if (!*progress || total == 0) return;
-    const std::int64_t percent = total > 0 ? rows * 100 / total : 100;
-    if (percent == told_percent) return;
+  // Tells `done` steps when the whole per cent has changed; false (with
+  // the failure kept) when the callback threw.
+  bool Tell(std::int64_t done) {
+    if (!*progress || total == 0) return true;
+    const std::int64_t percent = done * 100 / total;
+    if (percent == told_percent) return true;
     told_percent = percent;
-    (*progress)(*file, rows, total);
+    try {
+      (*progress)(*file, done, total);
+    } catch (...) {
+      failure = std::current_exception();
+      return false;
+    }
+    return true;
   }
+  // Within the present statement, `steps` of its share done.
+  bool TellWithin(std::int64_t steps) { return Tell(base + std::min(steps, share - 1)); }
 };
 
 void ConvertText(sqlite3_context* context, int, sqlite3_value** args) {
@@ -53,14 +69,19 @@ void ConvertText(sqlite3_context* context, int, sqlite3_value** args) {
   std::string text = Trimmed(platform::Cp437ToUtf8(
       std::string_view(static_cast<const char*>(bytes), bytes ? static_cast<std::size_t>(size) : 0)));
   sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-  if (++conversion->calls % conversion->per_row == 0) {
-    try {
-      conversion->Tell(conversion->done + conversion->calls / conversion->per_row);
-    } catch (...) {
-      conversion->failure = std::current_exception();
-      sqlite3_result_error(context, "the conversion was stopped", -1);
-    }
+  if (++conversion->calls % conversion->per_row == 0 &&
+      !conversion->TellWithin(conversion->calls / conversion->per_row)) {
+    sqlite3_result_error(context, "the conversion was stopped", -1);
   }
+}
+
+// Called every thousand virtual-machine steps of an index build: SQLite
+// takes about 8 steps for each row it reads and sorts and one more for each
+// column of the index.
+int IndexBuildStep(void* data) {
+  auto* conversion = static_cast<Conversion*>(data);
+  ++conversion->ops;
+  return conversion->TellWithin(conversion->ops * 1000 / conversion->ops_per_row) ? 0 : 1;
 }
 
 std::string Quote(const std::string& name) {
@@ -105,6 +126,7 @@ struct EngineTable {
   std::vector<std::string> texts;    // columns of text affinity
   std::vector<std::string> indexes;  // names
   std::vector<std::string> index_sql;
+  std::vector<std::int64_t> index_columns;
   std::int64_t rows = 0;
 };
 
@@ -145,6 +167,20 @@ int FindTables(sqlite3* db, std::vector<std::string>& tables, std::vector<Engine
                  t.index_sql);
     }
     if (rc == SQLITE_OK) rc = Number(db, "SELECT count(*) FROM " + Quote(table), t.rows);
+    for (const std::string& index : t.indexes) {
+      if (rc != SQLITE_OK) break;
+      std::int64_t columns = 0;
+      sqlite3_stmt* info = nullptr;
+      rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM pragma_index_info(?1)", -1, &info, nullptr);
+      if (rc != SQLITE_OK) break;
+      sqlite3_bind_text(info, 1, index.c_str(), -1, SQLITE_TRANSIENT);
+      if ((rc = sqlite3_step(info)) == SQLITE_ROW) {
+        columns = sqlite3_column_int64(info, 0);
+        rc = SQLITE_OK;
+      }
+      sqlite3_finalize(info);
+      t.index_columns.push_back(columns);
+    }
     if (rc != SQLITE_OK) return rc;
     engine.push_back(std::move(t));
   }
@@ -162,14 +198,16 @@ int Convert(sqlite3* db, Conversion& conversion, bool& converted) {
   if (rc != SQLITE_OK) return rc;
   // A file of other tables only is not the engine's to mark.
   if (!tables.empty() && engine.empty()) return SQLITE_OK;
-  for (const EngineTable& t : engine) conversion.total += t.rows;
-  conversion.Tell(0);
+  for (const EngineTable& t : engine) {
+    if (!t.texts.empty()) conversion.total += t.rows * static_cast<std::int64_t>(1 + t.indexes.size());
+  }
+  if (!conversion.Tell(0)) return SQLITE_ABORT;
   for (const EngineTable& t : engine) {
     if (t.texts.empty() || t.rows == 0) continue;
     converted = true;
     // The indexes go while the texts change and are made again over the
     // new texts: one sorted build each, instead of an index entry moved
-    // for every text.
+    // for every text (four times as fast on a million appointments).
     for (const std::string& index : t.indexes) {
       rc = sqlite3_exec(db, ("DROP INDEX " + Quote(index)).c_str(), nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) return rc;
@@ -179,14 +217,19 @@ int Convert(sqlite3* db, Conversion& conversion, bool& converted) {
       sql += (i ? ", " : "") + Quote(t.texts[i]) + "=" + kConvertFunction + "(" + Quote(t.texts[i]) + ")";
     }
     conversion.calls = 0;
+    conversion.share = t.rows;
     conversion.per_row = static_cast<std::int64_t>(t.texts.size());
     rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
-    conversion.done += t.rows;
-    conversion.Tell(conversion.done);
-    for (const std::string& index : t.index_sql) {
-      rc = sqlite3_exec(db, index.c_str(), nullptr, nullptr, nullptr);
+    conversion.base += t.rows;
+    for (std::size_t i = 0; i < t.index_sql.size(); ++i) {
+      conversion.ops = 0;
+      conversion.ops_per_row = 8 + t.index_columns[i];
+      sqlite3_progress_handler(db, 1000, IndexBuildStep, &conversion);
+      rc = sqlite3_exec(db, t.index_sql[i].c_str(), nullptr, nullptr, nullptr);
+      sqlite3_progress_handler(db, 0, nullptr, nullptr);
       if (rc != SQLITE_OK) return rc;
+      conversion.base += t.rows;
     }
   }
   return sqlite3_exec(db, ("PRAGMA user_version=" + std::to_string(kTextFormat)).c_str(), nullptr, nullptr,
@@ -228,6 +271,7 @@ int ConvertToTextFormat(sqlite3* db, const std::string& file, const ConversionPr
     }
     if (rc == SQLITE_OK && !conversion.failure) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && !conversion.failure) conversion.Tell(conversion.total);
   }
   sqlite3_create_function_v2(db, kConvertFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
   if (conversion.failure) {

@@ -57,7 +57,7 @@ int FileFormat(sqlite3* db, int& rc);
 // table at all is only marked; one whose tables are none of the engine's
 // is left as it is. Returns SQLITE_OK, or the code of the SQLite failure
 // that stopped the work, which is then rolled back. An exception thrown by
-// `progress` rolls the work back too and is passed on. `converted` tells
+// `progress` before the end rolls the work back too; it is passed on. `converted` tells
 // whether any texts were converted.
 int ConvertToTextFormat(sqlite3* db, const std::string& file, const ConversionProgress& progress,
                         bool& converted);

@@ -37,9 +37,10 @@ enum class OpenMode {
 };
 
 // Told while a file of the earlier text format is converted as it is
-// opened (isam.h): the file, the rows converted so far and the rows to
-// convert. It is told at the start (done 0), as the rows go by, and once
-// more with done equal to total while the indexes are made again.
+// opened (isam.h): the file, and how far the work has come (`done` out of
+// `total` steps: one a row for its texts and one a row for each index made
+// again). It is told at the start (done 0), at each whole per cent, and at
+// the end (done equal to total) once the converted file is committed.
 using ConversionProgress =
     std::function<void(const std::string& file, std::int64_t done, std::int64_t total)>;
 

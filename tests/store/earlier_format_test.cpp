@@ -106,7 +106,6 @@ std::vector<std::string> NamesInOrder(Isam& isam, const char* index) {
 struct Told {
   std::string file;
   std::int64_t done, total;
-  bool operator==(const Told&) const = default;
 };
 
 TEST(EarlierFormat, IsConvertedOnceAndKeepsItsTextsOrderAndEqualKeys) {
@@ -163,8 +162,10 @@ TEST(EarlierFormat, IsConvertedOnceAndKeepsItsTextsOrderAndEqualKeys) {
     isam.MoveNext(kTimeChannel);
     EXPECT_EQ(isam.CurrentRecordId(kTimeChannel), 2) << "the same key in capitals, next by record id";
   }
-  // Told from the start to the end of each file, as the rows go by.
-  for (const auto& [file, total] : {std::pair<std::string, std::int64_t>{"Calendar.MDB", 4}, {"Names.MDB", 14}}) {
+  // Told from the start to the end of each file, as the rows go by: a step
+  // for each row's texts and for each row of each index made again.
+  for (const auto& [file, total] :
+       {std::pair<std::string, std::int64_t>{"Calendar.MDB", 4 * 3}, {"Names.MDB", 14 * 5}}) {
     std::vector<std::int64_t> dones;
     for (const Told& t : told) {
       if (t.file != file) continue;
