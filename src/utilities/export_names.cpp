@@ -25,8 +25,17 @@ constexpr int kNames = store::kNamesChannel;
 // The name the file is written under until it is complete.
 constexpr const char* kWorkFile = "Names.$$$";
 
-// One field between double quotes; a quote inside it stays as it is.
-std::string Quoted(std::string_view field) { return "\"" + std::string(field) + "\""; }
+// One field between double quotes; a quote inside it is doubled, as every
+// reader of comma-delimited files takes it (left single, it would end the
+// field there and shift every later column of the line).
+std::string Quoted(std::string_view field) {
+  std::string out = "\"";
+  for (char c : field) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
 
 std::string Joined(const std::vector<std::string>& fields) {
   std::string line;
@@ -69,7 +78,10 @@ std::string MergeZip(std::string_view zip) {
 class ReplacingFile {
  public:
   explicit ReplacingFile(std::string target) : target_(std::move(target)) {
-    Guarded([&] { writer_.emplace(kWorkFile); });
+    Guarded([&] {
+      writer_.emplace(kWorkFile, platform::TextFileWriter::Mode::kReplace,
+                      platform::TextFileWriter::Text::kForOtherPrograms);
+    });
   }
   ~ReplacingFile() {
     if (finished_ || !writer_) return;
