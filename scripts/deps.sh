@@ -4,7 +4,7 @@
 # are in place.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libsqlite3-dev libncurses-dev
-          libgtest-dev libgmock-dev libbenchmark-dev tmux sqlite3)
+          libgtest-dev libgmock-dev libbenchmark-dev tmux sqlite3 python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
