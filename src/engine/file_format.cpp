@@ -243,7 +243,8 @@ std::string StoredText(std::string_view text, int width) {
 }
 
 void RecordText(std::string_view stored, int width, std::string& out) {
-  out = platform::Utf8ToCp437(stored);
+  out.clear();  // keeps the room of the record's last text
+  platform::AppendUtf8AsCp437(out, stored);
   out.resize(static_cast<std::size_t>(width), ' ');
 }
 

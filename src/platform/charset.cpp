@@ -2,6 +2,7 @@
 // import files.
 #include "platform/charset.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -98,23 +99,24 @@ OutputEncoder::OutputEncoder(const std::string& charset) {
   }
 }
 
-std::string OutputEncoder::Encode(std::string_view cp437) {
-  if (kind_ == Kind::kCp437) return std::string(cp437);
-  // Runs of text go through the table; the layout codes between them
-  // pass as they are.
-  std::string utf8;
-  utf8.reserve(cp437.size());
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= cp437.size(); ++i) {
-    if (i < cp437.size() && !IsLayoutCode(static_cast<std::uint8_t>(cp437[i]))) continue;
-    utf8 += Cp437ToUtf8(cp437.substr(start, i - start));
-    if (i < cp437.size()) utf8.push_back(cp437[i]);
-    start = i + 1;
+std::string_view OutputEncoder::Encode(std::string_view cp437, std::string& buffer) {
+  if (kind_ == Kind::kCp437) return cp437;
+  // Plain ASCII and the layout codes are the same in UTF-8.
+  if (kind_ == Kind::kUtf8 && std::all_of(cp437.begin(), cp437.end(), [](char c) {
+        const auto code = static_cast<std::uint8_t>(c);
+        return (code >= 32 && code < 127) || IsLayoutCode(code);
+      })) {
+    return cp437;
   }
-  if (kind_ == Kind::kUtf8) return utf8;
-  std::string out;
-  iconv_->Convert(utf8, out, false);
-  return out;
+  std::string utf8;
+  AppendCp437AsUtf8(utf8, cp437, true);
+  buffer.clear();
+  if (kind_ == Kind::kUtf8) {
+    buffer.swap(utf8);
+  } else {
+    iconv_->Convert(utf8, buffer, false);
+  }
+  return buffer;
 }
 
 std::string DecodeImportBytes(std::string_view bytes, const std::string& charset) {

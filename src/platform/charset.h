@@ -41,9 +41,10 @@ class OutputEncoder {
   // The set named; "" is UTF-8. Throws ProgramError for a set iconv lacks.
   explicit OutputEncoder(const std::string& charset);
 
-  // The text in the set; a stateful set (UTF-16, say) goes on from the
-  // last call, so one encoder serves one file or job.
-  std::string Encode(std::string_view cp437);
+  // The text in the set: `cp437` itself when it reads the same there, or
+  // the converted text, held in `buffer`. A stateful set (UTF-16, say) goes
+  // on from the last call, so one encoder serves one file or job.
+  std::string_view Encode(std::string_view cp437, std::string& buffer);
 
  private:
   enum class Kind { kUtf8, kCp437, kOther };

@@ -87,18 +87,52 @@ std::optional<int> UnicodeToCp437(char32_t c) {
   return codes[c];
 }
 
+namespace {
+
+// The UTF-8 form of every code, made once: at most 3 bytes, since every
+// character of the table lies below U+10000.
+struct Utf8Form {
+  char bytes[3];
+  std::uint8_t length;
+};
+const std::array<Utf8Form, 256>& Utf8Forms() {
+  static const auto forms = [] {
+    std::array<Utf8Form, 256> t{};
+    for (int code = 0; code < 256; ++code) {
+      std::string utf8;
+      AppendUtf8(utf8, Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+      for (std::size_t i = 0; i < utf8.size(); ++i) t[code].bytes[i] = utf8[i];
+      t[code].length = static_cast<std::uint8_t>(utf8.size());
+    }
+    return t;
+  }();
+  return forms;
+}
+
+}  // namespace
+
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
-  out.reserve(cp437.size());
+  AppendCp437AsUtf8(out, cp437);
+  return out;
+}
+
+void AppendCp437AsUtf8(std::string& out, std::string_view cp437, bool layout_codes_as_they_are) {
+  const std::array<Utf8Form, 256>& forms = Utf8Forms();
+  const std::size_t start = out.size();
+  out.resize(start + 3 * cp437.size());
+  char* p = out.data() + start;
   for (char c : cp437) {
     const auto code = static_cast<std::uint8_t>(c);
-    if (code >= 32 && code < 127) {
-      out.push_back(c);
+    if ((code >= 32 && code < 127) ||
+        (layout_codes_as_they_are && (code == 9 || code == 10 || code == 12 || code == 13))) {
+      *p++ = c;
     } else {
-      AppendUtf8(out, Cp437ToUnicode(code));
+      const Utf8Form& f = forms[code];
+      for (std::uint8_t i = 0; i < f.length; ++i) *p++ = f.bytes[i];
     }
   }
-  return out;
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 namespace {
@@ -121,8 +155,17 @@ void AppendNearest(std::string& out, std::string_view utf8) {
 
 std::string Utf8ToCp437(std::string_view utf8) {
   std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
+  AppendUtf8AsCp437(out, utf8);
+  return out;
+}
+
+void AppendUtf8AsCp437(std::string& out, std::string_view utf8) {
+  // Plain printable ASCII is the same in both: runs of it are copied whole.
+  std::size_t plain = 0;
+  while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain]) - 32u < 95u) ++plain;
+  out.append(utf8.data(), plain);
+  if (plain == utf8.size()) return;
+  for (std::size_t i = plain; i < utf8.size();) {
     auto b = static_cast<unsigned char>(utf8[i]);
     if (b < 0x80) {
       out.push_back(b < 32 || b == 127 ? ' ' : static_cast<char>(b));
@@ -155,7 +198,6 @@ std::string Utf8ToCp437(std::string_view utf8) {
       AppendNearest(out, utf8.substr(start, i - start));
     }
   }
-  return out;
 }
 
 }  // namespace pelm::platform

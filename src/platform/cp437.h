@@ -25,6 +25,10 @@ bool IsBoxDrawing(std::uint8_t code);
 // and 127 as their graphic characters and 0 as a blank, so that
 // Utf8ToCp437 gives every code back.
 std::string Cp437ToUtf8(std::string_view cp437);
+// The same, appended to `out`; with `layout_codes_as_they_are` the codes 9,
+// 10, 12 and 13 (tab, line feed, form feed, carriage return) pass as
+// themselves, the layout of a file or a print job rather than its text.
+void AppendCp437AsUtf8(std::string& out, std::string_view cp437, bool layout_codes_as_they_are = false);
 // UTF-8 as record text. A character of the table becomes its code; one
 // without a code page 437 form becomes its nearest form, as glibc's iconv
 // transliterates it in the C.UTF-8 locale ("€" -> "EUR", "Ł" ->
@@ -34,6 +38,8 @@ std::string Cp437ToUtf8(std::string_view cp437);
 // text ("€" -> "EUR"): the caller cuts it to its field, and since every
 // code is one byte, a cut never splits a character.
 std::string Utf8ToCp437(std::string_view utf8);
+// The same, appended to `out`.
+void AppendUtf8AsCp437(std::string& out, std::string_view utf8);
 // Appends the UTF-8 form of `c`.
 void AppendUtf8(std::string& out, char32_t c);
 

@@ -77,9 +77,7 @@ TextFileWriter::~TextFileWriter() {
 
 void TextFileWriter::Write(std::string_view text) {
   if (file_ == nullptr) throw ProgramError(name_, "the file is closed");
-  std::string encoded;
-  if (encoder_) encoded = encoder_->Encode(text);
-  const std::string_view bytes = encoder_ ? std::string_view(encoded) : text;
+  const std::string_view bytes = encoder_ ? encoder_->Encode(text, encoded_) : text;
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
     throw ProgramError(name_, "cannot be written: " + Cause(errno));
 }

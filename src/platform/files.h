@@ -52,6 +52,7 @@ class TextFileWriter {
   std::string name_;
   std::FILE* file_ = nullptr;
   std::unique_ptr<OutputEncoder> encoder_;  // for kForOtherPrograms
+  std::string encoded_;                      // its last text
 };
 
 // A text file read line by line.

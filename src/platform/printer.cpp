@@ -114,7 +114,7 @@ void PrintJob::OpenCommand(const std::string& command) {
 
 void PrintJob::Write(std::string_view text) {
   if (out_ == nullptr) Fail("the print job to " + destination_ + " is closed");
-  const std::string bytes = encoder_->Encode(text);
+  const std::string_view bytes = encoder_->Encode(text, encoded_);
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size())
     Fail(destination_ + " cannot be written: " + Cause(errno));
 }

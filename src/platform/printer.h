@@ -71,6 +71,7 @@ class PrintJob {
 
   std::string destination_;
   std::unique_ptr<OutputEncoder> encoder_;
+  std::string encoded_;  // its last text
   std::FILE* out_ = nullptr;
   pid_t child_ = -1;
   bool pipe_signal_saved_ = false;

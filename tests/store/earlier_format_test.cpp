@@ -170,7 +170,9 @@ TEST(EarlierFormat, IsConvertedOnceAndKeepsItsTextsOrderAndEqualKeys) {
     for (const Told& t : told) {
       if (t.file != file) continue;
       EXPECT_EQ(t.total, total) << file;
-      if (!dones.empty()) EXPECT_GE(t.done, dones.back()) << file;
+      if (!dones.empty()) {
+        EXPECT_GE(t.done, dones.back()) << file;
+      }
       dones.push_back(t.done);
     }
     ASSERT_GE(dones.size(), 2u) << file;
