@@ -10,8 +10,8 @@
 //   size     Names.MDB and Calendar.MDB per record, against the same rows,
 //            trimmed, in a bare table (with and without the same indexes);
 //   convert  Calendar.MDB of 1,000,000 entries of the earlier format,
-//            converted as it is opened, against the same rewrite in SQL with
-//            SQLite's rtrim.
+//            converted (and packed) as it is opened, against the same
+//            rewrite in SQL with SQLite's rtrim.
 //
 // Each line is the best of three runs, in processor time. The files are made in a scratch
 // directory under PELM_BENCH_CACHE (or the temporary directory).
@@ -439,7 +439,7 @@ void BenchConvert() {
                  "COMMENT1=rtrim(COMMENT1), COMMENT2=rtrim(COMMENT2);"
                  "CREATE INDEX \"Time.Permanent\" ON \"Time\"(\"MERIDIAN\", \"DATE\", \"EVENT\", isam_seq);"
                  "CREATE INDEX \"Time.CalDate\" ON \"Time\"(\"DATE\", \"TIME\", \"EVENT\", isam_seq);"
-                 "PRAGMA user_version=1; COMMIT;",
+                 "PRAGMA user_version=1; COMMIT; VACUUM;",
                  nullptr, nullptr, nullptr);
     sqlite3_close(db);
   });

@@ -272,6 +272,10 @@ int ConvertToTextFormat(sqlite3* db, const std::string& file, const ConversionPr
     }
     if (rc == SQLITE_OK && !conversion.failure) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // The texts lost their padding: packed, the file gives back about two
+    // thirds of its size. Packing is a step of its own, which leaves the
+    // converted file as it is when it cannot be done (a full disk, say).
+    if (rc == SQLITE_OK && !conversion.failure && converted) sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK && !conversion.failure) conversion.Tell(conversion.total);
   }
   sqlite3_create_function_v2(db, kConvertFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);

@@ -127,12 +127,11 @@ std::string PackFile(const std::string& given) {
     if (rc != SQLITE_DONE) c.Fail(rc);
   }
   // A file of the earlier text format is packed in the present one: the
-  // copy is converted, and packed again to give back what the blanks took.
+  // copy is converted (and packed again).
   bool converted = false;
   if (format == 0) {
     Connection copy(packed.path());
     converted = ConvertNewVersion(copy, name);
-    if (converted) copy.Exec("VACUUM");
   }
   const long long before = SizeOf(name);
   KeepAsBackup(name, backup);
