@@ -431,8 +431,9 @@ MapOutcome MapColumns(Context& ctx, const ImportFile& file, std::vector<std::str
 }
 
 // Whether the first line is imported as a card (true) or left out
-// (false); nullopt for Esc.
+// (false); nullopt for Esc. The map comes back when it is answered.
 std::optional<bool> AskFirstLine(Context& ctx, const ImportFile& file) {
+  SaveRegion(ctx, 10, 15, 50, 8);
   DrawBox(ctx, 10, 15, 50, 8, 9, 15);
   PrintAt(ctx, 12, 18, "The first line of the file reads :");
   std::string line;
@@ -445,9 +446,13 @@ std::optional<bool> AskFirstLine(Context& ctx, const ImportFile& file) {
   for (;;) {
     HideCursor(ctx);
     const platform::Key key = ctx.console.WaitKey();
-    if (key == keys::Esc) return std::nullopt;
-    if (!key.extended && (key.code == 'Y' || key.code == 'y')) return true;
-    if (!key.extended && (key.code == 'N' || key.code == 'n')) return false;
+    const bool yes = !key.extended && (key.code == 'Y' || key.code == 'y');
+    const bool no = !key.extended && (key.code == 'N' || key.code == 'n');
+    if (key == keys::Esc || yes || no) {
+      RestoreRegion(ctx);
+      if (key == keys::Esc) return std::nullopt;
+      return yes;
+    }
     Beep(ctx);
   }
 }
