@@ -148,8 +148,10 @@ std::string ImportText() {
   return text;
 }
 
-void ImportThroughTheScreen(const fs::path& dir) {
-  namespace k = platform::keys;
+// Runs `screen` in `dir` on a program context opened as at start-up, with
+// the keys `keys` puts into the script.
+void OnScreen(const fs::path& dir, const std::function<void(QuietConsole&)>& keys,
+              const std::function<void(Context&)>& screen) {
   const fs::path old = fs::current_path();
   fs::current_path(dir);
   {
@@ -157,18 +159,30 @@ void ImportThroughTheScreen(const fs::path& dir) {
     platform::FixedClock clock{platform::DateTime{2026, 7, 17, 9, 0, 0}};
     Context ctx(console, clock);
     if (!store::OpenDatabase(ctx.isam, ctx.GroupTable)) std::abort();
-    // Group A; name, business, street, city, state, zip, work phone and
-    // the first comment; the first line is a card.
-    console.Type("A1\r2\r\r3\r\r4\r5\r6\r7\r\r\r\r\r\r8");
-    console.Key(k::F(7));
-#ifndef PELM_BENCH_NO_FIRST_LINE_QUESTION
-    console.Type("y");
-#endif
-    console.Key(k::Enter);
-    ImportNames(ctx);
-    if (ctx.isam.RecordCount(store::kNamesChannel) != kLines) std::abort();
+    keys(console);
+    screen(ctx);
   }
   fs::current_path(old);
+}
+
+void ImportThroughTheScreen(const fs::path& dir) {
+  namespace k = platform::keys;
+  OnScreen(
+      dir,
+      [](QuietConsole& console) {
+        // Group A; name, business, street, city, state, zip, work phone
+        // and the first comment; the first line is a card.
+        console.Type("A1\r2\r\r3\r\r4\r5\r6\r7\r\r\r\r\r\r8");
+        console.Key(k::F(7));
+#ifndef PELM_BENCH_NO_FIRST_LINE_QUESTION
+        console.Type("y");
+#endif
+        console.Key(k::Enter);
+      },
+      [](Context& ctx) {
+        ImportNames(ctx);
+        if (ctx.isam.RecordCount(store::kNamesChannel) != kLines) std::abort();
+      });
 }
 
 // The floor: the lines split at the commas (the fields hold none) and the
@@ -246,17 +260,8 @@ fs::path CardsDir() {
 
 void ExportThroughTheScreen(const fs::path& dir) {
   namespace k = platform::keys;
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  {
-    QuietConsole console;
-    platform::FixedClock clock{platform::DateTime{2026, 7, 17, 9, 0, 0}};
-    Context ctx(console, clock);
-    if (!store::OpenDatabase(ctx.isam, ctx.GroupTable)) std::abort();
-    console.Keys({k::F(1), k::F(1), k::Esc});
-    ExportNames(ctx);
-  }
-  fs::current_path(old);
+  OnScreen(
+      dir, [](QuietConsole& console) { console.Keys({k::F(1), k::F(1), k::Esc}); }, ExportNames);
 }
 
 void ExportRaw(const fs::path& dir) {

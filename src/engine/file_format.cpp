@@ -5,6 +5,7 @@
 #include <exception>
 #include <vector>
 
+#include "engine/quote.h"
 #include "platform/cp437.h"
 
 namespace pelm::engine {
@@ -82,15 +83,6 @@ int IndexBuildStep(void* data) {
   auto* conversion = static_cast<Conversion*>(data);
   ++conversion->ops;
   return conversion->TellWithin(conversion->ops * 1000 / conversion->ops_per_row) ? 0 : 1;
-}
-
-std::string Quote(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
 }
 
 // Rows of the one-column query `sql` with ?1 bound to `arg` (when given).

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/file_format.h"
+#include "engine/quote.h"
 
 namespace pelm::engine {
 namespace {
@@ -24,16 +25,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     if (Fold(a[i]) != Fold(b[i])) return false;
   }
   return true;
-}
-
-std::string Quote(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  out += '"';
-  return out;
 }
 
 std::string Param(std::size_t n) { return "?" + std::to_string(n); }
