@@ -31,8 +31,8 @@ constexpr NoticeLine kNotice[] = {
     {13, 14, "In the forms, F1 or ESC leaves, F2 starts over, F7 commits,"},
     {14, 14, "F8 and F9 step through the records, ALT+H shows help."},
     {16, 14, "Appointments and cards are kept in Calendar.MDB and"},
-    {17, 14, "Names.MDB in the current working directory; run pelmutl"},
-    {18, 14, "now and then to repair and compact them."},
+    {17, 14, "Names.MDB in the data directory; run pelmutl now and"},
+    {18, 14, "then to repair and compact them."},
 };
 
 // A data directory without Manager.MDB gets the installed one, so that a
@@ -40,8 +40,7 @@ constexpr NoticeLine kNotice[] = {
 void PlaceHelpFile(StartupFiles* files) {
   if (files == nullptr || files->installed_manager.empty() || platform::FileExists(store::kManagerFile)) return;
   platform::CopyFileIn(files->installed_manager, store::kManagerFile);
-  files->notice = std::string("copied the help file ") + store::kManagerFile + " from " + files->installed_manager +
-                  " into the data directory";
+  files->notice = std::string(store::kManagerFile) + " copied from " + files->installed_manager;
 }
 
 // Opens the database; on a Manager.MDB that cannot be used, shows the

@@ -173,7 +173,7 @@ TEST(Startup, AMissingManagerIsCopiedFromTheInstallationAndTheStartGoesOn) {
   w.con().Keys({keys::F(1)});
   EXPECT_EQ(RunPelm(w.ctx(), "N", &files), 0);
   EXPECT_EQ(w.con().KeysLeft(), 0u);
-  EXPECT_EQ(files.notice, "copied the help file Manager.MDB from " + installed + " into the data directory");
+  EXPECT_EQ(files.notice, "Manager.MDB copied from " + installed);
   std::ifstream copy("Manager.MDB", std::ios::binary), shipped(installed, std::ios::binary);
   EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(copy), {}, std::istreambuf_iterator<char>(shipped), {}));
   EXPECT_TRUE(Exists("Names.MDB"));

@@ -99,8 +99,7 @@ TEST_F(StartupEndToEnd, WithoutManagerTheBuiltOneIsCopiedIn) {
   ASSERT_TRUE(Ended(s)) << s.Screen();
   // The note may take two rows of the terminal.
   const std::vector<std::string> rows = s.Capture();
-  EXPECT_EQ((RowOf(rows, 1) + RowOf(rows, 2)).rfind("pelm: copied the help file Manager.MDB from " + kManager, 0), 0u)
-      << s.Screen();
+  EXPECT_EQ(RowOf(rows, 1) + RowOf(rows, 2), "pelm: Manager.MDB copied from " + kManager) << s.Screen();
   EXPECT_EQ(FileText(dir_ / "Manager.MDB"), FileText(kManager));
 }
 
