@@ -28,14 +28,11 @@ volatile std::sig_atomic_t stop_signal = 0;
 
 void NoteStop(int signal) { stop_signal = signal; }
 
-const pelm::platform::OptionSpec kOptions[] = {pelm::platform::kHelp, pelm::platform::kVersion,
-                                                pelm::platform::kDir};
-
 const pelm::platform::ProgramSpec kProgram{
     .name = "pelmutl",
     .operands = "",
     .summary = "Repair and compact the PELM database files of the data directory.",
-    .options = kOptions,
+    .options = pelm::platform::kCommonOptions,
     .details =
         "It writes the batch PelmTmp.BAT, carries it out and deletes it: the old .bak\n"
         "files go, then isamrepr repairs and isampack compacts each of Names.MDB,\n"

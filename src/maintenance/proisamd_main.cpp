@@ -11,14 +11,11 @@
 
 namespace {
 
-const pelm::platform::OptionSpec kOptions[] = {pelm::platform::kHelp, pelm::platform::kVersion,
-                                                pelm::platform::kDir};
-
 const pelm::platform::ProgramSpec kProgram{
     .name = "proisamd",
     .operands = "[/Ib:N | /d]...",
     .summary = "The PELM engine's driver: loading (/I...) and unloading (/d) it succeed quietly.",
-    .options = kOptions,
+    .options = pelm::platform::kCommonOptions,
     .details = "The engine is part of each PELM program, so there is nothing to load or unload;\n"
                "the maintenance batch of pelmutl still calls the driver as it always has.\n",
     .min_operands = 0,

@@ -20,16 +20,13 @@
 
 namespace pelm::maintenance {
 
-inline constexpr platform::OptionSpec kUpkeepToolOptions[] = {platform::kHelp, platform::kVersion,
-                                                              platform::kDir};
-
 // The tool's command line: `summary` says what it does to the file.
 inline platform::ProgramSpec UpkeepToolSpec(const char* tool, const char* summary) {
   return platform::ProgramSpec{
       .name = tool,
       .operands = "FILE",
       .summary = summary,
-      .options = kUpkeepToolOptions,
+      .options = platform::kCommonOptions,
       .details =
           "FILE is taken in the data directory (with --dir or PELM_DIR) and found\n"
           "without regard to letter case. pelmutl runs this tool over each database file.\n",

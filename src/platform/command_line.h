@@ -45,6 +45,9 @@ inline constexpr OptionSpec kVersion{kVersionOption, 'V', "version", "", "show t
 inline constexpr OptionSpec kDir{kDirOption, '\0', "dir", "DIR",
                                  "use the data files in DIR (default: the current directory)"};
 
+// The options of a program that takes no others.
+inline constexpr OptionSpec kCommonOptions[] = {kHelp, kVersion, kDir};
+
 // The environment variable that names the data directory when --dir does not.
 inline constexpr const char* kDirVariable = "PELM_DIR";
 

@@ -54,13 +54,8 @@ TEST_F(InstalledEndToEnd, AFirstStartTakesTheInstalledHelpFileAndPelmutlFindsIts
   {
     TmuxSession s({prefix_ + "/bin/pelm", "--dir", dir_.string()}, options);
     ASSERT_TRUE(s.Started()) << s.Error();
-    ASSERT_TRUE(s.WaitForRow(23, ">> Press any key to CONTINUE <<")) << s.Screen();
-    s.SendLiteral("x");
-    ASSERT_TRUE(s.WaitForRow(1, "ESC to Exit")) << s.Screen();
-    s.SendKeys({"Escape"});
-    ASSERT_TRUE(Ended(s)) << s.Screen();
-    const std::vector<std::string> rows = s.Capture();
-    EXPECT_EQ(RowOf(rows, 1) + RowOf(rows, 2), "pelm: Manager.MDB copied from " + installed) << s.Screen();
+    ASSERT_TRUE(ThroughTheMenuAndOut(s));
+    EXPECT_TRUE(SaysManagerWasCopied(s, installed));
   }
   EXPECT_EQ(FileText(dir_ / "Manager.MDB"), FileText(installed));
   EXPECT_EQ(Files(), (std::set<std::string>{"Calendar.MDB", "Manager.MDB", "Names.MDB"}));

@@ -92,14 +92,8 @@ TEST_F(StartupEndToEnd, AnUnknownSingleCharacterEndsAtOnceAndCreatesNoFile) {
 TEST_F(StartupEndToEnd, WithoutManagerTheBuiltOneIsCopiedIn) {
   TmuxSession s({kPelm}, Options());
   ASSERT_TRUE(s.Started()) << s.Error();
-  ASSERT_TRUE(s.WaitForRow(23, ">> Press any key to CONTINUE <<")) << s.Screen();
-  s.SendLiteral("x");
-  ASSERT_TRUE(s.WaitForRow(1, "ESC to Exit")) << s.Screen();
-  s.SendKeys({"Escape"});
-  ASSERT_TRUE(Ended(s)) << s.Screen();
-  // The note may take two rows of the terminal.
-  const std::vector<std::string> rows = s.Capture();
-  EXPECT_EQ(RowOf(rows, 1) + RowOf(rows, 2), "pelm: Manager.MDB copied from " + kManager) << s.Screen();
+  ASSERT_TRUE(ThroughTheMenuAndOut(s));
+  EXPECT_TRUE(SaysManagerWasCopied(s, kManager));
   EXPECT_EQ(FileText(dir_ / "Manager.MDB"), FileText(kManager));
 }
 
