@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -63,6 +65,33 @@ bool RemoveFile(const std::string& name) {
   if (std::remove(resolved.c_str()) == 0) return true;
   if (errno == ENOENT) return false;
   throw ProgramError(name, "cannot be deleted: " + Cause(errno));
+}
+
+void CopyFileIn(const std::string& from, const std::string& name) {
+  std::string bytes;
+  {
+    TextFileReader source(from);
+    for (std::string part; !(part = source.ReadBytes(1 << 16)).empty();) bytes += part;
+  }
+  const std::string passing = "." + name + "." + std::to_string(::getpid());
+  int fd = ::open(passing.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) throw ProgramError(name, "cannot be written: " + Cause(errno));
+  int error = 0;
+  for (std::size_t done = 0; done < bytes.size() && error == 0;) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      error = errno;
+    }
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(passing.c_str(), name.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(passing.c_str());
+    throw ProgramError(name, "cannot be written: " + Cause(error));
+  }
 }
 
 TextFileWriter::TextFileWriter(const std::string& name, Mode mode) : name_(name) {

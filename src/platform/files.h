@@ -20,6 +20,13 @@ bool FileExists(const std::string& name);
 // Removes the file of that name (any letter case); false when there was none.
 bool RemoveFile(const std::string& name);
 
+// Copies the file `from` (any path) into the working directory as `name`,
+// which must not exist yet. The copy is written under a passing name and
+// takes `name` only when it is whole, so a failure or a kill midway never
+// leaves a part of it under `name`. Throws ProgramError naming `name` (or
+// `from`, when that cannot be read).
+void CopyFileIn(const std::string& from, const std::string& name);
+
 // A text file written line by line. The file is created, or emptied when
 // it exists (kReplace), or written at its end (kAppend).
 class TextFileWriter {

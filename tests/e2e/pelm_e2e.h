@@ -76,4 +76,25 @@ inline bool Ended(const TmuxSession& s) {
   return exit && exit->status == 0 && exit->settings_kept;
 }
 
+// Passes the banner with a key, leaves the main menu with Esc and waits for
+// pelm to end by itself, with status 0 and the terminal given back.
+inline ::testing::AssertionResult ThroughTheMenuAndOut(TmuxSession& s) {
+  if (!s.WaitForRow(23, ">> Press any key to CONTINUE <<")) return ::testing::AssertionFailure() << s.Screen();
+  s.SendLiteral("x");
+  if (!s.WaitForRow(1, "ESC to Exit")) return ::testing::AssertionFailure() << s.Screen();
+  s.SendKeys({"Escape"});
+  if (!Ended(s)) return ::testing::AssertionFailure() << s.Screen();
+  return ::testing::AssertionSuccess();
+}
+
+// The line pelm leaves on standard error after a first start has copied
+// Manager.MDB from `installed` (on one or two rows at the top).
+inline ::testing::AssertionResult SaysManagerWasCopied(const TmuxSession& s, const std::string& installed) {
+  const std::vector<std::string> rows = s.Capture();
+  if (RowOf(rows, 1) + RowOf(rows, 2) == "pelm: Manager.MDB copied from " + installed) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << s.Screen();
+}
+
 }  // namespace pelm::e2e

@@ -1,13 +1,19 @@
-// Files in the working directory: names found without regard to case, and
-// text files of CR LF lines.
+// Files in the working directory: names found without regard to case, text
+// files of CR LF lines, and copies brought in whole.
 #include "platform/files.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "engine/child_process.h"
 #include "platform/error.h"
 #include "support/world.h"
 
@@ -84,6 +90,46 @@ TEST(Files, FailuresNameTheFile) {
   std::string line;
   EXPECT_THROW(TextFileReader("Pelmimpt.ASC").ReadLine(line), ProgramError);
   EXPECT_THROW(TextFileReader("Pelmimpt.ASC").AtEnd(), ProgramError);
+}
+
+// A copy takes its name only when it is whole, with the permissions a new
+// file gets; a source that cannot be read leaves nothing behind.
+TEST(Files, ACopyIsBroughtInWholeOrNotAtAll) {
+  pelm::testing::TempDir dir;
+  std::filesystem::create_directory("shipped");
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  std::ofstream("shipped/Manager.MDB", std::ios::binary) << bytes;
+  ::chmod("shipped/Manager.MDB", 0444);
+
+  const mode_t mask = ::umask(022);
+  CopyFileIn("shipped/Manager.MDB", "Manager.MDB");
+  ::umask(mask);
+  EXPECT_EQ(Contents("Manager.MDB"), bytes);
+  struct stat st;
+  ASSERT_EQ(::stat("Manager.MDB", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+  // A disk that fills midway: the part written goes again.
+  const std::string full = pelm::testing::RunInChild([] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      CopyFileIn("shipped/Manager.MDB", "Full.MDB");
+    } catch (const ProgramError& e) {
+      return std::string(e.what());
+    }
+    return std::string("the copy did not fail");
+  });
+  EXPECT_EQ(full, "Full.MDB: cannot be written: the disk is full");
+
+  std::filesystem::create_directory("unreadable");
+  EXPECT_THROW(CopyFileIn("unreadable", "Other.MDB"), ProgramError);
+  EXPECT_THROW(CopyFileIn("missing", "Other.MDB"), ProgramError);
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"Manager.MDB", "shipped", "unreadable"}));
 }
 
 }  // namespace
