@@ -6,6 +6,7 @@
 #include "appointments/todays_activities.h"
 #include "names/card_session.h"
 #include "platform/adapter.h"
+#include "platform/cp437.h"
 #include "app/menus.h"
 #include "shell/screen.h"
 #include "shell/text.h"
@@ -53,7 +54,9 @@ std::string CommandText(int argc, char** argv) {
     if (i > 1) text += ' ';
     text += argv[i];
   }
-  return Upper(LTrim(text));
+  // The arguments come in UTF-8; the program counts and compares the
+  // characters of the records, so "é" (two bytes) is one character.
+  return Upper(LTrim(platform::Utf8ToCp437(text)));
 }
 
 void FrameScreen(Context& ctx) {

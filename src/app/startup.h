@@ -8,8 +8,9 @@
 
 namespace pelm {
 
-// The command text: the program's arguments joined by blanks, leading
-// blanks removed and the letters a-z turned into A-Z.
+// The command text: the program's arguments (UTF-8) joined by blanks, in
+// the records' characters (code page 437), leading blanks removed and the
+// letters a-z turned into A-Z.
 std::string CommandText(int argc, char** argv);
 
 // Runs pelm for a command text on a context whose console is ready: detects

@@ -65,7 +65,8 @@ Outcome ReadTextLine(Context& ctx, int n, std::string& entry) {
       return Outcome::kLeft;
     }
     ctx.LastKey = 0;
-    if (n == kNameLine && RTrim(entry).empty()) {
+    // A name that cleans to nothing ("*", " * ") is refused as an empty one.
+    if (n == kNameLine && RTrim(CleanNameText(entry)).empty()) {
       NoNameMessage(ctx);
       PrintAt(ctx, line.row, line.value_col, stored + Blanks(5));
       start = stored;

@@ -36,7 +36,7 @@ std::string CleanNameText(std::string_view text) {
   std::string out;
   for (char ch : text) {
     const auto code = static_cast<unsigned char>(ch);
-    if (code == ' ' || (code > 32 && code <= 126 && ch != '*')) out.push_back(ch);
+    if (code == ' ' || (code > 32 && code != 127 && ch != '*')) out.push_back(ch);
   }
   return out;
 }
@@ -51,10 +51,14 @@ std::string CleanName(Context& ctx, std::string_view text) {
 std::string SurnameKey(std::string_view text) {
   const std::size_t star = text.find('*');
   if (star == std::string_view::npos) return Blanks(kKeyWidth);
-  // The characters after the "*" up to the name's last position.
+  // The characters after the "*" up to the name's last position. Blanks
+  // typed between the "*" and the surname are not part of it: a key that
+  // began with a blank would sort before every surname.
   const std::string_view head = text.substr(0, kNameWidth);
-  if (star + 1 >= head.size()) return Blanks(kKeyWidth);
-  return Pad(head.substr(star + 1, kKeyWidth), kKeyWidth);
+  std::size_t from = star + 1;
+  while (from < head.size() && head[from] == ' ') ++from;
+  if (from >= head.size()) return Blanks(kKeyWidth);
+  return Pad(head.substr(from, kKeyWidth), kKeyWidth);
 }
 
 // --- Telephone numbers -------------------------------------------------------
@@ -182,7 +186,8 @@ void ClearCard(Context& ctx) { ctx.CardBuffer = store::NameRecord{}; }
 
 CardCommit CommitNewCard(Context& ctx) {
   store::NameRecord& card = ctx.CardBuffer;
-  if (RTrim(card.NAME).empty()) return CardCommit::kNoName;
+  // A name that cleans to nothing ("*", "**") would be stored blank.
+  if (RTrim(CleanNameText(card.NAME)).empty()) return CardCommit::kNoName;
   if (!IsValidGroup(card.GROUP)) {
     Beep(ctx);
     return CardCommit::kBadGroup;

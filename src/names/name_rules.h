@@ -4,10 +4,11 @@
 // what a group letter may be, and how a new card is checked and stored.
 //
 // Stored forms (the fields of store::NameRecord, blank padded):
-//   NAME     the name as it is printed, without "*", control characters or
-//            characters above code 126.
+//   NAME     the name as it is printed, without "*" and control
+//            characters; accented letters (codes 128-255) are kept.
 //   EXT      the surname key: up to 10 characters after the first "*"
-//            typed in the name, exactly as typed; blank without a "*".
+//            typed in the name (blanks right after it skipped), exactly as
+//            typed; blank without a "*".
 //   ZIP      the digits only: 5 or 9 of them, or blank.
 //   phones   (WORK, HOME, FAX, MODEM, TELECOPY, BEEPER) the digits only: 7
 //            or 10 of them, or blank.
@@ -30,7 +31,8 @@ namespace pelm {
 // --- Names -------------------------------------------------------------------
 
 // The name without "*", without other characters of code 32 or below
-// (a blank stays) and without characters above code 126.
+// (a blank stays) and without code 127. Characters 128-255 (é, ü, ñ ...)
+// stay.
 std::string CleanNameText(std::string_view text);
 
 // Acts only when LastKey is 0 (Enter) or 7 (F7); otherwise returns an empty
@@ -39,8 +41,8 @@ std::string CleanNameText(std::string_view text);
 std::string CleanName(Context& ctx, std::string_view text);
 
 // The 10-character surname key of a typed name: the characters after its
-// first "*" (up to the name's 35th), at most 10, blank padded; 10 blanks
-// when there is no "*".
+// first "*" and the blanks that follow it (up to the name's 35th), at most
+// 10, blank padded; 10 blanks when there is no "*".
 std::string SurnameKey(std::string_view text);
 
 // --- Telephone numbers -------------------------------------------------------
@@ -54,6 +56,10 @@ std::string PhoneDisplay(std::string_view phone);
 // PhoneDisplay, and the caller's phone text set to blanks when its number
 // is zero or absent, so that a zero phone ends up blank in the record.
 std::string FormatPhone(std::string& phone);
+
+// The width of a phone entry: that of the display form, so that
+// "(312) 555-1234" and "312.555.1234" fit.
+inline constexpr int kPhoneEntryWidth = 16;
 
 // Reads one phone number with EditField at (row, col), 10 characters,
 // starting from `initial` (normally empty: the stored number is not offered
@@ -119,8 +125,8 @@ void ClearCard(Context& ctx);
 enum class CardCommit { kSaved, kNoName, kBadGroup };
 
 // Checks and stores the CardBuffer as a new card of table "Names":
-//   kNoName   NAME is blank (the caller shows NoNameMessage); nothing
-//             changes.
+//   kNoName   NAME is blank once cleaned ("", "*", " * "; the caller
+//             shows NoNameMessage); nothing changes.
 //   kBadGroup GROUP is not a blank or a letter; a beep, nothing changes (the
 //             NAME keeps its "*" for the next attempt).
 //   kSaved    EXT := SurnameKey of the raw NAME, NAME cleaned, STATE

@@ -38,6 +38,10 @@ TEST(CommandText, JoinsTrimsAndCapitalises) {
       {{"pelm", "*s"}, "*S"},
       {{"pelm", "van", "dyke"}, "VAN DYKE"},
       {{"pelm", "o'brien-1"}, "O'BRIEN-1"},
+      // UTF-8 arguments in the records' characters; only a-z are capitalised.
+      {{"pelm", "\u00e9"}, "\x82"},
+      {{"pelm", "jos\u00e9", "m\u00fcller"}, "JOS\x82 M\x81LLER"},
+      {{"pelm", "*m\u00fc"}, "*M\x81"},
   };
   for (const Case& c : cases) {
     std::vector<char*> argv;
@@ -103,9 +107,12 @@ TEST(Startup, MonochromeBannerTextIsBrightOnBlack) {
 }
 
 TEST(Startup, AnUnknownSingleCharacterEndsAtOnceWithoutOpeningTheDatabase) {
-  for (const char* arg : {"X", "*", "7"}) {
+  // "é" is two bytes of the command line but one character.
+  for (const char* arg : {"X", "*", "7", "\u00e9"}) {
     testing::World w = Unopened();
-    EXPECT_EQ(RunPelm(w.ctx(), arg), 0) << arg;
+    char program[] = "pelm";
+    char* argv[] = {program, const_cast<char*>(arg)};
+    EXPECT_EQ(RunPelm(w.ctx(), CommandText(2, argv)), 0) << arg;
     EXPECT_EQ(w.con().KeysRead(), 0);
     EXPECT_FALSE(Exists("Calendar.MDB")) << arg;
     EXPECT_FALSE(Exists("Names.MDB")) << arg;

@@ -197,6 +197,36 @@ TEST_F(AddCardTest, NumbersAreReadByTheirOwnRules) {
   EXPECT_TRUE(CursorAt(11, 21));
 }
 
+// What is typed is stored as typed: accented letters in the name and the
+// texts, and no card without a name.
+TEST_F(AddCardTest, TypedTextIsStoredAsTyped) {
+  Type("Jos\x82 *M\x81ller\rCr\x8Ame br\x96l\x82\x65\r");
+  Add();
+  EXPECT_EQ(NameShown(), "Jos\x82 M\x81ller");
+  EXPECT_EQ(con().Bells(), 0);
+  Press(k::F(7));
+  Add();
+  auto cards = Cards();
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(RTrim(cards[0].NAME), "Jos\x82 M\x81ller");
+  EXPECT_EQ(cards[0].EXT, Pad("M\x81ller", 10));
+  EXPECT_EQ(RTrim(cards[0].BUSINESS), "Cr\x8Ame br\x96l\x82\x65");
+
+  // A name that cleans to nothing is refused as an empty one.
+  for (const char* name : {"*", "**", " * "}) {
+    SCOPED_TRACE(name);
+    con().ResetBells();
+    Type(std::string(name) + "\rAcme");
+    Press(k::F(7));
+    Add();
+    EXPECT_EQ(con().TextAt(18, 30, 19), "You must use a NAME");
+    EXPECT_EQ(con().Bells(), 1);
+    EXPECT_TRUE(CursorAt(2, 30));
+    EXPECT_EQ(Cards().size(), 1u);
+    Press(k::F(2));
+  }
+}
+
 TEST_F(AddCardTest, F7OnARefusedZipAsksForTheZipAgain) {
   Type("Ann\r");
   Enters(5);

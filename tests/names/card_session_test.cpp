@@ -222,6 +222,8 @@ TEST_F(CardSessionTest, NameLineKeepsOrReplacesTheSurnameKey) {
       {Typed("Jon *Smyth\r"), "Jon Smyth", "Smyth"},         // typed over "John Smith"
       {Typed("", k::Home, "Jan\r"), "Jan Smyth", "Smyth"},     // no "*": the key stays
       {Typed("", k::End, " Jr*\r"), "Jan Smyth Jr", ""},       // nothing after the "*"
+      // Accented letters stay; the blank after the "*" is no part of the key.
+      {Typed("Jos\x82 * M\x81ller\r"), "Jos\x82  M\x81ller", "M\x81ller"},
   };
   std::string current = "john";
   for (const Case& c : cases) {
@@ -243,6 +245,21 @@ TEST_F(CardSessionTest, AnEmptyNameIsRefusedUntilANameIsGiven) {
   EXPECT_EQ(con().Bells(), 1);
   EXPECT_EQ(NameShown(), "John Smith") << "the stored name is shown again";
   EXPECT_TRUE(CursorAt(2, 30));
+
+  // A name that cleans to nothing is refused the same way.
+  for (const char* name : {"*", "**", " * "}) {
+    SCOPED_TRACE(name);
+    con().ResetBells();
+    Type("john\ra");
+    for (int i = 0; i < 10; ++i) Press(k::Del);  // "John Smith" goes
+    Type(std::string(name) + "\r");
+    RunUntilKeysRunOut();
+    EXPECT_EQ(con().TextAt(18, 30, 19), "You must use a NAME");
+    EXPECT_EQ(con().Bells(), 1);
+    EXPECT_EQ(NameShown(), "John Smith");
+    EXPECT_TRUE(CursorAt(2, 30));
+    EXPECT_EQ(CardNamed("John Smith").EXT, "Smith     ");
+  }
 
   Type("john\ra");
   Press(k::F(4));

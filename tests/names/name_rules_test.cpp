@@ -33,7 +33,17 @@ TEST(NameRules, CleanNameAndSurnameKey) {
       {"Cher*", "Cher", ""},
       {"John Smith", "John Smith", ""},
       {"  Ann   Lee  ", "  Ann   Lee  ", ""},
-      {"Jos\x82 \x01X~\x7f", "Jos X~", ""},
+      // Accented letters stay; control codes and code 127 go.
+      {"Jos\x82 \x01X~\x7f", "Jos\x82 X~", ""},
+      {"Jos\x82 *M\x81ller", "Jos\x82 M\x81ller", "M\x81ller"},
+      {"Cr\x8Ame br\x96l\x82\x65", "Cr\x8Ame br\x96l\x82\x65", ""},
+      {"\xA8Se\xA4or *\x80\x9C\xFF", "\xA8Se\xA4or \x80\x9C\xFF", "\x80\x9C\xFF"},
+      // Blanks between the "*" and the surname are not part of the key.
+      {"John * Smith", "John  Smith", "Smith"},
+      {"John *   ", "John    ", ""},
+      {"*", "", ""},
+      {"**", "", "*"},
+      {" * ", "  ", ""},
       {"Tab\tbed", "Tabbed", ""},
       {at30, std::string(29, 'x') + "ABCDEFG", "ABCDE"},  // the key ends at the 35th
       {std::string(35, 'y') + "*", std::string(35, 'y'), ""},
@@ -298,6 +308,11 @@ TEST_F(CommitTest, ACardWithoutANameOrWithABadGroupIsNotStored) {
   const Case cases[] = {
       {"", "A", CardCommit::kNoName, 0},
       {"   ", "A", CardCommit::kNoName, 0},
+      // Names that clean to nothing.
+      {"*", "A", CardCommit::kNoName, 0},
+      {"**", "A", CardCommit::kNoName, 0},
+      {" * ", "A", CardCommit::kNoName, 0},
+      {"\x01*\x7f", "A", CardCommit::kNoName, 0},
       {"John *Smith", "1", CardCommit::kBadGroup, 1},
       {"John *Smith", "*", CardCommit::kBadGroup, 1},
   };
