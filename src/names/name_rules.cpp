@@ -84,11 +84,16 @@ std::string ReadPhone(Context& ctx, int row, int col, std::string_view initial) 
   if (ctx.LastKey != 0) return {};
   std::string start(initial);
   for (;;) {
-    std::string entry = EditField(ctx, row, col, kPhoneWidth, start);
+    // The entry is as wide as the number's display form, so that every
+    // usual way of writing a number fits: "(312) 555-1234", "312.555.1234",
+    // "+1 312 555 1234" would not.
+    std::string entry = EditField(ctx, row, col, kPhoneEntryWidth, start);
     if (ctx.LastKey == 4) return Blanks(kPhoneDisplayWidth);
     if (ctx.LastKey == kKeyAltH) return {};
     std::string digits = DigitsOf(entry);
-    if (digits.empty() || digits.size() == 7 || digits.size() == 10) {
+    // A text without a digit ("n/a") is no number, not an empty entry.
+    const bool empty = digits.empty() && IsBlank(entry);
+    if (empty || digits.size() == 7 || digits.size() == 10) {
       BlankAt(ctx, kMessageRow, kMessageCol, 25);
       return digits;
     }
@@ -141,7 +146,9 @@ std::string ReadZip(Context& ctx, std::string_view initial) {
       return Blanks(9);
     }
     std::string digits = DigitsOf(entry);
-    if (digits.empty() || digits.size() == 5 || digits.size() == 9) {
+    // A text without a digit ("n/a") is no zip, not an empty entry.
+    const bool empty = digits.empty() && IsBlank(entry);
+    if (empty || digits.size() == 5 || digits.size() == 9) {
       BlankAt(ctx, kZipRow, kZipCol, 15);
       if (!digits.empty()) PrintAt(ctx, kZipRow, kZipCol, CardZipText(digits));
       return digits;

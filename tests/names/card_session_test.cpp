@@ -181,7 +181,19 @@ TEST(CardSessionLines, EachLineIsChangedStoredAndShownAgain) {
       {'h', Typed("", k::F(4)), &R::GROUP, "", 9, 30, ""},
       {'i', Typed("555-1234\r"), &R::WORK, "5551234", 11, 21, "     555" + line + "1234"},
       {'I', Typed("12\r5551234\r"), &R::WORK, "5551234", 11, 21, "     555" + line + "1234", 1},
-      {'i', Typed("\r"), &R::WORK, "", 11, 21, ""},
+      // An empty entry keeps the stored value and shows it again; a text
+      // without a digit is refused like any other bad entry.
+      {'i', Typed("\r"), &R::WORK, "3125551234", 11, 21, "(312) 555-1234"},
+      {'i', Typed("   \r"), &R::WORK, "3125551234", 11, 21, "(312) 555-1234"},
+      {'i', Typed("n/a\r\r"), &R::WORK, "3125551234", 11, 21, "(312) 555-1234", 1},
+      {'i', Typed("12\r\r"), &R::WORK, "3125551234", 11, 21, "(312) 555-1234", 1},
+      {'g', Typed("\r"), &R::ZIP, "606011234", 8, 30, "60601-1234"},
+      {'g', Typed("n/a\r\r"), &R::ZIP, "606011234", 8, 30, "60601-1234", 1},
+      // Every usual way of writing a number fits the entry.
+      {'i', Typed("(312) 555-1234\r"), &R::WORK, "3125551234", 11, 21, "(312) 555-1234"},
+      {'i', Typed("312.555.1234\r"), &R::WORK, "3125551234", 11, 21, "(312) 555-1234"},
+      {'i', Typed("+1 312 555 1234\r\r"), &R::WORK, "3125551234", 11, 21, "(312) 555-1234", 1},
+      {'N', Typed("(800) 555-1234\r"), &R::BEEPER, "8005551234", 13, 63, "(800) 555-1234"},
       {'i', Typed("", k::F(4)), &R::WORK, "", 11, 21, ""},
       {'i', Typed("99", k::AltH, " "), &R::WORK, "3125551234", 11, 21, "(312) 555-1234"},
       {'n', Typed("8005551234\r"), &R::BEEPER, "8005551234", 13, 63, "(800) 555-1234"},

@@ -133,10 +133,50 @@ TEST(NameRules, PhoneEntryKeepsTheDigitsOfSevenOrTenAndRefusesOthers) {
 
 TEST(NameRules, PhoneEntryOfElevenDigitsIsRefused) {
   testing::BareContext b;
-  b.con.Type("18005551234\r");  // the eleventh character fills the field past its end
+  b.con.Type("18005551234\r");
   EXPECT_TRUE(StopsForAKey([&] { ReadPhone(b.ctx, 11, 21); }));
   EXPECT_EQ(b.con.TextAt(10, 35, 15), "Invalid Format ");
-  EXPECT_EQ(b.con.Bells(), 2) << "the full field, then the refusal";
+  EXPECT_EQ(b.con.Bells(), 1);
+}
+
+// The entry is as wide as the display form: the usual ways of writing a
+// number are read whole, not cut at the tenth character.
+TEST(NameRules, PhoneEntryTakesEveryUsualWayOfWritingANumber) {
+  const EntryCase cases[] = {
+      {"(312) 555-1234\r", "3125551234", 0, false},
+      {"312.555.1234\r", "3125551234", 0, false},
+      {"312-555-1234\r", "3125551234", 0, false},
+      {"312 555 1234\r", "3125551234", 0, false},
+      {"(312)555-1234\r", "3125551234", 0, false},
+      {"555.1234\r", "5551234", 0, false},
+      {"    555-1234\r", "5551234", 0, false},
+      {"   \r", "", 0, false},
+      {"n/a\r", "", 1, true},       // no digit: no number, and no empty entry
+      {"n/a\r\r", "", 1, false},   // then an empty entry
+      {"+1 312 555 1234\r", "", 1, true},
+  };
+  for (const EntryCase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    testing::BareContext b;
+    b.con.Type(c.typed);
+    std::string got;
+    const bool waited = StopsForAKey([&] { got = ReadPhone(b.ctx, 11, 21); });
+    EXPECT_EQ(b.con.Bells(), c.bells);
+    if (c.message) {
+      EXPECT_TRUE(waited) << "a refused entry is asked again";
+      EXPECT_EQ(b.con.TextAt(10, 35, 15), "Invalid Format ");
+      continue;
+    }
+    ASSERT_FALSE(waited);
+    EXPECT_EQ(got, c.result);
+    EXPECT_EQ(b.ctx.LastKey, 0);
+  }
+  // Sixteen characters fit; the seventeenth is the field's one overflow.
+  testing::BareContext b;
+  b.con.Type("1 (312) 555-1234x\r");
+  EXPECT_TRUE(StopsForAKey([&] { ReadPhone(b.ctx, 11, 21); }));
+  EXPECT_EQ(b.con.TextAt(11, 21, 17), "1 (312) 555-1234x");
+  EXPECT_EQ(b.con.Bells(), 2) << "the full field, then the refusal of 11 digits";
 }
 
 TEST(NameRules, PhoneEntryHandsEraseAndHelpToTheCaller) {
@@ -178,6 +218,8 @@ TEST(NameRules, ZipEntry) {
       {"6060\r60601\r", "60601", "60601     ", 1},
       {"\\\r", Blanks(9), Blanks(20), 0},
       {"\r", "", Blanks(15), 0},
+      {"  \r", "", Blanks(15), 0},
+      {"n/a\r\r", "", Blanks(15), 1},  // no digit: refused, not taken as empty
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
