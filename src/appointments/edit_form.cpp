@@ -125,7 +125,9 @@ bool EditTime(Context& ctx, AppointmentSessionState& st, bool& skip_duration) {
   }
   BlankViewHint(ctx);
 
-  bool no_time = RTrim(typed).empty() ? st.new_time == 0 : time == kNoTime || NumericValue(typed) == 0;
+  // "No time" is what ParseTime says, not the numeric value of the text:
+  // "a9.30" is 9:30 A.M.
+  bool no_time = RTrim(typed).empty() ? st.new_time == 0 : time == kNoTime;
   if (no_time) {
     st.new_time = 0;
     st.new_duration = 0;

@@ -137,6 +137,33 @@ TEST_F(SessionTest, AddWithoutATimeSkipsTheDurationAndLeavesNoLead) {
   EXPECT_EQ(RTrim(all[1].COMMENT2), "Typed last");
 }
 
+// "No time" is ParseTime's answer: "a9.30" is 9:30 A.M. and asks for a
+// duration; "12.30a" is half past midnight.
+TEST_F(SessionTest, AddTakesTheTypedTimeAsItIsEchoed) {
+  Type("12222026\ra9.30\r0.45\r\r\rBreakfast");
+  Key(k::F(7));
+  Type("12222026\r12.30a\r\r\r\rLate call");
+  Key(k::F(7));
+  Type("12222026\r12.00a\r");  // midnight exactly: refused
+  RunUntilKeysRunOut("Y");
+  EXPECT_EQ(con().TextAt(19, 30, 19), "Invalid Time Format");
+  auto all = All();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].TIME, T(0, 30));
+  EXPECT_EQ(all[0].DURATION, 0);
+  EXPECT_EQ(RTrim(all[0].EVENT), "Late call");
+  EXPECT_EQ(all[1].TIME, T(9, 30));
+  EXPECT_EQ(all[1].DURATION, T(0, 45));
+  EXPECT_EQ(RTrim(all[1].EVENT), "Breakfast");
+
+  // Opened again, half past midnight shows as 12:30 A.M.
+  Key(k::F(1));
+  Run("Y");
+  Type("12222026\r0\r");
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(6, 17, 11), "12:30 A. M.");
+}
+
 TEST_F(SessionTest, AddRefusesBadValuesAndOffersTheTypedTextAfterHelp) {
   Type("1222");
   Key(k::AltH);   // the help box for the Date field
@@ -407,6 +434,44 @@ TEST_F(SessionTest, EditChangesTheLowerFieldsAndChecksConflictsOnlyForNewTimes) 
   all = All();
   EXPECT_EQ(all[1].DURATION, T(0, 45));
   EXPECT_EQ(all[1].DATE - all[1].LEAD, 7);
+}
+
+// The Time field of the edit form: "no time" is ParseTime's own answer,
+// and 12 with an A is the hour after midnight.
+TEST_F(SessionTest, EditTakesTheTypedTimeAsItIsEchoed) {
+  struct Case {
+    const char* typed;
+    std::int32_t time, duration;
+    const char* shown;  // the Time field after the entry
+  };
+  const Case cases[] = {
+      {"a9.30", T(9, 30), T(1, 0), "9:30 A. M."},  // an A before the digits
+      {"9.30a", T(9, 30), T(1, 0), "9:30 A. M."},
+      {"12.30a", T(0, 30), T(1, 0), "12:30 A. M."},
+      {"10.15", T(22, 15), T(1, 0), "10:15 P. M."},
+      {"0", 0, 0, ""},                        // no time: no duration either
+      {"", T(14, 0), T(1, 0), "2:00 P. M."},  // the time shown stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    testing::World w;
+    testing::AddEntries(w.ctx(), {{day, T(14, 0), T(1, 0), "Call"}});
+    w.con().Type("12222026\r2.\r\r").Type(c.typed).Type("\r");
+    std::string mode;
+    ASSERT_TRUE(testing::StopsForAKey([&] { AppointmentSession(w.ctx(), mode); }));
+    EXPECT_EQ(RTrim(w.con().TextAt(6, 17, 22)), c.shown);
+    EXPECT_EQ(w.con().Bells(), 0);
+    // Again, through the Duration field (passed over without a time) and
+    // F7 in the Lead field.
+    w.con().Type("12222026\r2.\r\r").Type(c.typed).Type(c.time == 0 ? "\r" : "\r\r");
+    w.con().Key(k::F(7)).Key(k::F(1));
+    w.ctx().LastKey = 0;
+    AppointmentSession(w.ctx(), mode);
+    auto all = testing::ReadAll(w.ctx());
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].TIME, c.time);
+    EXPECT_EQ(all[0].DURATION, c.duration);
+  }
 }
 
 // F8 and F9 have no use in the lower fields and ring the bell; the field
