@@ -182,6 +182,21 @@ std::string GroupDescription(const Context& ctx, std::string_view letter) {
   return Pad(ctx.GroupTable[static_cast<std::size_t>(n)].DESC, 25);
 }
 
+// --- Matching cards by name -----------------------------------------------------
+
+bool SeekExactName(engine::Isam& isam, int channel, std::string_view name) {
+  const std::string wanted = Pad(name, kNameWidth);
+  isam.SeekEqual(channel, {engine::Value(wanted)});
+  store::NameRecord card;
+  for (; !isam.AtEnd(channel); isam.MoveNext(channel)) {
+    store::Retrieve(isam, channel, card);
+    const std::string stored = Pad(card.NAME, kNameWidth);
+    if (stored == wanted) return true;
+    if (Upper(stored) != Upper(wanted)) return false;  // past the name's cards
+  }
+  return false;
+}
+
 // --- The card buffer ---------------------------------------------------------
 
 void NoNameMessage(Context& ctx) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/isam.h"
 #include "shell/context.h"
 
 namespace pelm {
@@ -116,6 +117,17 @@ bool IsValidGroup(std::string_view group);
 // from ctx.GroupTable, blank padded to 25; an empty text for a blank, an
 // empty `letter` or a character that names no group.
 std::string GroupDescription(const Context& ctx, std::string_view letter);
+
+// --- Matching cards by name -----------------------------------------------------
+
+// Makes the first card on `channel` whose NAME is exactly `name` (blank
+// padded; case and every character as stored) current, and returns true.
+// The channel's current index must begin with NAME ("AssocName"). The
+// index compares A-Z case-blind, so the seek lands on the first card of
+// the name in any case; the cards of other cases ("JOHN SMITH" for "John
+// Smith") are stepped over, never the rest of the table. False when there
+// is none; the position is then undefined.
+bool SeekExactName(engine::Isam& isam, int channel, std::string_view name);
 
 // --- The card buffer ---------------------------------------------------------
 

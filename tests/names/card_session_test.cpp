@@ -381,6 +381,28 @@ TEST_F(ArchiveTest, AltF10DeletesTheCardAndOneArchivedCopy) {
   EXPECT_EQ(testing::ReadCards(ctx()).size(), 3u);
 }
 
+// The copy removed has exactly the card's NAME: a card whose name differs
+// only in case is another card, even when it comes first.
+TEST_F(ArchiveTest, AltF10RemovesOnlyTheCopyOfExactlyThatName) {
+  Archive({{"JOHN SMITH", "", "A", "5550001"}, {"john smith", "", "A", "5550002"},
+           {"John Smith", "", "A", "5550003"}, {"John Smithe"}});
+  Type("john\r");
+  Press(k::AltF10);
+  RunUntilKeysRunOut();
+  store::OpenArchive(ctx().isam);
+  auto left = testing::ReadCards(ctx(), "AssocName", store::kArchiveChannel);
+  ctx().isam.Close(store::kArchiveChannel);
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_EQ(RTrim(left[0].NAME) + " " + RTrim(left[0].WORK), "JOHN SMITH 5550001");
+  EXPECT_EQ(RTrim(left[1].NAME) + " " + RTrim(left[1].WORK), "john smith 5550002");
+  EXPECT_EQ(RTrim(left[2].NAME), "John Smithe");
+
+  Type("anne\r");  // no copy of that name in any case: the archive stays
+  Press(k::AltF10);
+  RunUntilKeysRunOut();
+  EXPECT_EQ(Archived().size(), 3u);
+}
+
 TEST_F(ArchiveTest, AnEmptyArchiveIsDeletedAsAFile) {
   Archive({{"Anne Brown"}});
   Type("anne\r");
