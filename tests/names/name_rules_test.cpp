@@ -111,6 +111,18 @@ TEST(NameRules, PhoneEntryKeepsTheDigitsOfSevenOrTenAndRefusesOthers) {
       {"3125551234\r", "3125551234", 0, false},
       {"\r", "", 0, false},
       {"555-12345\r5551234\r", "5551234", 1, false},  // the next good entry clears the message
+      // Every usual way of writing a number is read whole.
+      {"(312) 555-1234\r", "3125551234", 0, false},
+      {"312.555.1234\r", "3125551234", 0, false},
+      {"312-555-1234\r", "3125551234", 0, false},
+      {"312 555 1234\r", "3125551234", 0, false},
+      {"(312)555-1234\r", "3125551234", 0, false},
+      {"555.1234\r", "5551234", 0, false},
+      {"    555-1234\r", "5551234", 0, false},
+      {"   \r", "", 0, false},
+      {"n/a\r", "", 1, true},      // no digit: no number, and no empty entry
+      {"n/a\r\r", "", 1, false},  // then an empty entry
+      {"+1 312 555 1234\r", "", 1, true},
   };
   for (const EntryCase& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -139,39 +151,9 @@ TEST(NameRules, PhoneEntryOfElevenDigitsIsRefused) {
   EXPECT_EQ(b.con.Bells(), 1);
 }
 
-// The entry is as wide as the display form: the usual ways of writing a
-// number are read whole, not cut at the tenth character.
-TEST(NameRules, PhoneEntryTakesEveryUsualWayOfWritingANumber) {
-  const EntryCase cases[] = {
-      {"(312) 555-1234\r", "3125551234", 0, false},
-      {"312.555.1234\r", "3125551234", 0, false},
-      {"312-555-1234\r", "3125551234", 0, false},
-      {"312 555 1234\r", "3125551234", 0, false},
-      {"(312)555-1234\r", "3125551234", 0, false},
-      {"555.1234\r", "5551234", 0, false},
-      {"    555-1234\r", "5551234", 0, false},
-      {"   \r", "", 0, false},
-      {"n/a\r", "", 1, true},       // no digit: no number, and no empty entry
-      {"n/a\r\r", "", 1, false},   // then an empty entry
-      {"+1 312 555 1234\r", "", 1, true},
-  };
-  for (const EntryCase& c : cases) {
-    SCOPED_TRACE(c.typed);
-    testing::BareContext b;
-    b.con.Type(c.typed);
-    std::string got;
-    const bool waited = StopsForAKey([&] { got = ReadPhone(b.ctx, 11, 21); });
-    EXPECT_EQ(b.con.Bells(), c.bells);
-    if (c.message) {
-      EXPECT_TRUE(waited) << "a refused entry is asked again";
-      EXPECT_EQ(b.con.TextAt(10, 35, 15), "Invalid Format ");
-      continue;
-    }
-    ASSERT_FALSE(waited);
-    EXPECT_EQ(got, c.result);
-    EXPECT_EQ(b.ctx.LastKey, 0);
-  }
-  // Sixteen characters fit; the seventeenth is the field's one overflow.
+// The entry is as wide as the display form (16 characters); the
+// seventeenth is the field's one overflow.
+TEST(NameRules, PhoneEntryTakesSixteenCharacters) {
   testing::BareContext b;
   b.con.Type("1 (312) 555-1234x\r");
   EXPECT_TRUE(StopsForAKey([&] { ReadPhone(b.ctx, 11, 21); }));
