@@ -6,6 +6,7 @@
 #include "appointments/todays_activities.h"
 #include "names/card_session.h"
 #include "platform/adapter.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "app/menus.h"
 #include "shell/screen.h"
@@ -66,7 +67,9 @@ std::string CommandText(const std::vector<std::string>& operands) {
     if (i > 0) text += ' ';
     text += operands[i];
   }
-  return Upper(LTrim(text));
+  // The arguments come in UTF-8; the program counts and compares the
+  // characters of the records, so "é" (two bytes) is one character.
+  return Upper(LTrim(platform::Utf8ToCp437(text)));
 }
 
 void FrameScreen(Context& ctx) {

@@ -10,8 +10,8 @@
 namespace pelm {
 
 // The command text: the program's operands (its arguments after the
-// options) joined by blanks, leading blanks removed and the letters a-z
-// turned into A-Z.
+// options, UTF-8) joined by blanks, in the records' characters (code page
+// 437), leading blanks removed and the letters a-z turned into A-Z.
 std::string CommandText(const std::vector<std::string>& operands);
 
 // What start-up takes from the installation, and what it leaves to be said

@@ -44,6 +44,10 @@ TEST(CommandText, JoinsTrimsAndCapitalises) {
       {{"van", "dyke"}, "VAN DYKE"},
       {{"o'brien-1"}, "O'BRIEN-1"},
       {{"-"}, "-"},
+      // UTF-8 arguments in the records' characters; only a-z are capitalised.
+      {{"\u00e9"}, "\x82"},
+      {{"jos\u00e9", "m\u00fcller"}, "JOS\x82 M\x81LLER"},
+      {{"*m\u00fc"}, "*M\x81"},
   };
   for (const Case& c : cases) EXPECT_EQ(CommandText(c.operands), c.want);
 }
@@ -105,9 +109,10 @@ TEST(Startup, MonochromeBannerTextIsBrightOnBlack) {
 }
 
 TEST(Startup, AnUnknownSingleCharacterEndsAtOnceWithoutOpeningTheDatabase) {
-  for (const char* arg : {"X", "*", "7"}) {
+  // "é" is two bytes of the command line but one character.
+  for (const char* arg : {"X", "*", "7", "\u00e9"}) {
     testing::World w = Unopened();
-    EXPECT_EQ(RunPelm(w.ctx(), arg), 0) << arg;
+    EXPECT_EQ(RunPelm(w.ctx(), CommandText({arg})), 0) << arg;
     EXPECT_EQ(w.con().KeysRead(), 0);
     EXPECT_FALSE(Exists("Calendar.MDB")) << arg;
     EXPECT_FALSE(Exists("Names.MDB")) << arg;

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -68,6 +69,23 @@ inline std::string FileText(const std::filesystem::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The rows a query gives on a database file of the data directory, read
+// by the sqlite3 program (a reader of the file that is not pelm's own),
+// one line per row, columns separated by "|"; empty when it cannot run.
+inline std::vector<std::string> StoredRows(const std::filesystem::path& db, const std::string& query) {
+  const std::string command = "sqlite3 -readonly '" + db.string() + "' \"" + query + "\" 2>/dev/null";
+  std::vector<std::string> rows;
+  FILE* out = ::popen(command.c_str(), "r");
+  if (out == nullptr) return rows;
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+  ::pclose(out);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  return rows;
 }
 
 // The program has ended by itself, with status 0 and the terminal given back.
