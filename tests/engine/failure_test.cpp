@@ -108,14 +108,14 @@ TEST_F(EngineFailures, ForeignAndDamagedFilesAreNamedAndLeftAlone) {
          bytes.replace(middle, 3 * 4096, std::string(3 * 4096, '\xA5'));
          return bytes;
        },
-       "the file is damaged"},
+       "the file is damaged; run pelmutl"},
       {"a file cut short",
        [] {
          MakeCards("Names.MDB", 3000);
          std::string bytes = ReadBytes("Names.MDB");
          return bytes.substr(0, bytes.size() / 3);
        },
-       "the file is damaged"},
+       "the file is damaged; run pelmutl"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,6 +126,47 @@ TEST_F(EngineFailures, ForeignAndDamagedFilesAreNamedAndLeftAlone) {
     EXPECT_EQ(failure, std::string("Names.MDB | ") + c.cause);
     EXPECT_EQ(ReadBytes("Names.MDB"), bytes) << "the file was changed";
     EXPECT_FALSE(fs::exists("Names.MDB-journal"));
+  }
+}
+
+// A file cut short while the program has it open: whatever operation meets
+// the damage first - a step, a seek and change, an insert whose new record
+// id collides with one the lost pages held - says so as the opening of a
+// damaged file does, and the engine's own words never show.
+TEST_F(EngineFailures, DamageMetInTheMiddleOfASessionReadsAsDamage) {
+  const std::pair<const char*, void (*)(Isam&)> operations[] = {
+      {"an insert", [](Isam& isam) { isam.Insert(1, {std::string("New"), 5, std::string("x")}); }},
+      {"a walk",
+       [](Isam& isam) {
+         Record r;
+         for (isam.MoveFirst(1); !isam.AtEnd(1); isam.MoveNext(1)) isam.Retrieve(1, r);
+       }},
+      {"a change",
+       [](Isam& isam) {
+         isam.SeekEqual(1, {1500});
+         Record r;
+         isam.Retrieve(1, r);
+         r[2] = std::string("changed");
+         isam.Update(1, r);
+       }},
+  };
+  for (const auto& [what, operation] : operations) {
+    SCOPED_TRACE(what);
+    fs::remove("Names.MDB");
+    MakeCards("Names.MDB", 3000);
+    try {
+      Isam isam;
+      isam.OpenTable(1, "Names.MDB", "Names", CardLayout());
+      isam.SetIndex(1, "ByNum");
+      isam.MoveFirst(1);
+      isam.Commit();  // the wait for a key, during which the file is cut short
+      ::truncate("Names.MDB", static_cast<off_t>(fs::file_size("Names.MDB") / 3 / 4096 * 4096));
+      operation(isam);
+      isam.Commit();
+      ADD_FAILURE() << "the damage went unnoticed";
+    } catch (const ProgramError& e) {
+      EXPECT_EQ(e.where() + " | " + e.cause(), "Names.MDB | the file is damaged; run pelmutl");
+    }
   }
 }
 
