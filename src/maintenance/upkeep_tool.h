@@ -11,6 +11,7 @@
 
 #include <signal.h>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -41,6 +42,9 @@ inline int RunUpkeepTool(int argc, char** argv, const platform::ProgramSpec& spe
   if (std::optional<int> end = platform::StartProgram(argc, argv, spec, line)) return *end;
   const std::string& file = line.operands.front();
   if (file.empty()) return platform::Misused(spec, "the file name is empty");
+  // A write past the limit of a file's size fails (EFBIG) and the tool
+  // reports it and removes its new file, instead of being killed.
+  std::signal(SIGXFSZ, SIG_IGN);
   sigset_t held, before;
   sigemptyset(&held);
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, s);

@@ -405,6 +405,41 @@ TEST_F(TerminalTest, TerminationDuringBulkWork) {
   ExpectGivenBack(s, 128 + SIGTERM);
 }
 
+// Every signal whose default action ends the process gives the terminal
+// back first and then ends it as the default would (the shell sees 128 + n;
+// a sanitizer may report a fault its own way). SIGXFSZ is ignored.
+TEST_F(TerminalTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
+  struct Case {
+    int sig;
+    bool sanitizers_report;  // a sanitizer's handler may end the program instead
+  };
+  const Case cases[] = {
+      {SIGQUIT},   {SIGABRT},   {SIGTRAP}, {SIGSYS},   {SIGUSR1},  {SIGUSR2},
+      {SIGALRM},   {SIGXCPU},   {SIGVTALRM}, {SIGPROF}, {SIGIO},    {SIGPWR},
+      {SIGPIPE},   {SIGSTKFLT}, {SIGRTMIN}, {SIGRTMAX}, {SIGSEGV, true}, {SIGBUS, true},
+      {SIGFPE, true}, {SIGILL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("signal " + std::to_string(c.sig));
+    TmuxSession s({kKeyTest});
+    ExpectReady(s);
+    auto pid = s.ProgramPid();
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(kill(*pid, c.sig), 0);
+    ExpectGivenBack(s, c.sanitizers_report ? std::nullopt : std::optional<int>(128 + c.sig));
+  }
+
+  TmuxSession s({kKeyTest});
+  ExpectReady(s);
+  auto pid = s.ProgramPid();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(kill(*pid, SIGXFSZ), 0);
+  s.SendKeys({"F2"});
+  ASSERT_TRUE(s.WaitForRow(12, "N=1 E 60 ")) << "the program goes on" << s.Screen();
+  s.SendLiteral("Q");
+  ExpectGivenBack(s, 0);
+}
+
 TEST_F(TerminalTest, TerminalGivenBackOnACrash) {
   // '!' aborts, '$' raises SIGSEGV. The status is whatever the crash makes
   // it (under a sanitizer, its report ends the program).
