@@ -12,16 +12,6 @@ namespace {
 // A prepared statement, finalized when it goes.
 using Owned = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  }
-  return true;
-}
-
 bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
   return text.size() >= start.size() && EqualIgnoringCase(text.substr(0, start.size()), start);
 }
@@ -124,6 +114,15 @@ std::optional<Column> EngineField(const DeclaredColumn& column) {
     if (width >= 1) return Column{column.name, Type::Text, width};
   }
   return std::nullopt;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
 }
 
 bool SameStatement(const std::string& a, const std::string& b) { return EqualIgnoringCase(a, b); }

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/card_file.h"
 #include "engine/child_process.h"
 #include "engine/isam.h"
 #include "engine/scratch_dir.h"
@@ -25,53 +26,11 @@ namespace {
 using platform::ProgramError;
 namespace fs = std::filesystem;
 
-const Layout& CardLayout() {
-  static const Layout layout = {{"NAME", Type::Text, 35}, {"NUM", Type::Int32, 0}, {"NOTE", Type::Text, 100}};
-  return layout;
-}
-
-std::string ReadBytes(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteBytes(const std::string& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
-// A real engine file of `records` cards with two indexes, closed.
-void MakeCards(const std::string& file, int records) {
-  Isam isam;
-  isam.OpenTable(1, file, "Names", CardLayout());
-  isam.CreateIndex(1, "AssocName", {"NAME"});
-  isam.CreateIndex(1, "ByNum", {"NUM"});
-  for (int i = 0; i < records; ++i) {
-    isam.Insert(1, {"Card " + std::to_string(i * 7919 % records), i, std::string(100, 'a' + i % 26)});
-  }
-}
-
-// Opens the file and reads every record in every order; returns the
-// failure's file and cause, or "" when all went through.
-std::string OpenAndReadAll(const std::string& file, OpenMode mode = OpenMode::kCreate) {
-  try {
-    Isam isam;
-    isam.OpenTable(1, file, "Names", CardLayout(), mode);
-    Record r;
-    for (const char* index : {"", "AssocName", "ByNum"}) {
-      if (*index && !isam.HasIndex(1, index)) continue;
-      isam.SetIndex(1, index);
-      for (isam.MoveFirst(1); !isam.AtEnd(1); isam.MoveNext(1)) isam.Retrieve(1, r);
-      for (isam.MoveLast(1); !isam.AtBeginning(1); isam.MovePrevious(1)) isam.Retrieve(1, r);
-    }
-    isam.Insert(1, {std::string("New"), 1, std::string("x")});
-    isam.Commit();
-    return "";
-  } catch (const ProgramError& e) {
-    return e.where() + " | " + e.cause();
-  }
-}
+using testing::CardLayout;
+using testing::MakeCards;
+using testing::OpenAndReadAll;
+using testing::ReadBytes;
+using testing::WriteBytes;
 
 class EngineFailures : public ::testing::Test {
  protected:

@@ -13,66 +13,21 @@
 #include <sstream>
 #include <string>
 
+#include "engine/card_file.h"
 #include "engine/isam.h"
 #include "engine/scratch_dir.h"
-#include "platform/error.h"
 
 namespace pelm::engine {
 namespace {
 
-using platform::ProgramError;
 namespace fs = std::filesystem;
 
-const Layout& CardLayout() {
-  static const Layout layout = {{"NAME", Type::Text, 35}, {"NUM", Type::Int32, 0}, {"NOTE", Type::Text, 100}};
-  return layout;
-}
+using testing::CardLayout;
+using testing::MakeCards;
+using testing::OpenAndReadAll;
+using testing::ReadBytes;
+using testing::RunSql;
 
-std::string ReadBytes(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void MakeCards(const std::string& file, int records) {
-  Isam isam;
-  isam.OpenTable(1, file, "Names", CardLayout());
-  isam.CreateIndex(1, "AssocName", {"NAME"});
-  for (int i = 0; i < records; ++i) isam.Insert(1, {"Card " + std::to_string(i), i, std::string("note")});
-}
-
-// Runs `sql` on the file through SQLite, as a user's sqlite3 would; with
-// `by_hand`, the schema's statements may be rewritten (writable_schema).
-void Sql(const std::string& file, const std::string& sql, bool by_hand = false) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  if (by_hand) sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
-  std::string statements = by_hand ? "PRAGMA writable_schema=ON; " + sql + "; PRAGMA writable_schema=OFF" : sql;
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
-
-// Opens Names.MDB and changes every card, as an edit would; the failure's
-// file and cause, or "" when all went through.
-std::string OpenAndChange() {
-  try {
-    Isam isam;
-    isam.OpenTable(1, "Names.MDB", "Names", CardLayout());
-    Record r;
-    for (isam.MoveFirst(1); !isam.AtEnd(1); isam.MoveNext(1)) {
-      isam.Retrieve(1, r);
-      r[2] = std::string("changed");
-      isam.Update(1, r);
-    }
-    isam.Commit();
-    return "";
-  } catch (const ProgramError& e) {
-    return e.where() + " | " + e.cause();
-  }
-}
 
 class ForeignFiles : public ::testing::Test {
  protected:
@@ -111,9 +66,9 @@ TEST_F(ForeignFiles, AnythingTheEngineDidNotMakeIsRefusedAndTheFileLeftAlone) {
     SCOPED_TRACE(c.what);
     fs::remove("Names.MDB");
     MakeCards("Names.MDB", 40);
-    Sql("Names.MDB", c.sql, c.by_hand);
+    RunSql("Names.MDB", c.sql, c.by_hand);
     const std::string bytes = ReadBytes("Names.MDB");
-    EXPECT_EQ(OpenAndChange(), "Names.MDB | the file holds objects that are not PELM's; run pelmutl");
+    EXPECT_EQ(OpenAndReadAll("Names.MDB"), "Names.MDB | the file holds objects that are not PELM's; run pelmutl");
     EXPECT_EQ(ReadBytes("Names.MDB"), bytes) << "the file was changed";
     EXPECT_FALSE(fs::exists("Names.MDB-journal"));
   }
@@ -130,8 +85,8 @@ TEST_F(ForeignFiles, WhatTheEngineMakesIsItsOwnWhoeverMadeIt) {
     isam.Insert(2, {std::string("uid-1"), 1, 7});
   }
   // SQLite's statistics, and an index just as the engine makes one.
-  Sql("Names.MDB", "CREATE INDEX \"Names.ByNote\" ON \"Names\"(\"NOTE\", isam_seq); ANALYZE");
-  EXPECT_EQ(OpenAndChange(), "");
+  RunSql("Names.MDB", "CREATE INDEX \"Names.ByNote\" ON \"Names\"(\"NOTE\", isam_seq); ANALYZE");
+  EXPECT_EQ(OpenAndReadAll("Names.MDB"), "");
 
   Isam isam;
   isam.OpenTable(1, "Names.MDB", "Names", CardLayout());

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/card_file.h"
 #include "engine/isam.h"
 #include "engine/scratch_dir.h"
 #include "maintenance/names_file.h"
@@ -180,19 +181,6 @@ TEST_F(Upkeep, ATableWhoseDescriptionIsLostIsNotDroppedWithItsRecords) {
   }
 }
 
-// Runs `sql` on the file through SQLite, as a user's sqlite3 would; with
-// `by_hand`, the schema's statements may be rewritten (writable_schema).
-void Sql(const std::string& file, const std::string& sql, bool by_hand = false) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  if (by_hand) sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
-  std::string statements = by_hand ? "PRAGMA writable_schema=ON; " + sql + "; PRAGMA writable_schema=OFF" : sql;
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
-
 const char* const kSchema = "SELECT type || ' ' || name || ': ' || sql FROM sqlite_schema ORDER BY name";
 
 // A file whose schema holds what the engine does not make - which the
@@ -230,7 +218,7 @@ TEST_F(Upkeep, AForeignFileIsRebuiltFromItsRowsAlone) {
     for (const std::string& file : FilesHere()) fs::remove_all(file);
     MakeNames("Names.MDB", 1000);
     const Contents before = ReadNames("Names.MDB");
-    Sql("Names.MDB", c.sql, c.by_hand);
+    RunSql("Names.MDB", c.sql, c.by_hand);
     EXPECT_THROW(ReadNames("Names.MDB"), ProgramError) << "the program opened the foreign file";
 
     const std::string summary = RepairFile("Names.MDB");
