@@ -11,6 +11,7 @@
 // reported on standard error with exit status 1; a termination signal closes
 // the files, which commits the work done since the last key, and ends the
 // program.
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -69,6 +70,9 @@ const pelm::platform::ProgramSpec kProgram{
 
 int main(int argc, char** argv) {
   using namespace pelm;
+  // A write past the limit of a file's size fails (EFBIG) and ends the
+  // work through its failure, in every mode, instead of killing pelm.
+  std::signal(SIGXFSZ, SIG_IGN);
   platform::CommandLine line;
   if (std::optional<int> end = platform::StartProgram(argc, argv, kProgram, line)) return *end;
   // One program at a time works on the data directory: the lock is held
