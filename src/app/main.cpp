@@ -2,13 +2,16 @@
 //
 // The command line is read first, without a terminal: the options (--help
 // and --version print and end at once; --dir chooses the data directory),
-// then the start mode or name. Then the terminal is taken over.
+// then the start mode or name. Then the data directory's lock is taken (a
+// directory another program works on is refused), and then the terminal
+// is taken over.
 //
 // What no screen traps ends here: a program error (a damaged or unwritable
 // database file, say) writes nothing further, gives the terminal back and is
 // reported on standard error with exit status 1; a termination signal closes
 // the files, which commits the work done since the last key, and ends the
 // program.
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -16,6 +19,7 @@
 #include "app/startup.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
+#include "platform/dir_lock.h"
 #include "platform/error.h"
 #include "platform/installation.h"
 #include "platform/terminal_console.h"
@@ -66,8 +70,20 @@ const pelm::platform::ProgramSpec kProgram{
 
 int main(int argc, char** argv) {
   using namespace pelm;
+  // A write past the limit of a file's size fails (EFBIG) and ends the
+  // work through its failure, in every mode, instead of killing pelm.
+  std::signal(SIGXFSZ, SIG_IGN);
   platform::CommandLine line;
   if (std::optional<int> end = platform::StartProgram(argc, argv, kProgram, line)) return *end;
+  // One program at a time works on the data directory: the lock is held
+  // from before any file is touched until the program ends.
+  std::optional<platform::DirLock> lock;
+  try {
+    lock.emplace(".");
+  } catch (const platform::ProgramError& e) {
+    std::fprintf(stderr, "pelm: %s\n", e.what());
+    return 1;
+  }
 
   std::string why_not;
   std::unique_ptr<platform::Console> console = platform::OpenTerminalConsole(why_not);

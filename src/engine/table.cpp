@@ -4,35 +4,14 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/schema_check.h"
+
 namespace pelm::engine {
 namespace {
 
-// The record's own identity: an alias of SQLite's rowid, declared so that
-// record ids survive a VACUUM (which renumbers undeclared rowids).
-constexpr const char* kIdColumn = "isam_id";
-// The same number as an ordinary column, the last column of every index
-// (see table.h).
-constexpr const char* kSeqColumn = "isam_seq";
-
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  }
-  return true;
-}
-
-std::string Quote(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  out += '"';
-  return out;
-}
+std::string Quote(const std::string& name) { return QuoteName(name); }
 
 std::string Fit(std::string_view text, int width) {
   std::string out(text.substr(0, static_cast<std::size_t>(width)));
@@ -79,20 +58,7 @@ Table::Table(DbFile& file, const std::string& table, const Layout& layout, bool 
   } else if (!create) {
     file_.Fail("the file holds no table \"" + table + "\"");
   } else {
-    std::string sql = "CREATE TABLE " + sql_table_ + "(" + Quote(kIdColumn) + " INTEGER PRIMARY KEY, " +
-                      Quote(kSeqColumn) + " INTEGER NOT NULL";
-    for (std::size_t i = 0; i < layout_.size(); ++i) {
-      const Column& c = layout_[i];
-      sql += ", " + quoted_[i];
-      if (c.type == Type::Text) {
-        sql += " TEXT(" + std::to_string(c.width) + ") NOT NULL DEFAULT '' COLLATE NOCASE";
-      } else {
-        sql += c.type == Type::Int16 ? " SMALLINT" : " INTEGER";
-        sql += " NOT NULL DEFAULT 0";
-      }
-    }
-    sql += ")";
-    file_.Exec(sql);
+    file_.Exec(CreateTableSql(table_, layout_));
   }
 
   auto rowid_order = std::make_unique<Index>();
@@ -319,7 +285,7 @@ bool Table::Fetch(sqlite3_stmt* stmt) {
     // is not a number (a damaged or hand-changed file) would bring the walk
     // back to the same record for ever.
     if (sqlite3_column_type(stmt, 1) != SQLITE_INTEGER)
-      file_.Fail("the file is damaged: a record of table \"" + table_ + "\" has no sequence number");
+      file_.Fail("the file is damaged (a record of table \"" + table_ + "\" has no sequence number); run pelmutl");
     id = sqlite3_column_int64(stmt, 0);
     seq = sqlite3_column_int64(stmt, 1);
     scratch_.resize(n);
@@ -371,7 +337,7 @@ void Table::CreateIndex(const std::string& index, const std::vector<std::string>
   auto ix = std::make_unique<Index>();
   ix->name = index;
   ix->sql_name = table_ + "." + index;
-  std::string sql = "CREATE INDEX " + Quote(ix->sql_name) + " ON " + sql_table_ + "(";
+  std::vector<std::string> fields;
   for (const std::string& name : columns) {
     auto found = std::find_if(layout_.begin(), layout_.end(),
                               [&](const Column& c) { return EqualIgnoringCase(c.name, name); });
@@ -379,14 +345,11 @@ void Table::CreateIndex(const std::string& index, const std::vector<std::string>
       file_.Fail("the index \"" + index + "\" names " + name + ", which is no field of table \"" +
                  table_ + "\"");
     }
-    int column = static_cast<int>(found - layout_.begin());
-    if (!ix->columns.empty()) sql += ", ";
-    sql += quoted_[static_cast<std::size_t>(column)];
-    ix->columns.push_back(column);
+    ix->columns.push_back(static_cast<int>(found - layout_.begin()));
+    fields.push_back(found->name);
   }
-  sql += std::string(", ") + kSeqColumn + ")";
   file_.Begin();
-  file_.Exec(sql);
+  file_.Exec(CreateIndexSql(table_, index, fields));
   indexes_.push_back(std::move(ix));
 }
 

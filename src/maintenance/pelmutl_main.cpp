@@ -4,7 +4,8 @@
 // (--help, --version, --dir); nothing is drawn but what the batch itself
 // shows.
 //
-// A failure to write, read or delete the batch ends the program with the
+// A data directory another program works on (its lock is held), or a
+// failure to write, read or delete the batch, ends the program with the
 // failure on standard error and exit status 1. A termination signal stops
 // the batch after the tool that runs (which finishes its file); the batch is
 // still deleted, and the status is 128 plus the signal's number.
@@ -18,6 +19,7 @@
 #include "maintenance/batch_runner.h"
 #include "maintenance/maintenance_batch.h"
 #include "platform/command_line.h"
+#include "platform/dir_lock.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/installation.h"
@@ -37,7 +39,8 @@ const pelm::platform::ProgramSpec kProgram{
         "It writes the batch PelmTmp.BAT, carries it out and deletes it: the old .bak\n"
         "files go, then isamrepr repairs and isampack compacts each of Names.MDB,\n"
         "Calendar.MDB, Archive.MDB and Manager.MDB that exists, keeping the previous\n"
-        "version as its .bak file. Run it while no pelm works on the directory.\n"
+        "version as its .bak file. While another program (pelm, say) works on the\n"
+        "directory, pelmutl says that the files are in use and changes nothing.\n"
         "The tools are installed in libexec/pelm; each also runs by hand on one file\n"
         "(isamrepr FILE, isampack FILE) and takes the same options.\n"
         "\n"
@@ -71,6 +74,11 @@ int main(int argc, char** argv) {
   setup.stop = &stop_signal;
 
   try {
+    // Taken before the batch is written, and handed on to the tools the
+    // batch runs: they work under it, and no other program can start
+    // between two of them.
+    platform::DirLock lock(".");
+    lock.HandOn();
     maintenance::WriteMaintenanceBatch();
     maintenance::RunCommand(maintenance::kBatchCommand, setup);
     if (!platform::RemoveFile(maintenance::kBatchFile)) {

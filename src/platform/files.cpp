@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/error.h"
@@ -95,6 +96,16 @@ void CopyFileIn(const std::string& from, const std::string& name) {
 }
 
 TextFileWriter::TextFileWriter(const std::string& name, Mode mode) : name_(name) {
+  if (mode == Mode::kNew) {
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (file_ == nullptr) {
+      const int error = errno;
+      if (fd >= 0) ::close(fd);
+      throw ProgramError(name, "cannot be written: " + Cause(error));
+    }
+    return;
+  }
   file_ = std::fopen(ResolveFileName(name).c_str(), mode == Mode::kAppend ? "ab" : "wb");
   if (file_ == nullptr) throw ProgramError(name, "cannot be written: " + Cause(errno));
 }
@@ -121,6 +132,45 @@ void TextFileWriter::Close() {
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (!flushed || !closed) throw ProgramError(name_, "cannot be written: " + Cause(flushed ? errno : error));
+}
+
+ReplacingFile::ReplacingFile(std::string name, std::string work_name)
+    : name_(std::move(name)), work_(std::move(work_name)) {
+  const std::string left = ResolveFileName(work_);
+  struct stat st;
+  if (::lstat(left.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(left.c_str());
+  try {
+    writer_.emplace(work_, TextFileWriter::Mode::kNew);
+  } catch (const ProgramError& e) {
+    throw ProgramError(name_, e.cause());
+  }
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (finished_ || !writer_) return;
+  writer_.reset();
+  ::unlink(work_.c_str());
+}
+
+void ReplacingFile::WriteLine(std::string_view line) {
+  try {
+    writer_->WriteLine(line);
+  } catch (const ProgramError& e) {
+    throw ProgramError(name_, e.cause());
+  }
+}
+
+void ReplacingFile::Finish() {
+  try {
+    writer_->Close();
+  } catch (const ProgramError& e) {
+    throw ProgramError(name_, e.cause());
+  }
+  // rename never follows a link: a link of the name is itself replaced.
+  if (::rename(work_.c_str(), ResolveFileName(name_).c_str()) != 0) {
+    throw ProgramError(name_, "cannot be written: " + Cause(errno));
+  }
+  finished_ = true;
 }
 
 TextFileReader::TextFileReader(const std::string& name) : name_(name) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,10 +29,11 @@ bool RemoveFile(const std::string& name);
 void CopyFileIn(const std::string& from, const std::string& name);
 
 // A text file written line by line. The file is created, or emptied when
-// it exists (kReplace), or written at its end (kAppend).
+// it exists (kReplace), or written at its end (kAppend); kNew makes a new
+// file and fails when any file or link of the name exists.
 class TextFileWriter {
  public:
-  enum class Mode { kReplace, kAppend };
+  enum class Mode { kReplace, kAppend, kNew };
   explicit TextFileWriter(const std::string& name, Mode mode = Mode::kReplace);
   ~TextFileWriter();  // closes without reporting; call Close to hear of a failure
   TextFileWriter(const TextFileWriter&) = delete;
@@ -49,6 +51,34 @@ class TextFileWriter {
  private:
   std::string name_;
   std::FILE* file_ = nullptr;
+};
+
+// A text file that takes the place of the file of its name only once it is
+// complete: written under a work name beside it and renamed to its own name
+// by Finish. The work file is made new (a file or link left under the work
+// name by a run that stopped goes first), so nothing is ever written
+// through a link; the file of its own name - a symbolic link too, never
+// what the link leads to - is replaced. A file that is not finished is
+// removed, and the one it was to replace stays. Failures name the file
+// being made, not the work file.
+class ReplacingFile {
+ public:
+  ReplacingFile(std::string name, std::string work_name);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // The line and a carriage return and line feed.
+  void WriteLine(std::string_view line);
+  // Writes what is buffered and puts the file in its place; throws when it
+  // cannot.
+  void Finish();
+
+ private:
+  std::string name_;
+  std::string work_;
+  std::optional<TextFileWriter> writer_;
+  bool finished_ = false;
 };
 
 // A text file read line by line.

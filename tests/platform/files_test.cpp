@@ -73,6 +73,44 @@ TEST(Files, ReadingTakesEveryKindOfLineEnd) {
   EXPECT_TRUE(in.AtEnd());
 }
 
+// A file that replaces another: nothing is written through a link, whether
+// the link has the file's name or the work name, and an unfinished file
+// leaves the old one and no work file behind.
+TEST(Files, AReplacingFileReplacesLinksAndNeverWritesThroughThem) {
+  namespace fs = std::filesystem;
+  pelm::testing::TempDir dir;
+  std::ofstream("Notes.txt") << "the user's notes";
+  std::ofstream("Other.txt") << "other notes";
+  fs::create_symlink("Notes.txt", "Names.Prn");
+  fs::create_symlink("Other.txt", "Names.$$$");
+  {
+    ReplacingFile out("Names.Prn", "Names.$$$");
+    out.WriteLine("exported");
+    out.Finish();
+  }
+  EXPECT_EQ(Contents("Notes.txt"), "the user's notes");
+  EXPECT_EQ(Contents("Other.txt"), "other notes");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("Names.Prn")));
+  EXPECT_EQ(Contents("Names.Prn"), "exported\r\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status("Names.$$$")));
+
+  // A dangling link is replaced too; an unfinished file changes nothing.
+  fs::remove("Names.Prn");
+  fs::create_symlink("Missing.txt", "Names.Prn");
+  {
+    ReplacingFile out("names.prn", "Names.$$$");
+    out.WriteLine("half");
+  }
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status("Names.Prn")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status("Names.$$$")));
+  {
+    ReplacingFile out("names.prn", "Names.$$$");
+    out.Finish();
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status("Missing.txt")));
+  EXPECT_EQ(Contents("Names.Prn"), "");
+}
+
 TEST(Files, FailuresNameTheFile) {
   pelm::testing::TempDir dir;
   try {
@@ -84,6 +122,13 @@ TEST(Files, FailuresNameTheFile) {
   }
   std::filesystem::create_directory("Names.Prn");
   EXPECT_THROW(TextFileWriter("Names.Prn"), ProgramError);
+  try {
+    ReplacingFile("Names.Prn", "Names.$$$").Finish();
+    FAIL() << "a directory was replaced";
+  } catch (const ProgramError& e) {
+    EXPECT_EQ(e.what(), std::string("Names.Prn: cannot be written: it is a directory"));
+  }
+  EXPECT_FALSE(std::filesystem::exists("Names.$$$"));
   // A directory opens for reading; its first read fails, and that is a
   // failure, never an empty file.
   std::filesystem::create_directory("Pelmimpt.ASC");
