@@ -1,10 +1,10 @@
 // Start-up to the first drawn screen (the banner, waiting for its key), with
 // empty database files and with a Calendar.MDB of 1,000,000 appointments and
-// a Names.MDB of 100,000 cards, generated once into the benchmarks' cache. Besides the time, each case reports the peak resident memory
-// of a fresh process that starts up once (rss_kb), so that the two cases
-// show how much more memory large files cost.
+// a Names.MDB of 100,000 cards, generated once into the benchmarks' cache.
+// Besides the time, each case reports the peak resident memory of a fresh
+// process that starts up once (rss_kb), so that the two cases show how much
+// more memory large files cost.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +71,21 @@ void StartOnce() {
 
 constexpr const char* kChildFlag = "--start-once";
 
+// The peak resident memory of this process's own image (VmHWM). getrusage's
+// ru_maxrss would not do: it keeps the high-water mark of the image that
+// ran before exec, which for a forked child is the whole benchmark.
+long OwnPeakRssKb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+  }
+  std::fclose(f);
+  return kb;
+}
+
 // Peak resident memory of a fresh process (this program run again with
 // kChildFlag, so it inherits nothing of this one) that starts up once in the
 // current directory.
@@ -108,9 +123,7 @@ BENCHMARK(BM_StartupToFirstScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == kChildFlag) {
     StartOnce();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%ld\n", usage.ru_maxrss);
+    std::printf("%ld\n", OwnPeakRssKb());
     return 0;
   }
   benchmark::Initialize(&argc, argv);

@@ -1,30 +1,97 @@
 // pelm: the interactive program.
 //
+// The command line is read first, without a terminal: the options (--help
+// and --version print and end at once; --dir chooses the data directory),
+// then the start mode or name. Then the data directory's lock is taken (a
+// directory another program works on is refused), and then the terminal
+// is taken over.
+//
 // What no screen traps ends here: a program error (a damaged or unwritable
 // database file, say) writes nothing further, gives the terminal back and is
 // reported on standard error with exit status 1; a termination signal closes
 // the files, which commits the work done since the last key, and ends the
 // program.
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
+#include "app/startup.h"
 #include "platform/charset.h"
 #include "platform/clock.h"
+#include "platform/command_line.h"
+#include "platform/dir_lock.h"
 #include "platform/error.h"
+#include "platform/installation.h"
 #include "platform/terminal_console.h"
 #include "shell/context.h"
-#include "app/startup.h"
+#include "store/schema.h"
+
+namespace {
+
+const pelm::platform::OptionSpec kOptions[] = {pelm::platform::kHelp, pelm::platform::kVersion,
+                                                pelm::platform::kDir};
+
+const pelm::platform::ProgramSpec kProgram{
+    .name = "pelm",
+    .operands = "[A | N | V | NAME | *NAME]",
+    .summary = "A personal information manager: an appointment calendar and a card file of\n"
+               "names, addresses and telephone numbers, on an 80 x 25 terminal screen.",
+    .options = kOptions,
+    .details =
+        "Start modes (letters in either case):\n"
+        "  (none)   the banner, then the main menu\n"
+        "  A        the appointment session\n"
+        "  N        the name card session\n"
+        "  V        today's activities, after moving overdue to-do entries to today\n"
+        "  NAME     the name card session at the first name at or after NAME\n"
+        "  *NAME    the same in surname order\n"
+        "Any other single character ends pelm at once. Options come before the start\n"
+        "mode; \"--\" ends them, so that a name may begin with \"-\".\n"
+        "\n"
+        "Environment:\n"
+        "  PELM_DIR       the data directory when --dir is not given\n"
+        "  PELM_PRINTER   where printed reports go: a file (default LPT1.PRN), or\n"
+        "                 |COMMAND, a command that takes each job on its input\n"
+        "  PELM_CHARSET   the character set (an iconv name) of the files pelm writes\n"
+        "                 for other programs and of import files that are not UTF-8\n"
+        "                 (by default UTF-8, and code page 437 for such imports)\n"
+        "  ESCDELAY       milliseconds after Esc to wait for the rest of a key (25)\n"
+        "  NO_COLOR       when set and not empty, the monochrome rendering\n"
+        "\n"
+        "Files, in the data directory:\n"
+        "  Calendar.MDB   the appointments          Names.MDB     the name cards\n"
+        "  Archive.MDB    the archived cards        Manager.MDB   help texts and groups\n"
+        "  LPT1.PRN       printed reports           Names.Prn     the export\n"
+        "  Names.Mrg      the mail merge            Pelmimpt.ASC  the import\n"
+        "Manager.MDB is copied from the installation (share/pelm) when the data\n"
+        "directory has none. Run pelmutl now and then to repair and compact the files.\n",
+    .min_operands = 0,
+    .max_operands = -1,
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace pelm;
-  // A character set that iconv does not know is told before the screen
-  // starts, not at the first export or printout.
+  // A write past the limit of a file's size fails (EFBIG) and ends the
+  // work through its failure, in every mode, instead of killing pelm.
+  std::signal(SIGXFSZ, SIG_IGN);
+  platform::CommandLine line;
+  if (std::optional<int> end = platform::StartProgram(argc, argv, kProgram, line)) return *end;
+  // One program at a time works on the data directory: the lock is held
+  // from before any file is touched until the program ends. A character
+  // set that iconv does not know is told before the screen starts, not at
+  // the first export or printout.
+  std::optional<platform::DirLock> lock;
   try {
     platform::CharsetSetting();
+    lock.emplace(".");
   } catch (const platform::ProgramError& e) {
     std::fprintf(stderr, "pelm: %s\n", e.what());
     return 1;
   }
+
   std::string why_not;
   std::unique_ptr<platform::Console> console = platform::OpenTerminalConsole(why_not);
   if (!console) {
@@ -32,12 +99,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform::SystemClock clock;
+  StartupFiles files;
+  files.installed_manager = platform::InstalledDataFile(store::kManagerFile);
   int status = 0;
   std::string failure;
   {
     Context ctx(*console, clock);
     try {
-      status = RunPelm(ctx, CommandText(argc, argv));
+      status = RunPelm(ctx, CommandText(line.operands), &files);
     } catch (const platform::TerminationRequest& t) {
       // Closing the files as the context goes commits the work so far.
       status = 128 + t.signal();
@@ -48,6 +117,7 @@ int main(int argc, char** argv) {
     }
   }
   console.reset();
+  if (!files.notice.empty()) std::fprintf(stderr, "pelm: %s\n", files.notice.c_str());
   if (!failure.empty()) std::fprintf(stderr, "pelm: %s\n", failure.c_str());
   return status;
 }

@@ -61,9 +61,7 @@ void DrawBar(Context& ctx, const MenuEntry& e, int bar_width) {
 
 // Every entry plain, then ctx.MenuChoice highlighted. Each plain entry goes
 // through DrawEntryNormal, so on a monochrome display every hot letter is
-// accented from the start rather than only once the bar has passed over it;
-// with plain letters nothing there would tell the highlighted entry apart,
-// since the bar itself is black on bright white like the rest.
+// accented from the start rather than only once the bar has passed over it.
 void DrawMenu(Context& ctx, Menu menu, int bar_width) {
   const int choice = ctx.MenuChoice;
   for (int i = 1; i <= static_cast<int>(menu.size()); ++i) {
@@ -119,9 +117,13 @@ void DrawEntryNormal(Context& ctx, Menu menu, int bar_width) {
   PrintAt(ctx, e.row, e.col + e.hot_pos - 1, std::string(1, static_cast<char>(e.hot_key)));
 }
 
+// On a monochrome display the highlight colours would become black on
+// bright white like the plain entries around it, and the bar could not be
+// seen: there it is drawn bright on black, as the accents are.
 void DrawEntryHighlighted(Context& ctx, Menu menu, int bar_width) {
   const MenuEntry& e = Current(ctx, menu);
   SetColour(ctx, 15, 12);
+  MonoAccent(ctx);
   DrawBar(ctx, e, bar_width);
   PrintAt(ctx, e.row, e.col + e.hot_pos - 1, std::string(1, static_cast<char>(e.hot_key)));
   SetColour(ctx, 4, 15);

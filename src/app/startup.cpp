@@ -10,6 +10,8 @@
 #include "appointments/todays_activities.h"
 #include "names/card_session.h"
 #include "platform/adapter.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
 #include "app/menus.h"
 #include "shell/screen.h"
 #include "shell/text.h"
@@ -34,8 +36,8 @@ constexpr NoticeLine kNotice[] = {
     {13, 14, "In the forms, F1 or ESC leaves, F2 starts over, F7 commits,"},
     {14, 14, "F8 and F9 step through the records, ALT+H shows help."},
     {16, 14, "Appointments and cards are kept in Calendar.MDB and"},
-    {17, 14, "Names.MDB in the current working directory; run pelmutl"},
-    {18, 14, "now and then to repair and compact them."},
+    {17, 14, "Names.MDB in the data directory; run pelmutl now and"},
+    {18, 14, "then to repair and compact them."},
 };
 
 // While a file of the earlier text format is converted as it is opened
@@ -77,26 +79,40 @@ class ConversionLine {
   std::vector<platform::Cell> saved_;
 };
 
+// A data directory without Manager.MDB gets the installed one, so that a
+// first start in a new directory needs nothing placed by hand.
+void PlaceHelpFile(StartupFiles* files) {
+  if (files == nullptr || files->installed_manager.empty() || platform::FileExists(store::kManagerFile)) return;
+  platform::CopyFileIn(files->installed_manager, store::kManagerFile);
+  files->notice = std::string(store::kManagerFile) + " copied from " + files->installed_manager;
+}
+
 // Opens the database; on a Manager.MDB that cannot be used, shows the
 // missing-help-file screen and returns false (the program then ends
-// without clearing the screen).
-bool OpenOrExplain(Context& ctx) {
+// without clearing the screen, and no data file has been made).
+bool OpenOrExplain(Context& ctx, StartupFiles* files) {
+  PlaceHelpFile(files);
   if (store::OpenDatabase(ctx.isam, ctx.GroupTable)) return true;
   Beep(ctx);
   ShowMissingHelpFile(ctx);
   return false;
 }
 
+// The exit status after the missing-help-file screen.
+constexpr int kNoHelpFile = 1;
+
 
 }  // namespace
 
-std::string CommandText(int argc, char** argv) {
+std::string CommandText(const std::vector<std::string>& operands) {
   std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
+  for (std::size_t i = 0; i < operands.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += operands[i];
   }
-  return Upper(LTrim(text));
+  // The arguments come in UTF-8; the program counts and compares the
+  // characters of the records, so "é" (two bytes) is one character.
+  return Upper(LTrim(platform::Utf8ToCp437(text)));
 }
 
 void FrameScreen(Context& ctx) {
@@ -133,7 +149,7 @@ void ShowMissingHelpFile(Context& ctx) {
   WaitKey(ctx);
 }
 
-int RunPelm(Context& ctx, std::string_view command) {
+int RunPelm(Context& ctx, std::string_view command, StartupFiles* files) {
   ctx.DocumentFlag = 0;
   ctx.AdapterType = platform::DetectAdapter(ctx.console);
   auto line = std::make_shared<ConversionLine>(ctx);
@@ -145,25 +161,25 @@ int RunPelm(Context& ctx, std::string_view command) {
 
   if (text.size() <= 1) {
     if (text == "A") {
-      if (!OpenOrExplain(ctx)) return 0;
+      if (!OpenOrExplain(ctx, files)) return kNoHelpFile;
       ctx.isam.SetIndex(store::kTimeChannel, "CalDate");
       std::string mode;
       AppointmentSession(ctx, mode);
       ClearScreen(ctx);
     } else if (text == "N") {
-      if (!OpenOrExplain(ctx)) return 0;
+      if (!OpenOrExplain(ctx, files)) return kNoHelpFile;
       ctx.isam.SetIndex(store::kNamesChannel, "AssocName");
       NameSession(ctx, "");
       ClearScreen(ctx);
     } else if (text == "V") {
-      if (!OpenOrExplain(ctx)) return 0;
+      if (!OpenOrExplain(ctx, files)) return kNoHelpFile;
       CarryForwardToDo(ctx);
       ctx.isam.SetIndex(store::kTimeChannel, "CalDate");
       TodaysActivities(ctx);
       ClearScreen(ctx);
     } else if (text.empty()) {
       ClearScreen(ctx);
-      if (!OpenOrExplain(ctx)) return 0;
+      if (!OpenOrExplain(ctx, files)) return kNoHelpFile;
       ShowBanner(ctx);
       MainMenu(ctx);
     } else {
@@ -173,7 +189,7 @@ int RunPelm(Context& ctx, std::string_view command) {
       return 0;
     }
   } else {
-    if (!OpenOrExplain(ctx)) return 0;
+    if (!OpenOrExplain(ctx, files)) return kNoHelpFile;
     std::string search = text;
     if (search.front() == '*') {
       ctx.isam.SetIndex(store::kNamesChannel, "Alpha");

@@ -67,7 +67,9 @@ bool AddTime(Context& ctx, DaySerial& date, std::int32_t& time, bool& skip_durat
   }
   BlankViewHint(ctx);
   BlankMessageLine(ctx);
-  skip_duration = NumericValue(typed) == 0;
+  // "No time" is what ParseTime says, not the numeric value of the text:
+  // "a9.30" is 9:30 A.M. and has a duration.
+  skip_duration = time == kNoTime;
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Deleting appointments by date range.
 #include "appointments/delete_range.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "appointments/rules.h"
@@ -183,20 +184,37 @@ bool AskKinds(Context& ctx, bool& delete_t, bool& delete_d) {
   return true;
 }
 
+}  // namespace
+
 void ShowDeletedCount(Context& ctx, std::int64_t deleted) {
+  // The inside of the box is columns 41-79. The line starts at column 46
+  // while it fits; a wider count moves it left, and a count too wide even
+  // for that puts " been deleted" on the row below.
+  constexpr int kInsideLeft = 41, kInsideRight = 79;
+  const std::string done = "Done. ";
+  const std::string count = DeletedCountText(deleted);
+  const std::string tail = " been deleted";
+  const int whole = static_cast<int>(done.size() + count.size() + tail.size());
+  const bool one_row = whole <= kInsideRight - kInsideLeft + 1;
+  const int first_row = static_cast<int>(done.size() + count.size());
+  const int col = std::max(kInsideLeft, std::min(46, kInsideRight + 1 - (one_row ? whole : first_row)));
+
   Beep(ctx);
   SetColour(ctx, 9, 15);
   BlankArea(ctx, 12, 47, 16, 76);
-  const std::string count = DeletedCountText(deleted);
-  PrintAt(ctx, 15, 46, "Done. ");
+  BlankArea(ctx, 15, kInsideLeft, 16, kInsideRight);
+  PrintAt(ctx, 15, col, done);
   SetColour(ctx, 4, 15);
-  PrintAt(ctx, 15, 52, count);
+  const int count_col = col + static_cast<int>(done.size());
+  PrintAt(ctx, 15, count_col, count);
   SetColour(ctx, 9, 15);
-  PrintAt(ctx, 15, 52 + static_cast<int>(count.size()), " been deleted");
+  if (one_row) {
+    PrintAt(ctx, 15, count_col + static_cast<int>(count.size()), tail);
+  } else {
+    PrintAt(ctx, 16, count_col, tail);
+  }
   WaitKey(ctx);
 }
-
-}  // namespace
 
 void DeleteAppointments(Context& ctx) {
   ctx.isam.SetIndex(kChannel, "CalDate");

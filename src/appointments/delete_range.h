@@ -35,6 +35,12 @@ std::string DeletedCountText(std::int64_t count);
 std::int64_t DeleteDateRange(Context& ctx, DaySerial first, DaySerial last, bool delete_t,
                              bool delete_d);
 
+// The result in the box: a bell, then "Done. ", the count text (red on
+// white) and " been deleted" on row 15 from column 46, moved left as far as
+// the box's inner edge when the count is wide, with " been deleted" on row
+// 16 when the line would still not fit; then waits for a key.
+void ShowDeletedCount(Context& ctx, std::int64_t deleted);
+
 // The screen: the box at row 9, column 40 over the utilities menu, the two
 // dates, the two questions, the deletion and its count. Esc or F1 at a
 // date, or Esc at a question, leaves without changing anything. Clears the

@@ -73,11 +73,21 @@ void ViewDay(Context& ctx, AppointmentSessionState& st) {
 
 bool UpperFieldEnds(int key) { return key != kKeyUp && key != kKeyDown; }
 
+// F7 in the date, time or duration field: the field's entry is taken as
+// Enter takes it, then the entry is committed without the fields that
+// follow. Sets `commit` and clears LastKey.
+void TakeCommitKey(Context& ctx, bool& commit) {
+  if (ctx.LastKey != 7) return;
+  ctx.LastKey = 0;
+  commit = true;
+}
+
 // Date field: an empty entry keeps the date shown. False when a command key
-// ends the form.
-bool EditDate(Context& ctx, AppointmentSessionState& st) {
+// ends the form; `commit` set when F7 ended it.
+bool EditDate(Context& ctx, AppointmentSessionState& st, bool& commit) {
   std::string typed;
   for (;;) {
+    commit = false;
     typed = session::ReadField(ctx, kDateField, typed, "APPT1", UpperFieldEnds);
     if (ctx.LastKey == kKeyAltV) {
       ctx.LastKey = 0;
@@ -85,6 +95,7 @@ bool EditDate(Context& ctx, AppointmentSessionState& st) {
       typed.clear();
       continue;
     }
+    TakeCommitKey(ctx, commit);
     if (ctx.LastKey != 0) return false;
     if (RTrim(typed).empty()) return true;
     if (ParseDate(typed)) break;
@@ -99,18 +110,23 @@ bool EditDate(Context& ctx, AppointmentSessionState& st) {
 }
 
 // Time field, with the ALT+V hint. Sets `skip_duration` when the entry is
-// left without a time. False when a command key ends the form.
-bool EditTime(Context& ctx, AppointmentSessionState& st, bool& skip_duration) {
+// left without a time. False when a command key ends the form; `commit` set
+// when F7 ended it and the stored duration still ends within the day with
+// the new time (otherwise the Duration field follows, with the end-of-day
+// lines).
+bool EditTime(Context& ctx, AppointmentSessionState& st, bool& skip_duration, bool& commit) {
   ShowViewHint(ctx);
   std::string typed;
   std::int32_t time = kInvalid;
   for (;;) {
+    commit = false;
     typed = session::ReadField(ctx, kTimeField, typed, "APPT2", UpperFieldEnds);
     if (ctx.LastKey == kKeyAltV) {
       ctx.LastKey = 0;
       ViewDay(ctx, st);
       continue;
     }
+    TakeCommitKey(ctx, commit);
     if (ctx.LastKey != 0) {
       BlankViewHint(ctx);
       return false;
@@ -125,7 +141,9 @@ bool EditTime(Context& ctx, AppointmentSessionState& st, bool& skip_duration) {
   }
   BlankViewHint(ctx);
 
-  bool no_time = RTrim(typed).empty() ? st.new_time == 0 : time == kNoTime || NumericValue(typed) == 0;
+  // "No time" is what ParseTime says, not the numeric value of the text:
+  // "a9.30" is 9:30 A.M.
+  bool no_time = RTrim(typed).empty() ? st.new_time == 0 : time == kNoTime;
   if (no_time) {
     st.new_time = 0;
     st.new_duration = 0;
@@ -138,16 +156,22 @@ bool EditTime(Context& ctx, AppointmentSessionState& st, bool& skip_duration) {
     st.new_time = time;
     BlankMessageLine(ctx);
   }
+  if (commit && !EndsWithinDay(st.new_time, st.new_duration)) {
+    ShowDurationTooLong(ctx);
+    commit = false;
+  }
   return true;
 }
 
 // Duration field: an empty entry keeps the stored duration, checked again
 // against the end of the day with the new time. False when a command key
-// ends the form.
-bool EditDuration(Context& ctx, AppointmentSessionState& st) {
+// ends the form; `commit` set when F7 ended it.
+bool EditDuration(Context& ctx, AppointmentSessionState& st, bool& commit) {
   std::string typed;
   for (;;) {
+    commit = false;
     typed = session::ReadField(ctx, kDurationField, typed, "APPT3", UpperFieldEnds);
+    TakeCommitKey(ctx, commit);
     if (ctx.LastKey != 0) return false;
     if (RTrim(typed).empty()) {
       if (EndsWithinDay(st.new_time, st.new_duration)) return true;
@@ -165,11 +189,33 @@ bool EditDuration(Context& ctx, AppointmentSessionState& st) {
   }
 }
 
+// Rewrites the opened entry with the buffer. True when it was rewritten;
+// otherwise `field` is the field at fault.
+bool CommitEdit(Context& ctx, AppointmentSessionState& st, Lower& field) {
+  // Commit exactly the entry that was opened, found by its identity.
+  ctx.isam.MoveToRecord(kTime, st.opened_id);
+  int result = CommitChangedAppointment(ctx, st.lead_text);
+  if (result == kCommitted) {
+    ctx.LastKey = 0;
+    return true;
+  }
+  if (result == kBadKind) {
+    ShowFieldMessage(ctx, FieldMessage::kInvalidPerm);
+    field = Lower::kPerm;
+  } else {
+    field = result == kBlankEvent ? Lower::kEvent : Lower::kLead;
+  }
+  return false;
+}
+
 // Lead, Perm, Event, Comment #1, Comment #2 and round again, until F7
-// rewrites the entry or F1, F2, F3 or F10 ends the form.
-void EditLowerFields(Context& ctx, AppointmentSessionState& st) {
+// rewrites the entry or F1, F2, F3 or F10 ends the form. With
+// `commit_first` (F7 in an upper field) the entry is committed at once, and
+// the fields are read only when the commit refuses it.
+void EditLowerFields(Context& ctx, AppointmentSessionState& st, bool commit_first) {
   store::AppointmentRecord& r = ctx.Appointment;
   Lower field = Lower::kLead;
+  if (commit_first && CommitEdit(ctx, st, field)) return;
   const auto ends_form = [](int key) { return key == 1 || key == 2 || key == 3 || key == 10; };
   const auto ends = [&](int key) { return ends_form(key) || session::MovesErasesOrCommits(key); };
   for (;;) {
@@ -218,19 +264,7 @@ void EditLowerFields(Context& ctx, AppointmentSessionState& st) {
     }
 
     if (key == 7) {
-      // Commit exactly the entry that was opened, found by its identity.
-      ctx.isam.MoveToRecord(kTime, st.opened_id);
-      int result = CommitChangedAppointment(ctx, st.lead_text);
-      if (result == kCommitted) {
-        ctx.LastKey = 0;
-        return;
-      }
-      if (result == kBadKind) {
-        ShowFieldMessage(ctx, FieldMessage::kInvalidPerm);
-        field = Lower::kPerm;
-      } else {
-        field = result == kBlankEvent ? Lower::kEvent : Lower::kLead;
-      }
+      if (CommitEdit(ctx, st, field)) return;
       continue;
     }
     field = key == kKeyUp ? session::Previous(field) : session::Next(field);
@@ -257,9 +291,12 @@ void EditAppointment(Context& ctx, AppointmentSessionState& st) {
   st.new_date = r.DATE;
   st.new_time = r.TIME;
   st.new_duration = r.DURATION;
-  bool skip_duration = false;
-  if (!EditDate(ctx, st) || !EditTime(ctx, st, skip_duration)) return;
-  if (!skip_duration && !EditDuration(ctx, st)) return;
+  // F7 in one of these fields takes that field's entry and commits: the
+  // fields after it keep their values.
+  bool skip_duration = false, commit = false;
+  if (!EditDate(ctx, st, commit)) return;
+  if (!commit && !EditTime(ctx, st, skip_duration, commit)) return;
+  if (!commit && !skip_duration && !EditDuration(ctx, st, commit)) return;
 
   if (st.new_date != r.DATE || st.new_time != r.TIME || st.new_duration != r.DURATION) {
     st.conflict_flag = CheckConflicts(ctx, st.new_date, st.new_time, st.new_duration, st.opened_id);
@@ -287,7 +324,7 @@ void EditAppointment(Context& ctx, AppointmentSessionState& st) {
   r.DATE = st.new_date;
   r.TIME = st.new_time;
   r.DURATION = st.new_duration;
-  EditLowerFields(ctx, st);
+  EditLowerFields(ctx, st, commit);
 }
 
 }  // namespace pelm

@@ -68,11 +68,16 @@ TimeEntry ParseTimeText(std::string_view text) {
   long long minutes = MinuteDigits(minute_digits);
   if (minutes < 0 || minutes > 59) return t;
 
+  // 12 with an A is the hour after midnight, hour 0 of the day, as the
+  // echo's "12:30 A. M." says; without it, noon. Midnight exactly cannot be
+  // told from "no time" (both are 0) and is refused.
   bool am = HasAMark(text);
-  long long value = hours * 3600;
-  if (!am && hours != 12) value += 43200;
-  if (hours == 12) value = 43200;  // noon, with or without the A
-  t.value = static_cast<std::int32_t>(value + minutes);
+  long long hour_of_day = hours;
+  if (am && hours == 12) hour_of_day = 0;
+  if (!am && hours != 12) hour_of_day += 12;
+  const long long value = hour_of_day * 3600 + minutes;
+  if (value == 0) return t;
+  t.value = static_cast<std::int32_t>(value);
 
   t.echo = hour_digits + ":" + minute_digits;
   if (minute_digits.empty()) t.echo += "00";

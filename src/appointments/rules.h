@@ -46,9 +46,11 @@ struct TimeEntry {
 
 // Reads a typed time. Exactly one "." is required ("9.30", "9.3a", "12.");
 // the hour before it is 0-12; an "A" or "a" anywhere makes it A.M., else it
-// is P.M. (12 is noon either way). One minute digit is tens of minutes,
-// none is 0, two or more are read as a number, 0-59. A one-character text
-// whose value is 0 means no time.
+// is P.M. 12 is noon, and 12 with an A the hour after midnight ("12.30a" is
+// 30, half past midnight); midnight exactly ("12.00a", "0.00a") is
+// refused, as its value would read as no time. One minute digit is tens of
+// minutes, none is 0, two or more are read as a number, 0-59. A
+// one-character text whose value is 0 means no time.
 TimeEntry ParseTimeText(std::string_view text);
 
 // ParseTimeText with its effects: the bell, and the 22 columns at (row, col)
@@ -114,11 +116,14 @@ struct ClockTime {
   int hour = 0;    // 0-23 for a time of day; an end may reach 24
   int minute = 0;  // 0-59
   bool pm = false;
-  int Hour12() const { return hour > 12 ? hour - 12 : hour; }
+  // The hour on a 12-hour clock: 13-23 as 1-11, and the hour after
+  // midnight as 12 (with A.M.), as a time typed "12.30a" is echoed.
+  int Hour12() const { return hour > 12 ? hour - 12 : hour == 0 ? 12 : hour; }
 };
 ClockTime CarryTime(std::int32_t value);
 
-// Form style: "9:30 A. M.", "12:15 P. M.".
+// Form style: "9:30 A. M.", "12:15 P. M.", "12:30 A. M." for half past
+// midnight.
 std::string FormTimeText(std::int32_t value);
 // Blanks 22 columns at (row, col) and shows the form-style time there.
 void FormatFormTime(Context& ctx, std::int32_t value, int row, int col);

@@ -200,7 +200,9 @@ Block ScheduledEntry(const store::AppointmentRecord& r) {
 }
 
 // Entries dated after today whose announcement window includes today. Only
-// entries after today can qualify, so the walk starts there.
+// entries after today can qualify, so the walk starts there; and no entry
+// is announced more than kMaxLeadDays ahead (every form keeps its lead
+// within that), so it ends there too, however far the calendar runs.
 void ListUpcoming(ActivityScreen& s, DaySerial today) {
   engine::Isam& isam = s.ctx.isam;
   ActivityList list{{{{0, 5, " Upcoming Events . . . "}}, 2}};
@@ -209,6 +211,7 @@ void ListUpcoming(ActivityScreen& s, DaySerial today) {
   for (isam.SeekGreaterOrEqual(kChannel, {engine::Value(today + 1)}); !isam.AtEnd(kChannel);
        isam.MoveNext(kChannel)) {
     store::Retrieve(isam, kChannel, entry);
+    if (entry.DATE > today + kMaxLeadDays) break;
     if (IsAnnounced(entry.LEAD, entry.DATE, today) && !IsToDo(entry))
       ListEntry(s, list, UpcomingEntry(entry));
   }
@@ -252,7 +255,9 @@ void TodaysActivities(Context& ctx) {
   ClearScreen(ctx);
   DrawHeader(s);
 
-  if (ctx.isam.RecordCount(kChannel) > 0) {
+  // Whether the table holds any entry: one step, not a count of them all.
+  ctx.isam.MoveFirst(kChannel);
+  if (!ctx.isam.AtEnd(kChannel)) {
     ListUpcoming(s, today);
     ListToDo(s, today);
     ListScheduled(s, today);

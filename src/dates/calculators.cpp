@@ -175,6 +175,10 @@ bool ReadDaysAndShowResult(Context& ctx, DaySerial base) {
   for (;;) {
     ctx.LastKey = 0;
     SetColour(ctx, 4, 15);
+    // Each edit starts empty: the digits of a refused count are blanked
+    // first, so that the screen does not show them beside a shorter count
+    // typed over them ("50000" on the screen while 5 is read).
+    BlankAt(ctx, 14, 48, 6);
     const std::string text = EditField(ctx, 14, 48, 5, "");
     switch (ctx.LastKey) {
       case 0:

@@ -133,7 +133,9 @@ FormattedDate FormatDate(DaySerial serial) {
 }
 
 std::string ShowLongDate(Context& ctx, int row, int col, DaySerial d) {
-  std::string weekday = WeekdayName(d);
+  // A day number outside the calendar is shown as its nearest end
+  // (FormatDate), weekday and all.
+  std::string weekday = WeekdayName(std::clamp(d, kFirstDay, kLastDay));
   BlankAt(ctx, row, col, 26);
   PrintAt(ctx, row, col, LongText(weekday, ctx.dateParts.month, ctx.dateParts.day, ctx.dateParts.year));
   return weekday;

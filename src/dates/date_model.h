@@ -50,8 +50,8 @@ FormattedDate FormatDate(DaySerial d);
 std::string WeekdayName(DaySerial d);
 
 // Blanks 26 columns at (row, col) and prints there the long date made of the
-// weekday of `d` and the day, month and year of ctx.dateParts. Returns the
-// weekday name.
+// weekday of `d` (clamped to 1..44195, as FormatDate clamps the date) and
+// the day, month and year of ctx.dateParts. Returns the weekday name.
 std::string ShowLongDate(Context& ctx, int row, int col, DaySerial d);
 
 // Today from the clock, as a day number.

@@ -11,10 +11,16 @@
 #include <vector>
 
 #include "engine/file_format.h"
+#include "engine/schema_check.h"
 #include "platform/error.h"
 
 namespace pelm::engine {
 namespace {
+
+// The words for a file that needs the repair tool. Damage met in the middle
+// of a session reads as damage found at start-up.
+constexpr const char* kDamaged = "the file is damaged; run pelmutl";
+constexpr const char* kForeign = "the file holds objects that are not PELM's; run pelmutl";
 
 std::string DirectoryOf(const std::string& name) {
   std::size_t slash = name.rfind('/');
@@ -56,7 +62,12 @@ std::string Cause(int rc, int err, const char* message) {
     case SQLITE_NOTADB:
       return "the file is not a database";
     case SQLITE_CORRUPT:
-      return "the file is damaged";
+    // The engine computes every record id and fills every field itself,
+    // and its tables have no other rules: a key or a value that breaks
+    // one is read from a damaged file.
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+      return kDamaged;
     case SQLITE_READONLY:
       return "the file is read-only";
     case SQLITE_FULL:
@@ -104,6 +115,8 @@ bool EndsUse(int rc) {
   switch (rc & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
     case SQLITE_IOERR:
     case SQLITE_FULL:
     case SQLITE_NOMEM:
@@ -114,6 +127,13 @@ bool EndsUse(int rc) {
 }
 
 }  // namespace
+
+void GuardConnection(sqlite3* db) {
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
@@ -152,16 +172,21 @@ DbFile::DbFile(const std::string& name, bool create, const ConversionProgress& p
     Fail(cause);
   }
   try {
-    // A file from elsewhere must not run code or rewrite its own schema.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    GuardConnection(db_);
     sqlite3_busy_timeout(db_, 2000);
     // The first statement reads the header: a file that is not a database
-    // fails here.
-    Exec("PRAGMA journal_mode=DELETE");
+    // fails here. A file that another SQLite program left in write-ahead
+    // log mode is set back to the rollback journal (its log played into
+    // it), which keeps nothing but the file at rest.
+    if (JournalMode("DELETE") != "delete") Fail("the file keeps a write-ahead log that cannot be played back; run pelmutl");
     Exec("PRAGMA synchronous=FULL");
     // A generous page cache keeps bulk index writes in memory.
     Exec("PRAGMA cache_size=-65536");
+    // A file whose schema holds what the engine did not make (a trigger, a
+    // view, an index or a column of another kind) is never used for work.
+    std::vector<std::string> foreign;
+    if (int rc = FindForeignObjects(db_, foreign); rc != SQLITE_OK) Fail(rc);
+    if (!foreign.empty()) Fail(kForeign);
     int rc = SQLITE_OK;
     int format = FileFormat(db_, rc);
     if (format < 0) Fail(rc);
@@ -228,6 +253,14 @@ Statement DbFile::Prepare(const std::string& sql) {
                               SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
   if (rc != SQLITE_OK) Fail(rc);
   return Statement(stmt);
+}
+
+std::string DbFile::JournalMode(const char* mode) {
+  Statement pragma = Prepare(std::string("PRAGMA journal_mode=") + mode);
+  StatementUse use(pragma.get());
+  if (!Step(pragma.get())) return "";
+  const unsigned char* result = sqlite3_column_text(pragma.get(), 0);
+  return result ? reinterpret_cast<const char*>(result) : "";
 }
 
 void DbFile::Exec(const std::string& sql) {

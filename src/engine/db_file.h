@@ -42,16 +42,22 @@ class StatementUse {
   sqlite3_stmt* stmt_;
 };
 
+// Switches SQLite's own guards on for a connection to a file that may come
+// from elsewhere: no triggers or views, no functions with side effects in
+// its schema, and no writing of the schema by hand (defensive mode).
+void GuardConnection(sqlite3* db);
+
 class DbFile {
  public:
   // Opens `name` (a resolved name, see ResolveFileName). A missing file is
   // created when `create` is true, marked as of the present text format
   // (file_format.h), and is an error otherwise. Checks first that the file
   // and its directory can be written, so that a read-only file is refused
-  // at once rather than at the first change. A file of the earlier text
-  // format is converted, telling `progress`; otherwise nothing is read but
-  // the file header and the schema. Throws ProgramError; a file of a later
-  // format is refused.
+  // at once rather than at the first change. A file whose schema holds
+  // objects the engine did not make is refused (schema_check.h). A file of
+  // the earlier text format is converted, telling `progress`; otherwise
+  // nothing is read but the file header and the schema. Throws
+  // ProgramError; a file of a later format is refused.
   DbFile(const std::string& name, bool create, const ConversionProgress& progress = {});
   // Rolls back a transaction that is still running; call Commit first to
   // keep it.
@@ -94,6 +100,9 @@ class DbFile {
   [[noreturn]] void Fail(const std::string& cause) const;
 
  private:
+  // Sets the journal mode; returns the mode the file is then in.
+  std::string JournalMode(const char* mode);
+
   std::string name_;
   sqlite3* db_ = nullptr;
   bool in_transaction_ = false;

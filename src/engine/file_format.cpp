@@ -5,7 +5,7 @@
 #include <exception>
 #include <vector>
 
-#include "engine/quote.h"
+#include "engine/schema_check.h"
 #include "platform/cp437.h"
 
 namespace pelm::engine {
@@ -158,7 +158,7 @@ int FindTables(sqlite3* db, std::vector<std::string>& tables, std::vector<Engine
       rc = Texts(db, "SELECT sql FROM sqlite_schema WHERE type='index' AND tbl_name=?1 AND sql IS NOT NULL", &table,
                  t.index_sql);
     }
-    if (rc == SQLITE_OK) rc = Number(db, "SELECT count(*) FROM " + Quote(table), t.rows);
+    if (rc == SQLITE_OK) rc = Number(db, "SELECT count(*) FROM " + QuoteName(table), t.rows);
     for (const std::string& index : t.indexes) {
       if (rc != SQLITE_OK) break;
       std::int64_t columns = 0;
@@ -184,6 +184,11 @@ int Convert(sqlite3* db, Conversion& conversion, bool& converted) {
   std::int64_t format = 0;
   int rc = Number(db, "PRAGMA user_version", format);
   if (rc != SQLITE_OK || format != 0) return rc;  // converted meanwhile by another program
+  // A file whose schema holds what the engine did not make (a trigger that
+  // would act on the rewrite, say) is not the engine's to change.
+  std::vector<std::string> foreign;
+  rc = FindForeignObjects(db, foreign);
+  if (rc != SQLITE_OK || !foreign.empty()) return rc;
   std::vector<std::string> tables;
   std::vector<EngineTable> engine;
   rc = FindTables(db, tables, engine);
@@ -201,12 +206,12 @@ int Convert(sqlite3* db, Conversion& conversion, bool& converted) {
     // new texts: one sorted build each, instead of an index entry moved
     // for every text (four times as fast on a million appointments).
     for (const std::string& index : t.indexes) {
-      rc = sqlite3_exec(db, ("DROP INDEX " + Quote(index)).c_str(), nullptr, nullptr, nullptr);
+      rc = sqlite3_exec(db, ("DROP INDEX " + QuoteName(index)).c_str(), nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) return rc;
     }
-    std::string sql = "UPDATE " + Quote(t.name) + " SET ";
+    std::string sql = "UPDATE " + QuoteName(t.name) + " SET ";
     for (std::size_t i = 0; i < t.texts.size(); ++i) {
-      sql += (i ? ", " : "") + Quote(t.texts[i]) + "=" + kConvertFunction + "(" + Quote(t.texts[i]) + ")";
+      sql += (i ? ", " : "") + QuoteName(t.texts[i]) + "=" + kConvertFunction + "(" + QuoteName(t.texts[i]) + ")";
     }
     conversion.calls = 0;
     conversion.share = t.rows;

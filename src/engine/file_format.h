@@ -53,12 +53,13 @@ int FileFormat(sqlite3* db, int& rc);
 
 // Brings the file open on `db`, which is not marked, to the present
 // format: converts the texts of its engine tables (reporting progress as
-// the rows go by) and marks it, in one transaction, and then packs it. A file that holds no
-// table at all is only marked; one whose tables are none of the engine's
-// is left as it is. Returns SQLITE_OK, or the code of the SQLite failure
-// that stopped the work, which is then rolled back. An exception thrown by
-// `progress` before the end rolls the work back too; it is passed on. `converted` tells
-// whether any texts were converted.
+// the rows go by) and marks it, in one transaction, and then packs it. A
+// file that holds no table at all is only marked; one whose schema holds
+// anything the engine did not make (schema_check.h) is left as it is.
+// Returns SQLITE_OK, or the code of the SQLite failure that stopped the
+// work, which is then rolled back. An exception thrown by `progress`
+// before the end rolls the work back too; it is passed on. `converted`
+// tells whether any texts were converted.
 int ConvertToTextFormat(sqlite3* db, const std::string& file, const ConversionProgress& progress,
                         bool& converted);
 

@@ -45,7 +45,10 @@
 // directory that cannot be written, a full disk, an unknown index or channel,
 // retrieving where there is no record) throw platform::ProgramError naming
 // the file and the cause. Read-only files and directories are refused when
-// the file is opened. After a failure that makes a file unusable (damage,
+// the file is opened, and so is a file whose schema holds anything the
+// engine does not make (a trigger, a view, an index or a column of another
+// kind: schema_check.h), which the repair tool rebuilds; damage, whenever
+// it is met, reads "the file is damaged; run pelmutl". After a failure that makes a file unusable (damage,
 // a full disk, an input/output error) its uncommitted work is rolled back
 // and every further operation on it fails the same way: the file keeps what
 // its last commit wrote.

@@ -4,8 +4,11 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 
+#include "engine/schema_check.h"
 #include "platform/error.h"
 
 namespace pelm::engine::upkeep {
@@ -84,9 +87,11 @@ void Bind(sqlite3_stmt* stmt, int n, const RawValue& v, int encoding) {
 }
 
 
-// The columns of a table of the new file: their names, the kind of value
-// each declares, which of them (if any) is the alias of the row id, whose
-// value the file keeps as the row id, and which is the engine's isam_seq.
+// The fields of a stored row of a table, in the order the row holds them:
+// the column of the new file each goes to ("" for one the new file does
+// not keep), the kind of value each declares, which of them is the alias
+// of the row id (whose value the file keeps as the row id), and which is
+// the engine's isam_seq.
 struct Columns {
   enum class Kind { kInteger, kText, kAny };  // by SQLite's rules for declared types
   std::vector<std::string> names;
@@ -105,25 +110,52 @@ Columns::Kind KindOf(const std::string& declared) {
   return Columns::Kind::kAny;
 }
 
-Columns ColumnsOf(const Connection& out, const std::string& table) {
+// The table as the engine makes it, from the columns the file declares for
+// it: isam_id (the alias of the row id), isam_seq and every column of a
+// kind the engine keeps, in the statement the engine writes, whatever
+// else the declaration said (rules, defaults, collations, generated
+// columns). Nothing for a table the engine never made (without isam_id
+// as the row id, or without isam_seq).
+struct EngineTable {
+  std::string sql;
   Columns cols;
-  Statement info = out.Prepare("SELECT name, type, pk FROM pragma_table_info(?1)");
-  sqlite3_bind_text(info.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
-  int keys = 0, alias = -1;
-  while (sqlite3_step(info.get()) == SQLITE_ROW) {
-    const unsigned char* name = sqlite3_column_text(info.get(), 0);
-    const unsigned char* type = sqlite3_column_text(info.get(), 1);
-    std::string declared = type ? reinterpret_cast<const char*>(type) : "";
-    if (sqlite3_column_int(info.get(), 2) > 0) {
-      ++keys;
-      if (Upper(declared) == "INTEGER") alias = static_cast<int>(cols.names.size());
+  std::vector<std::string> dropped;  // columns of other kinds
+};
+
+std::optional<EngineTable> EngineTableOf(const Connection& scratch, const std::string& table,
+                                         const std::vector<DeclaredColumn>& declared) {
+  Statement list = scratch.Prepare("SELECT wr FROM pragma_table_list WHERE name = ?1");
+  sqlite3_bind_text(list.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  bool without_rowid = sqlite3_step(list.get()) == SQLITE_ROW && sqlite3_column_int(list.get(), 0) != 0;
+  EngineTable t;
+  Layout layout;
+  bool id = false;
+  for (const DeclaredColumn& c : declared) {
+    if (c.hidden == 2) {  // a virtual column is not stored
+      t.dropped.push_back(c.name);
+      continue;
     }
-    cols.names.emplace_back(name ? reinterpret_cast<const char*>(name) : "");
-    cols.kinds.push_back(KindOf(declared));
-    if (Upper(cols.names.back()) == "ISAM_SEQ") cols.seq = static_cast<int>(cols.names.size()) - 1;
+    const int field = static_cast<int>(t.cols.names.size());
+    std::string kept;
+    if (Upper(c.name) == Upper(kIdColumn)) {
+      id = c.primary_key && Upper(c.type) == "INTEGER" && !without_rowid;
+      t.cols.rowid_alias = field;
+      kept = kIdColumn;
+    } else if (Upper(c.name) == Upper(kSeqColumn)) {
+      t.cols.seq = field;
+      kept = kSeqColumn;
+    } else if (std::optional<Column> column = EngineField(c)) {
+      layout.push_back(*column);
+      kept = c.name;
+    } else {
+      t.dropped.push_back(c.name);
+    }
+    t.cols.names.push_back(kept);
+    t.cols.kinds.push_back(KindOf(c.type));
   }
-  if (keys == 1) cols.rowid_alias = alias;
-  return cols;
+  if (!id || t.cols.seq < 0) return std::nullopt;
+  t.sql = CreateTableSql(table, layout);
+  return t;
 }
 
 // Whether each field holds the kind of value its column declares (or
@@ -132,7 +164,7 @@ Columns ColumnsOf(const Connection& out, const std::string& table) {
 bool FieldsFit(const Columns& cols, const RawRow& row) {
   for (std::size_t i = 0; i < row.values.size(); ++i) {
     RawValue::Kind v = row.values[i].kind;
-    if (v == RawValue::Kind::kNull || static_cast<int>(i) == cols.rowid_alias) continue;
+    if (v == RawValue::Kind::kNull || static_cast<int>(i) == cols.rowid_alias || cols.names[i].empty()) continue;
     if (cols.kinds[i] == Columns::Kind::kInteger && v != RawValue::Kind::kInteger) return false;
     if (cols.kinds[i] == Columns::Kind::kText && v != RawValue::Kind::kText) return false;
   }
@@ -154,18 +186,25 @@ void InsertRows(const Connection& out, const std::string& table, const Columns& 
     bool alias_stored = cols.rowid_alias >= 0 && static_cast<std::size_t>(cols.rowid_alias) < fields;
     Statement& stmt = inserts[fields];
     if (!stmt) {
-      std::string sql = "INSERT OR IGNORE INTO " + Quote(table) + "(", values;
+      // Field i is parameter i + 1; the fields the new file does not keep
+      // are left out of the statement, and so never bound.
+      std::string sql = "INSERT OR IGNORE INTO " + QuoteName(table) + "(", values;
+      const char* comma = "";
       for (std::size_t i = 0; i < fields; ++i) {
-        sql += (i ? ", " : "") + Quote(cols.names[i]);
-        values += (i ? ", ?" : "?") + std::to_string(i + 1);
+        if (cols.names[i].empty()) continue;
+        sql += comma + QuoteName(cols.names[i]);
+        values += comma + ("?" + std::to_string(i + 1));
+        comma = ", ";
       }
       if (!alias_stored) {
-        sql += std::string(fields ? ", " : "") + "rowid";
-        values += std::string(fields ? ", ?" : "?") + std::to_string(fields + 1);
+        sql += comma + std::string("rowid");
+        values += comma + ("?" + std::to_string(fields + 1));
       }
       stmt = out.Prepare(sql + ") VALUES(" + values + ")");
     }
-    for (std::size_t i = 0; i < fields; ++i) Bind(stmt.get(), static_cast<int>(i + 1), row.values[i], encoding);
+    for (std::size_t i = 0; i < fields; ++i) {
+      if (!cols.names[i].empty()) Bind(stmt.get(), static_cast<int>(i + 1), row.values[i], encoding);
+    }
     // The engine keeps isam_seq equal to the record id and relies on it to
     // order records of equal keys; a garbled one is set right.
     if (cols.seq >= 0 && static_cast<std::size_t>(cols.seq) < fields) {
@@ -242,22 +281,45 @@ void Rebuild(const Connection& out, PageFile& pages, const std::string& name, Ta
     throw ProgramError(name, "the file is damaged beyond repair (its list of tables cannot be read)");
   }
   const int encoding = SqliteEncoding(pages.text_encoding());
+  // The file's own statements are read in a database of their own, empty,
+  // so that nothing of them reaches the new file but what the engine
+  // would make.
+  Connection scratch(":memory:");
   out.Exec("BEGIN");
   std::vector<MadeTable> made;
+  std::set<std::string> foreign_tables;  // in capitals
   for (const SchemaEntry& e : schema) {
     if (e.type != "table" || IsInternal(e.name)) continue;
-    if (!StartsWith(e.sql, {"CREATE", "TABLE"}) || e.root == 0 || !RunSchemaStatement(out, e.sql)) {
+    if (StartsWith(e.sql, {"CREATE", "VIRTUAL", "TABLE"})) {
+      tally.foreign.push_back("table " + e.name);
+      foreign_tables.insert(Upper(e.name));
+      continue;
+    }
+    std::vector<DeclaredColumn> declared;
+    int rc = SQLITE_OK;
+    if (!StartsWith(e.sql, {"CREATE", "TABLE"}) || e.root == 0 || !RunSchemaStatement(scratch, e.sql) ||
+        !ReadColumns(scratch.db(), e.name, declared, rc) || declared.empty()) {
+      // An empty list of columns: the definition names another table.
       tally.left_out.push_back("table " + e.name);
       tally.schema_damaged = true;
       continue;
     }
-    MadeTable t{e.name, ColumnsOf(out, e.name)};
-    if (t.cols.names.empty()) {  // the definition names another table
-      tally.left_out.push_back("table " + e.name);
-      tally.schema_damaged = true;
-      continue;
-    }
+    // The rows of a table that is not the engine's are read too, so that
+    // its pages are not taken for leaves cut off another table.
     TableRead read = pages.ReadTable(e.root);
+    std::optional<EngineTable> engine = EngineTableOf(scratch, e.name, declared);
+    if (!engine) {
+      tally.foreign.push_back("table " + e.name);
+      foreign_tables.insert(Upper(e.name));
+      continue;
+    }
+    if (!RunSchemaStatement(out, engine->sql)) {
+      tally.left_out.push_back("table " + e.name);
+      tally.schema_damaged = true;
+      continue;
+    }
+    for (const std::string& column : engine->dropped) tally.foreign.push_back("column " + e.name + "." + column);
+    MadeTable t{e.name, engine->cols};
     t.damaged = read.pages_passed_over > 0;
     tally.pages_lost += read.pages_passed_over;
     tally.rows_lost += read.rows_passed_over;
@@ -299,14 +361,25 @@ void Rebuild(const Connection& out, PageFile& pages, const std::string& name, Ta
                              "describes cannot be placed; the file is left as it was");
   }
 
+  // Indexes: those the engine makes are made again over the copied rows;
+  // triggers, views and every other index stay out.
   for (const SchemaEntry& e : schema) {
     if (e.type == "table" || (e.type == "index" && e.sql.empty())) continue;  // an index a table makes itself
+    const std::string what = e.type + " " + e.name;
     bool index = e.type == "index" &&
                  (StartsWith(e.sql, {"CREATE", "INDEX"}) || StartsWith(e.sql, {"CREATE", "UNIQUE", "INDEX"}));
     bool of_made_table = false;
     for (const MadeTable& t : made) of_made_table = of_made_table || Upper(t.name) == Upper(e.table);
-    if (!index || !of_made_table || !RunSchemaStatement(out, e.sql)) {
-      tally.left_out.push_back(e.type + " " + e.name);
+    int rc = SQLITE_OK;
+    if (!index || foreign_tables.count(Upper(e.table)) != 0) {
+      tally.foreign.push_back(what);
+    } else if (!of_made_table || !RunSchemaStatement(scratch, e.sql)) {
+      tally.left_out.push_back(what);
+    } else if (!IsEngineIndex(scratch.db(), e.name, e.table, e.sql, rc)) {
+      if (rc != SQLITE_OK) scratch.Fail(rc);
+      tally.foreign.push_back(what);
+    } else if (!RunSchemaStatement(out, e.sql)) {
+      tally.left_out.push_back(what);
     }
   }
   out.Exec("COMMIT");
@@ -318,12 +391,17 @@ void Rebuild(const Connection& out, PageFile& pages, const std::string& name, Ta
 }
 
 std::string RepairSummary(const std::string& name, const Tally& t) {
-  std::string line = name + ": damaged; rebuilt with " + Count(t.rows_kept) + " record" +
+  std::string line = name + (t.damaged ? ": damaged" : ": holds objects that are not PELM's") + "; rebuilt with " +
+                     Count(t.rows_kept) + " record" +
                      (t.rows_kept == 1 ? "" : "s") + " in " + Count(t.tables) + " table" +
                      (t.tables == 1 ? "" : "s");
   if (t.pages_lost > 0) line += "; " + Count(t.pages_lost) + " unreadable page" + (t.pages_lost == 1 ? "" : "s");
   if (t.rows_lost > 0) line += "; " + Count(t.rows_lost) + " unreadable record" + (t.rows_lost == 1 ? "" : "s");
   for (const std::string& what : t.left_out) line += "; " + what + " could not be made again";
+  if (!t.foreign.empty()) {
+    line += "; left out as not PELM's:";
+    for (std::size_t i = 0; i < t.foreign.size(); ++i) line += (i ? ", " : " ") + t.foreign[i];
+  }
   return line;
 }
 

@@ -5,27 +5,14 @@
 #include <limits>
 
 #include "engine/file_format.h"
-#include "engine/quote.h"
+#include "engine/schema_check.h"
 
 namespace pelm::engine {
 namespace {
 
-// The record's own identity: an alias of SQLite's rowid, declared so that
-// record ids survive a VACUUM (which renumbers undeclared rowids).
-constexpr const char* kIdColumn = "isam_id";
-// The same number as an ordinary column, the last column of every index
-// (see table.h).
-constexpr const char* kSeqColumn = "isam_seq";
-
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  }
-  return true;
-}
+std::string Quote(const std::string& name) { return QuoteName(name); }
 
 std::string Param(std::size_t n) { return "?" + std::to_string(n); }
 
@@ -66,21 +53,8 @@ Table::Table(DbFile& file, const std::string& table, const Layout& layout, bool 
   } else if (!create) {
     file_.Fail("the file holds no table \"" + table + "\"");
   } else {
-    std::string sql = "CREATE TABLE " + sql_table_ + "(" + Quote(kIdColumn) + " INTEGER PRIMARY KEY, " +
-                      Quote(kSeqColumn) + " INTEGER NOT NULL";
-    for (std::size_t i = 0; i < layout_.size(); ++i) {
-      const Column& c = layout_[i];
-      sql += ", " + quoted_[i];
-      if (c.type == Type::Text) {
-        sql += " TEXT(" + std::to_string(c.width) + ") NOT NULL DEFAULT '' COLLATE NOCASE";
-      } else {
-        sql += c.type == Type::Int16 ? " SMALLINT" : " INTEGER";
-        sql += " NOT NULL DEFAULT 0";
-      }
-    }
-    sql += ")";
     file_.MarkTextFormat();
-    file_.Exec(sql);
+    file_.Exec(CreateTableSql(table_, layout_));
   }
 
   auto rowid_order = std::make_unique<Index>();
@@ -307,7 +281,7 @@ bool Table::Fetch(sqlite3_stmt* stmt) {
     // is not a number (a damaged or hand-changed file) would bring the walk
     // back to the same record for ever.
     if (sqlite3_column_type(stmt, 1) != SQLITE_INTEGER)
-      file_.Fail("the file is damaged: a record of table \"" + table_ + "\" has no sequence number");
+      file_.Fail("the file is damaged (a record of table \"" + table_ + "\" has no sequence number); run pelmutl");
     id = sqlite3_column_int64(stmt, 0);
     seq = sqlite3_column_int64(stmt, 1);
     scratch_.resize(n);
@@ -359,7 +333,7 @@ void Table::CreateIndex(const std::string& index, const std::vector<std::string>
   auto ix = std::make_unique<Index>();
   ix->name = index;
   ix->sql_name = table_ + "." + index;
-  std::string sql = "CREATE INDEX " + Quote(ix->sql_name) + " ON " + sql_table_ + "(";
+  std::vector<std::string> fields;
   for (const std::string& name : columns) {
     auto found = std::find_if(layout_.begin(), layout_.end(),
                               [&](const Column& c) { return EqualIgnoringCase(c.name, name); });
@@ -367,14 +341,11 @@ void Table::CreateIndex(const std::string& index, const std::vector<std::string>
       file_.Fail("the index \"" + index + "\" names " + name + ", which is no field of table \"" +
                  table_ + "\"");
     }
-    int column = static_cast<int>(found - layout_.begin());
-    if (!ix->columns.empty()) sql += ", ";
-    sql += quoted_[static_cast<std::size_t>(column)];
-    ix->columns.push_back(column);
+    ix->columns.push_back(static_cast<int>(found - layout_.begin()));
+    fields.push_back(found->name);
   }
-  sql += std::string(", ") + kSeqColumn + ")";
   file_.Begin();
-  file_.Exec(sql);
+  file_.Exec(CreateIndexSql(table_, index, fields));
   indexes_.push_back(std::move(ix));
 }
 

@@ -9,10 +9,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "engine/file_format.h"
 #include "engine/page_reader.h"
 #include "engine/rebuild.h"
+#include "engine/schema_check.h"
 #include "engine/upkeep_file.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -75,6 +77,35 @@ long long SizeOf(const std::string& name) {
   return ::stat(name.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
 }
 
+// A file that another SQLite program left in write-ahead log mode keeps
+// records in its log, where the page reader does not look: the log is
+// played into the file and the file set back to the rollback journal
+// first. A damaged file whose log cannot be played back is left as it was.
+void SetRollbackJournal(const std::string& name) {
+  Connection c(name);
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(c.db(), "PRAGMA journal_mode=DELETE", -1, &stmt, nullptr);
+  Statement owned(stmt);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) {
+    const unsigned char* mode = sqlite3_column_text(stmt, 0);
+    if (mode != nullptr && std::strcmp(reinterpret_cast<const char*>(mode), "delete") == 0) return;
+  } else if ((rc & 0xff) != SQLITE_CORRUPT && (rc & 0xff) != SQLITE_NOTADB) {
+    c.Fail(rc);
+  } else if (SizeOf(name + "-wal") == 0) {
+    return;  // damage, and no log: the rebuild reads all there is
+  }
+  throw ProgramError(name, "the file's write-ahead log cannot be played back; the file is left as it was");
+}
+
+// Whether the schema of a sound file holds objects the engine does not make.
+bool HoldsForeignObjects(const std::string& name) {
+  Connection c(name);
+  std::vector<std::string> foreign;
+  if (int rc = FindForeignObjects(c.db(), foreign); rc != SQLITE_OK) c.Fail(rc);
+  return !foreign.empty();
+}
+
 }  // namespace
 
 std::string BackupName(const std::string& name) {
@@ -88,13 +119,16 @@ std::string BackupName(const std::string& name) {
 std::string RepairFile(const std::string& given) {
   const std::string name = platform::ResolveFileName(given);
   struct stat st = CheckFile(name);
+  SetRollbackJournal(name);
   // Opening through SQLite also plays back the journal of a run that was
   // cut short, which is the proper repair of that state.
-  if (CheckFileHealth(name, "integrity_check") == Health::kSound) return name + ": sound; left as it is";
+  const bool damaged = CheckFileHealth(name, "integrity_check") != Health::kSound;
+  if (!damaged && !HoldsForeignObjects(name)) return name + ": sound; left as it is";
 
   PageFile pages(name);
   NewVersion fresh(name, "repair");
   Tally tally;
+  tally.damaged = damaged;
   bool converted = false;
   {
     Connection out(fresh.path());

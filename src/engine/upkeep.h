@@ -8,19 +8,25 @@
 // columns - among them isam_id, the record id, and isam_seq, the last
 // column of every index - every row's record id, and every index.
 //
-// RepairFile checks the file with SQLite's integrity check. A sound file is
-// left exactly as it is. A damaged one is rebuilt in a new file beside it:
-// the tables of its schema are created again from their own definitions,
-// every row that can still be read from the table's pages is copied with its
-// record id, and the indexes are created again over the copied rows. The
-// rebuilt file is checked and then takes the damaged file's name in one
-// step (a rename), so the name always holds one whole version or the other.
+// RepairFile checks the file with SQLite's integrity check and compares its
+// schema with what the engine makes (schema_check.h). A sound file of the
+// engine's own is left exactly as it is. A damaged or foreign one is
+// rebuilt in a new file beside it from its rows alone: each table of the
+// engine's is created again as the engine creates it (from the columns it
+// declares), every row that can still be read from the table's pages is
+// copied with its record id, and the engine's indexes are created again
+// over the copied rows; triggers, views, other tables and other indexes
+// stay out, and the summary names them. The rebuilt file is checked and
+// then takes the file's name in one step (a rename), so the name always
+// holds one whole version or the other.
 // Rows on damaged pages are lost; all others survive, those below a damaged
 // inner page of their table too. Rows whose fields do not hold the kinds of
 // value their columns declare are garbled and left out, and isam_seq is
 // set to the record id, as the engine keeps it. When the file's list of
 // tables is damaged so that some rows belong to no table it still
 // describes, the file is left as it was rather than rebuilt without them.
+// A file left in write-ahead log mode is first set back to the rollback
+// journal, its log played into it.
 //
 // Both write the present text format (UTF-8 texts without their trailing
 // blanks; file_format.h): a damaged file of the earlier format is rebuilt

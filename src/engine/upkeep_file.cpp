@@ -87,8 +87,7 @@ Connection::Connection(const std::string& name) : name_(name) {
     throw ProgramError(name, words);
   }
   // A damaged or foreign file must not run code or rewrite its schema.
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  GuardConnection(db_);
   sqlite3_busy_timeout(db_, 2000);
 }
 
@@ -151,9 +150,9 @@ NewVersion::~NewVersion() {
 void NewVersion::Replace(const std::string& name, mode_t mode) {
   ::chmod(path_.c_str(), mode & 07777);
   SyncPath(path_, O_RDONLY);
-  // A journal left beside the file belongs to the old version: SQLite
-  // would play it back into the new one.
-  ::unlink((name + "-journal").c_str());
+  // A journal or an (empty) log left beside the file belongs to the old
+  // version: SQLite would play it back into the new one.
+  for (const char* beside : {"-journal", "-wal", "-shm"}) ::unlink((name + beside).c_str());
   if (::rename(path_.c_str(), name.c_str()) != 0) {
     throw ProgramError(name, std::string("the new version cannot take the file's name (") + std::strerror(errno) + ")");
   }

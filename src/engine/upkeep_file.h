@@ -10,7 +10,6 @@
 #include <string>
 
 #include "engine/db_file.h"
-#include "engine/quote.h"
 
 namespace pelm::engine::upkeep {
 

@@ -4,5 +4,8 @@
 #include "maintenance/upkeep_tool.h"
 
 int main(int argc, char** argv) {
-  return pelm::maintenance::RunUpkeepTool(argc, argv, "isampack", pelm::engine::PackFile);
+  using namespace pelm::maintenance;
+  static const pelm::platform::ProgramSpec spec = UpkeepToolSpec(
+      "isampack", "Compact a PELM database file, keeping its previous version as FILE's name with .bak.");
+  return RunUpkeepTool(argc, argv, spec, pelm::engine::PackFile);
 }

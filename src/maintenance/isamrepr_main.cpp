@@ -4,5 +4,8 @@
 #include "maintenance/upkeep_tool.h"
 
 int main(int argc, char** argv) {
-  return pelm::maintenance::RunUpkeepTool(argc, argv, "isamrepr", pelm::engine::RepairFile);
+  using namespace pelm::maintenance;
+  static const pelm::platform::ProgramSpec spec = UpkeepToolSpec(
+      "isamrepr", "Repair a PELM database file: rebuild a damaged one from every record still readable.");
+  return RunUpkeepTool(argc, argv, spec, pelm::engine::RepairFile);
 }

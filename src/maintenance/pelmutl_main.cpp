@@ -1,24 +1,28 @@
 // pelmutl: the maintenance program. It repairs and packs the database files
-// of the working directory by writing the batch "PelmTmp.BAT", carrying it
-// out through the batch runner and deleting it again. No command line is
-// read and nothing is drawn but what the batch itself shows.
+// of the data directory by writing the batch "PelmTmp.BAT", carrying it
+// out through the batch runner and deleting it again. It takes options only
+// (--help, --version, --dir); nothing is drawn but what the batch itself
+// shows.
 //
-// A failure to write, read or delete the batch ends the program with the
+// A data directory another program works on (its lock is held), or a
+// failure to write, read or delete the batch, ends the program with the
 // failure on standard error and exit status 1. A termination signal stops
 // the batch after the tool that runs (which finishes its file); the batch is
 // still deleted, and the status is 128 plus the signal's number.
 #include <signal.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "maintenance/batch_runner.h"
 #include "maintenance/maintenance_batch.h"
+#include "platform/command_line.h"
+#include "platform/dir_lock.h"
 #include "platform/error.h"
 #include "platform/files.h"
+#include "platform/installation.h"
 
 namespace {
 
@@ -26,15 +30,25 @@ volatile std::sig_atomic_t stop_signal = 0;
 
 void NoteStop(int signal) { stop_signal = signal; }
 
-// The directory of this program, where the engine's tools are installed.
-std::string ProgramDirectory() {
-  char path[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "";
-  std::string self(path, static_cast<std::size_t>(n));
-  std::size_t slash = self.rfind('/');
-  return slash == std::string::npos ? "" : self.substr(0, slash == 0 ? 1 : slash);
-}
+const pelm::platform::ProgramSpec kProgram{
+    .name = "pelmutl",
+    .operands = "",
+    .summary = "Repair and compact the PELM database files of the data directory.",
+    .options = pelm::platform::kCommonOptions,
+    .details =
+        "It writes the batch PelmTmp.BAT, carries it out and deletes it: the old .bak\n"
+        "files go, then isamrepr repairs and isampack compacts each of Names.MDB,\n"
+        "Calendar.MDB, Archive.MDB and Manager.MDB that exists, keeping the previous\n"
+        "version as its .bak file. While another program (pelm, say) works on the\n"
+        "directory, pelmutl says that the files are in use and changes nothing.\n"
+        "The tools are installed in libexec/pelm; each also runs by hand on one file\n"
+        "(isamrepr FILE, isampack FILE) and takes the same options.\n"
+        "\n"
+        "Environment:\n"
+        "  PELM_DIR   the data directory when --dir is not given\n",
+    .min_operands = 0,
+    .max_operands = 0,
+};
 
 int Fail(const pelm::platform::ProgramError& e) {
   std::fprintf(stderr, "pelmutl: %s\n", e.what());
@@ -43,20 +57,28 @@ int Fail(const pelm::platform::ProgramError& e) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace pelm;
+  platform::CommandLine line;
+  if (std::optional<int> end = platform::StartProgram(argc, argv, kProgram, line)) return *end;
+
   struct sigaction stop {};
   stop.sa_handler = NoteStop;
   sigemptyset(&stop.sa_mask);
   for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &stop, nullptr);
 
   maintenance::BatchSetup setup;
-  setup.tool_dir = ProgramDirectory();
+  setup.tool_dir = platform::ToolDirectory();
   const char* path = std::getenv("PATH");
   setup.search_path = path ? path : "";
   setup.stop = &stop_signal;
 
   try {
+    // Taken before the batch is written, and handed on to the tools the
+    // batch runs: they work under it, and no other program can start
+    // between two of them.
+    platform::DirLock lock(".");
+    lock.HandOn();
     maintenance::WriteMaintenanceBatch();
     maintenance::RunCommand(maintenance::kBatchCommand, setup);
     if (!platform::RemoveFile(maintenance::kBatchFile)) {

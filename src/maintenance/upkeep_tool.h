@@ -1,7 +1,9 @@
 // What the engine's two file tools, isamrepr and isampack, share: the
-// command line (one file name), the report of what was done on standard
+// command line (the common options and one file name, taken in the data
+// directory), the lock of the file's directory (a directory another
+// program works on is refused), the report of what was done on standard
 // output and of a failure on standard error, and the exit status (0 done,
-// 1 failed, 2 misused).
+// 1 failed or refused, 2 misused).
 //
 // Termination signals are held back while the tool works: a file is always
 // finished (or left as it was) before the tool ends, and a signal that came
@@ -10,17 +12,50 @@
 
 #include <signal.h>
 
+#include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "platform/command_line.h"
+#include "platform/dir_lock.h"
 #include "platform/error.h"
 
 namespace pelm::maintenance {
 
-inline int RunUpkeepTool(int argc, char** argv, const char* tool, std::string (*work)(const std::string&)) {
-  if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: %s FILE\n", tool);
-    return 2;
+// The tool's command line: `summary` says what it does to the file.
+inline platform::ProgramSpec UpkeepToolSpec(const char* tool, const char* summary) {
+  return platform::ProgramSpec{
+      .name = tool,
+      .operands = "FILE",
+      .summary = summary,
+      .options = platform::kCommonOptions,
+      .details =
+          "FILE is taken in the data directory (with --dir or PELM_DIR) and found\n"
+          "without regard to letter case. pelmutl runs this tool over each database file.\n",
+      .min_operands = 1,
+      .max_operands = 1,
+  };
+}
+
+inline int RunUpkeepTool(int argc, char** argv, const platform::ProgramSpec& spec,
+                         std::string (*work)(const std::string&)) {
+  platform::CommandLine line;
+  if (std::optional<int> end = platform::StartProgram(argc, argv, spec, line)) return *end;
+  const std::string& file = line.operands.front();
+  if (file.empty()) return platform::Misused(spec, "the file name is empty");
+  // A write past the limit of a file's size fails (EFBIG) and the tool
+  // reports it and removes its new file, instead of being killed.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // The lock of the directory that holds the file: handed on by pelmutl
+  // when it runs the tool, taken afresh when the tool runs by hand.
+  const std::size_t slash = file.rfind('/');
+  std::optional<platform::DirLock> lock;
+  try {
+    lock.emplace(slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash));
+  } catch (const platform::ProgramError& e) {
+    std::fprintf(stderr, "%s: %s\n", std::string(spec.name).c_str(), e.what());
+    return 1;
   }
   sigset_t held, before;
   sigemptyset(&held);
@@ -28,9 +63,9 @@ inline int RunUpkeepTool(int argc, char** argv, const char* tool, std::string (*
   sigprocmask(SIG_BLOCK, &held, &before);
   int status = 0;
   try {
-    std::printf("%s\n", work(argv[1]).c_str());
+    std::printf("%s\n", work(file).c_str());
   } catch (const platform::ProgramError& e) {
-    std::fprintf(stderr, "%s: %s\n", tool, e.what());
+    std::fprintf(stderr, "%s: %s\n", std::string(spec.name).c_str(), e.what());
     status = 1;
   }
   std::fflush(stdout);

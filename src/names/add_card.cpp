@@ -77,11 +77,17 @@ void Keep(Context& ctx, int n, const std::string& entry) {
 
 // After a field is stored: the name is shown cleaned (NAME keeps its "*"
 // until the commit) and handed to the appointments; the group letter is
-// shown with its description.
+// shown with its description; the zip and the phones are shown as they are
+// held, so that an empty entry shows the value it kept and a number typed
+// as "312.555.1234" shows as the card shows it.
 void AfterStore(Context& ctx, int n) {
+  const CardLine& line = CardLineOf(n);
+  if (line.entry != CardEntry::kText) {
+    BlankAt(ctx, line.row, line.value_col, line.length + 1);
+    ShowCardLine(ctx, n);
+  }
   if (n == kNameLine) {
     ctx.CurrentName = RTrim(CleanNameText(ctx.CardBuffer.NAME));
-    const CardLine& line = CardLineOf(n);
     ShowFieldText(ctx, line, ctx.CurrentName);
     BlankAt(ctx, 18, 10, 65);
   }

@@ -1,7 +1,8 @@
 // Changing one line of the card on the screen (EditCardLine).
 //
 // Keys that end a line's entry:
-//   Enter     accepts it; F4 erases the line; ALT+H shows the line's help
+//   Enter     accepts it (an empty entry on the zip and phone lines keeps
+//             their value); F4 erases the line; ALT+H shows the line's help
 //             and accepts the entry (the zip and phone lines keep their
 //             value after help).
 //   F1, Esc, F2, F3, F6, F8, F9, F10, ALT+F10
@@ -65,7 +66,8 @@ Outcome ReadTextLine(Context& ctx, int n, std::string& entry) {
       return Outcome::kLeft;
     }
     ctx.LastKey = 0;
-    if (n == kNameLine && RTrim(entry).empty()) {
+    // A name that cleans to nothing ("*", " * ") is refused as an empty one.
+    if (n == kNameLine && RTrim(CleanNameText(entry)).empty()) {
       NoNameMessage(ctx);
       PrintAt(ctx, line.row, line.value_col, stored + Blanks(5));
       start = stored;
@@ -84,7 +86,10 @@ Outcome ReadTextLine(Context& ctx, int n, std::string& entry) {
 }
 
 // The zip line (G) and the phone lines (I-N): the entry starts empty, the
-// stored value staying visible behind the typing.
+// stored value staying visible behind the typing. An empty entry keeps the
+// stored value (the line is opened and left with Enter): the line starts
+// empty, so an empty entry is no wish to erase. F4, and "\" on the zip
+// line, erase.
 Outcome ReadNumberLine(Context& ctx, int n, std::string& entry) {
   const CardLine& line = CardLineOf(n);
   const std::string stored = FieldOf(ctx.CardBuffer, line);
@@ -108,8 +113,9 @@ Outcome ReadNumberLine(Context& ctx, int n, std::string& entry) {
       continue;
     } else if (key != 0) {
       return Outcome::kLeft;
+    } else if (entry.empty()) {
+      entry = stored;
     }
-    // Enter with an empty entry erases the number, as "\" erases the zip.
     ctx.LastKey = 0;
     return Outcome::kAccepted;
   }

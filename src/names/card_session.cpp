@@ -253,8 +253,7 @@ void DeleteArchivedCopy(Context& ctx) {
     platform::RemoveFile(store::kArchiveFile);
     return;
   }
-  isam.SeekEqual(kArchive, {engine::Value(ctx.CardBuffer.NAME)});
-  if (!isam.AtEnd(kArchive)) {
+  if (SeekExactName(isam, kArchive, ctx.CardBuffer.NAME)) {
     store::Retrieve(isam, kArchive, ctx.CardBuffer);
     isam.Delete(kArchive);
   }

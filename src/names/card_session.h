@@ -56,7 +56,7 @@ void ToggleCardView(Context& ctx);
 void HighlightSurname(Context& ctx);
 
 // Removes the archived copy of the card in the CardBuffer: the first card
-// of Archive.MDB with the same NAME is deleted (retrieved into the
+// of Archive.MDB with exactly the same NAME is deleted (retrieved into the
 // CardBuffer first); an archive without cards is deleted as a file.
 // Channel 3 is closed on every way out.
 void DeleteArchivedCopy(Context& ctx);

@@ -516,37 +516,35 @@ std::optional<ImportFile> OpenImportFile() {
   return file;
 }
 
+// The import's error report is always empty. It is made first, as a new
+// file put in the place of the old one (a link of its name is replaced,
+// never written through), so that a report that cannot be made stops the
+// import before it starts.
+void WriteImportReport() {
+  platform::ReplacingFile report(kImportReportFile, kImportReportWorkFile);
+  report.Finish();
+}
+
 void ImportFromFile(Context& ctx) {
-  platform::TextFileWriter report(kImportReportFile);
+  WriteImportReport();
   const std::optional<ImportFile> file = OpenImportFile();
   if (!file) {
     ImportFailedBox(ctx);
-    report.Close();
     return;
   }
   const std::optional<std::string> group = AskImportGroup(ctx);
-  if (!group) {
-    report.Close();
-    return;
-  }
+  if (!group) return;
   std::vector<std::string> map;
   for (;;) {
     DrawImportScreen(ctx);
     const MapOutcome outcome = MapColumns(ctx, *file, map);
-    if (outcome == MapOutcome::kLeave) {
-      report.Close();
-      return;
-    }
+    if (outcome == MapOutcome::kLeave) return;
     if (outcome == MapOutcome::kComplete) break;
   }
   const std::optional<bool> first_line = AskFirstLine(ctx, *file);
-  if (!first_line) {
-    report.Close();
-    return;
-  }
+  if (!first_line) return;
   const ImportCounts counts = RunImport(ctx, *file, *first_line, map, *group);
   ShowSummary(ctx, counts);
-  report.Close();
 }
 
 }  // namespace

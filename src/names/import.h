@@ -57,6 +57,8 @@ namespace pelm {
 
 inline constexpr const char* kImportFile = "Pelmimpt.ASC";
 inline constexpr const char* kImportReportFile = "PelmErr.RPT";
+// The name the report is made under before it takes its own.
+inline constexpr const char* kImportReportWorkFile = "PelmErr.$$$";
 
 // The Utilities menu's "Import Names". Returns with LastKey 69 in every
 // case (the screen was used whole and the main menu draws itself again);

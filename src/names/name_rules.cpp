@@ -36,7 +36,7 @@ std::string CleanNameText(std::string_view text) {
   std::string out;
   for (char ch : text) {
     const auto code = static_cast<unsigned char>(ch);
-    if (code == ' ' || (code > 32 && code <= 126 && ch != '*')) out.push_back(ch);
+    if (code == ' ' || (code > 32 && code != 127 && ch != '*')) out.push_back(ch);
   }
   return out;
 }
@@ -51,10 +51,14 @@ std::string CleanName(Context& ctx, std::string_view text) {
 std::string SurnameKey(std::string_view text) {
   const std::size_t star = text.find('*');
   if (star == std::string_view::npos) return Blanks(kKeyWidth);
-  // The characters after the "*" up to the name's last position.
+  // The characters after the "*" up to the name's last position. Blanks
+  // typed between the "*" and the surname are not part of it: a key that
+  // began with a blank would sort before every surname.
   const std::string_view head = text.substr(0, kNameWidth);
-  if (star + 1 >= head.size()) return Blanks(kKeyWidth);
-  return Pad(head.substr(star + 1, kKeyWidth), kKeyWidth);
+  std::size_t from = star + 1;
+  while (from < head.size() && head[from] == ' ') ++from;
+  if (from >= head.size()) return Blanks(kKeyWidth);
+  return Pad(head.substr(from, kKeyWidth), kKeyWidth);
 }
 
 // --- Telephone numbers -------------------------------------------------------
@@ -80,11 +84,16 @@ std::string ReadPhone(Context& ctx, int row, int col, std::string_view initial) 
   if (ctx.LastKey != 0) return {};
   std::string start(initial);
   for (;;) {
-    std::string entry = EditField(ctx, row, col, kPhoneWidth, start);
+    // The entry is as wide as the number's display form, so that every
+    // usual way of writing a number fits: "(312) 555-1234", "312.555.1234",
+    // "+1 312 555 1234" would not.
+    std::string entry = EditField(ctx, row, col, kPhoneEntryWidth, start);
     if (ctx.LastKey == 4) return Blanks(kPhoneDisplayWidth);
     if (ctx.LastKey == kKeyAltH) return {};
     std::string digits = DigitsOf(entry);
-    if (digits.empty() || digits.size() == 7 || digits.size() == 10) {
+    // A text without a digit ("n/a") is no number, not an empty entry.
+    const bool empty = digits.empty() && IsBlank(entry);
+    if (empty || digits.size() == 7 || digits.size() == 10) {
       BlankAt(ctx, kMessageRow, kMessageCol, 25);
       return digits;
     }
@@ -137,7 +146,9 @@ std::string ReadZip(Context& ctx, std::string_view initial) {
       return Blanks(9);
     }
     std::string digits = DigitsOf(entry);
-    if (digits.empty() || digits.size() == 5 || digits.size() == 9) {
+    // A text without a digit ("n/a") is no zip, not an empty entry.
+    const bool empty = digits.empty() && IsBlank(entry);
+    if (empty || digits.size() == 5 || digits.size() == 9) {
       BlankAt(ctx, kZipRow, kZipCol, 15);
       if (!digits.empty()) PrintAt(ctx, kZipRow, kZipCol, CardZipText(digits));
       return digits;
@@ -171,6 +182,21 @@ std::string GroupDescription(const Context& ctx, std::string_view letter) {
   return Pad(ctx.GroupTable[static_cast<std::size_t>(n)].DESC, 25);
 }
 
+// --- Matching cards by name -----------------------------------------------------
+
+bool SeekExactName(engine::Isam& isam, int channel, std::string_view name) {
+  const std::string wanted = Pad(name, kNameWidth);
+  isam.SeekEqual(channel, {engine::Value(wanted)});
+  store::NameRecord card;
+  for (; !isam.AtEnd(channel); isam.MoveNext(channel)) {
+    store::Retrieve(isam, channel, card);
+    const std::string stored = Pad(card.NAME, kNameWidth);
+    if (stored == wanted) return true;
+    if (Upper(stored) != Upper(wanted)) return false;  // past the name's cards
+  }
+  return false;
+}
+
 // --- The card buffer ---------------------------------------------------------
 
 void NoNameMessage(Context& ctx) {
@@ -182,7 +208,8 @@ void ClearCard(Context& ctx) { ctx.CardBuffer = store::NameRecord{}; }
 
 CardCommit CommitNewCard(Context& ctx) {
   store::NameRecord& card = ctx.CardBuffer;
-  if (RTrim(card.NAME).empty()) return CardCommit::kNoName;
+  // A name that cleans to nothing ("*", "**") would be stored blank.
+  if (RTrim(CleanNameText(card.NAME)).empty()) return CardCommit::kNoName;
   if (!IsValidGroup(card.GROUP)) {
     Beep(ctx);
     return CardCommit::kBadGroup;

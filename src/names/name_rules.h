@@ -4,10 +4,11 @@
 // what a group letter may be, and how a new card is checked and stored.
 //
 // Stored forms (the fields of store::NameRecord, blank padded):
-//   NAME     the name as it is printed, without "*", control characters or
-//            characters above code 126.
+//   NAME     the name as it is printed, without "*" and control
+//            characters; accented letters (codes 128-255) are kept.
 //   EXT      the surname key: up to 10 characters after the first "*"
-//            typed in the name, exactly as typed; blank without a "*".
+//            typed in the name (blanks right after it skipped), exactly as
+//            typed; blank without a "*".
 //   ZIP      the digits only: 5 or 9 of them, or blank.
 //   phones   (WORK, HOME, FAX, MODEM, TELECOPY, BEEPER) the digits only: 7
 //            or 10 of them, or blank.
@@ -23,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/isam.h"
 #include "shell/context.h"
 
 namespace pelm {
@@ -30,7 +32,8 @@ namespace pelm {
 // --- Names -------------------------------------------------------------------
 
 // The name without "*", without other characters of code 32 or below
-// (a blank stays) and without characters above code 126.
+// (a blank stays) and without code 127. Characters 128-255 (é, ü, ñ ...)
+// stay.
 std::string CleanNameText(std::string_view text);
 
 // Acts only when LastKey is 0 (Enter) or 7 (F7); otherwise returns an empty
@@ -39,8 +42,8 @@ std::string CleanNameText(std::string_view text);
 std::string CleanName(Context& ctx, std::string_view text);
 
 // The 10-character surname key of a typed name: the characters after its
-// first "*" (up to the name's 35th), at most 10, blank padded; 10 blanks
-// when there is no "*".
+// first "*" and the blanks that follow it (up to the name's 35th), at most
+// 10, blank padded; 10 blanks when there is no "*".
 std::string SurnameKey(std::string_view text);
 
 // --- Telephone numbers -------------------------------------------------------
@@ -55,15 +58,21 @@ std::string PhoneDisplay(std::string_view phone);
 // is zero or absent, so that a zero phone ends up blank in the record.
 std::string FormatPhone(std::string& phone);
 
-// Reads one phone number with EditField at (row, col), 10 characters,
-// starting from `initial` (normally empty: the stored number is not offered
-// for editing). Returns at once with an empty text when LastKey is not 0.
+// The width of a phone entry: that of the display form, so that
+// "(312) 555-1234" and "312.555.1234" fit.
+inline constexpr int kPhoneEntryWidth = 16;
+
+// Reads one phone number with EditField at (row, col), kPhoneEntryWidth
+// characters, starting from `initial` (normally empty: the stored number is
+// not offered for editing). Returns at once with an empty text when LastKey
+// is not 0.
 //   F4        16 blanks, LastKey 4: the caller erases the number.
 //   ALT+H     an empty text, LastKey 35: the caller shows the help.
-//   otherwise the digits of the entry when there are 0, 7 or 10 of them
-//             (the message area, 25 columns at row 10, column 35, is
-//             cleared), LastKey as the editor left it. Any other count
-//             beeps, shows "Invalid Format " there, and reads again.
+//   otherwise the digits of the entry when there are 7 or 10 of them, or
+//             an empty text for an empty (or all blank) entry (the message
+//             area, 25 columns at row 10, column 35, is cleared), LastKey as
+//             the editor left it. Any other count, and a text without a
+//             digit, beeps, shows "Invalid Format " there, and reads again.
 std::string ReadPhone(Context& ctx, int row, int col, std::string_view initial = {});
 
 // --- Zip codes ---------------------------------------------------------------
@@ -87,9 +96,11 @@ std::string FormatZipDigits(std::string_view zip);
 // text when LastKey is not 0.
 //   ALT+H     the stored ZIP of the CardBuffer, unchanged (LastKey 35).
 //   "\"       9 blanks (erase), after clearing 20 columns of the field.
-//   otherwise the digits when there are 0, 5 or 9 (the field is cleared
-//             and 5 digits, or 9 as 5 "-" 4, shown); any other count beeps
-//             and reads again, whatever key ended the entry (LastKey
+//   otherwise the digits when there are 5 or 9, or an empty text for an
+//             empty (or all blank) entry (the field is cleared and 5
+//             digits, or 9 as 5 "-" 4, shown); any other count, and a text
+//             without a digit, beeps and reads again, whatever key ended
+//             the entry (LastKey
 //             back to 0). LastKey is left as the editor set it: after
 //             F4 it is 4 with an empty text; after Esc, F1, F2 or F3 the
 //             text is empty and the caller leaves the card as it was.
@@ -107,6 +118,17 @@ bool IsValidGroup(std::string_view group);
 // empty `letter` or a character that names no group.
 std::string GroupDescription(const Context& ctx, std::string_view letter);
 
+// --- Matching cards by name -----------------------------------------------------
+
+// Makes the first card on `channel` whose NAME is exactly `name` (blank
+// padded; case and every character as stored) current, and returns true.
+// The channel's current index must begin with NAME ("AssocName"). The
+// index compares A-Z case-blind, so the seek lands on the first card of
+// the name in any case; the cards of other cases ("JOHN SMITH" for "John
+// Smith") are stepped over, never the rest of the table. False when there
+// is none; the position is then undefined.
+bool SeekExactName(engine::Isam& isam, int channel, std::string_view name);
+
 // --- The card buffer ---------------------------------------------------------
 
 // "You must use a NAME" at row 18, column 30, in the current colours, and a
@@ -119,8 +141,8 @@ void ClearCard(Context& ctx);
 enum class CardCommit { kSaved, kNoName, kBadGroup };
 
 // Checks and stores the CardBuffer as a new card of table "Names":
-//   kNoName   NAME is blank (the caller shows NoNameMessage); nothing
-//             changes.
+//   kNoName   NAME is blank once cleaned ("", "*", " * "; the caller
+//             shows NoNameMessage); nothing changes.
 //   kBadGroup GROUP is not a blank or a letter; a beep, nothing changes (the
 //             NAME keeps its "*" for the next attempt).
 //   kSaved    EXT := SurnameKey of the raw NAME, NAME cleaned, STATE

@@ -1,11 +1,14 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/error.h"
@@ -65,8 +68,45 @@ bool RemoveFile(const std::string& name) {
   throw ProgramError(name, "cannot be deleted: " + Cause(errno));
 }
 
+void CopyFileIn(const std::string& from, const std::string& name) {
+  std::string bytes;
+  {
+    TextFileReader source(from);
+    for (std::string part; !(part = source.ReadBytes(1 << 16)).empty();) bytes += part;
+  }
+  const std::string passing = "." + name + "." + std::to_string(::getpid());
+  int fd = ::open(passing.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) throw ProgramError(name, "cannot be written: " + Cause(errno));
+  int error = 0;
+  for (std::size_t done = 0; done < bytes.size() && error == 0;) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      error = errno;
+    }
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(passing.c_str(), name.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(passing.c_str());
+    throw ProgramError(name, "cannot be written: " + Cause(error));
+  }
+}
+
 TextFileWriter::TextFileWriter(const std::string& name, Mode mode, Text text) : name_(name) {
   if (text == Text::kForOtherPrograms) encoder_ = std::make_unique<OutputEncoder>();
+  if (mode == Mode::kNew) {
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (file_ == nullptr) {
+      const int error = errno;
+      if (fd >= 0) ::close(fd);
+      throw ProgramError(name, "cannot be written: " + Cause(error));
+    }
+    return;
+  }
   file_ = std::fopen(ResolveFileName(name).c_str(), mode == Mode::kAppend ? "ab" : "wb");
   if (file_ == nullptr) throw ProgramError(name, "cannot be written: " + Cause(errno));
 }
@@ -94,6 +134,45 @@ void TextFileWriter::Close() {
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (!flushed || !closed) throw ProgramError(name_, "cannot be written: " + Cause(flushed ? errno : error));
+}
+
+ReplacingFile::ReplacingFile(std::string name, std::string work_name, TextFileWriter::Text text)
+    : name_(std::move(name)), work_(std::move(work_name)) {
+  const std::string left = ResolveFileName(work_);
+  struct stat st;
+  if (::lstat(left.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(left.c_str());
+  try {
+    writer_.emplace(work_, TextFileWriter::Mode::kNew, text);
+  } catch (const ProgramError& e) {
+    throw ProgramError(name_, e.cause());
+  }
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (finished_ || !writer_) return;
+  writer_.reset();
+  ::unlink(work_.c_str());
+}
+
+void ReplacingFile::WriteLine(std::string_view line) {
+  try {
+    writer_->WriteLine(line);
+  } catch (const ProgramError& e) {
+    throw ProgramError(name_, e.cause());
+  }
+}
+
+void ReplacingFile::Finish() {
+  try {
+    writer_->Close();
+  } catch (const ProgramError& e) {
+    throw ProgramError(name_, e.cause());
+  }
+  // rename never follows a link: a link of the name is itself replaced.
+  if (::rename(work_.c_str(), ResolveFileName(name_).c_str()) != 0) {
+    throw ProgramError(name_, "cannot be written: " + Cause(errno));
+  }
+  finished_ = true;
 }
 
 TextFileReader::TextFileReader(const std::string& name) : name_(name) {

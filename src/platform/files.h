@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,14 +24,22 @@ bool FileExists(const std::string& name);
 // Removes the file of that name (any letter case); false when there was none.
 bool RemoveFile(const std::string& name);
 
+// Copies the file `from` (any path) into the working directory as `name`,
+// which must not exist yet. The copy is written under a passing name and
+// takes `name` only when it is whole, so a failure or a kill midway never
+// leaves a part of it under `name`. Throws ProgramError naming `name` (or
+// `from`, when that cannot be read).
+void CopyFileIn(const std::string& from, const std::string& name);
+
 // A text file written line by line. The file is created, or emptied when
-// it exists (kReplace), or written at its end (kAppend). What is written is
-// either bytes as they are (kAsIs: PelmTmp.BAT, PelmErr.RPT) or record text,
-// written in the character set of the files for other programs
+// it exists (kReplace), or written at its end (kAppend); kNew makes a new
+// file and fails when any file or link of the name exists. What is written
+// is either bytes as they are (kAsIs: PelmTmp.BAT, PelmErr.RPT) or record
+// text, written in the character set of the files for other programs
 // (kForOtherPrograms: Names.Prn, Names.Mrg; see charset.h).
 class TextFileWriter {
  public:
-  enum class Mode { kReplace, kAppend };
+  enum class Mode { kReplace, kAppend, kNew };
   enum class Text { kAsIs, kForOtherPrograms };
   // Throws ProgramError when the file cannot be made or, for
   // kForOtherPrograms, PELM_CHARSET names no known set.
@@ -53,6 +62,35 @@ class TextFileWriter {
   std::FILE* file_ = nullptr;
   std::unique_ptr<OutputEncoder> encoder_;  // for kForOtherPrograms
   std::string encoded_;                      // its last text
+};
+
+// A text file that takes the place of the file of its name only once it is
+// complete: written under a work name beside it and renamed to its own name
+// by Finish. The work file is made new (a file or link left under the work
+// name by a run that stopped goes first), so nothing is ever written
+// through a link; the file of its own name - a symbolic link too, never
+// what the link leads to - is replaced. A file that is not finished is
+// removed, and the one it was to replace stays. Failures name the file
+// being made, not the work file.
+class ReplacingFile {
+ public:
+  ReplacingFile(std::string name, std::string work_name,
+                TextFileWriter::Text text = TextFileWriter::Text::kAsIs);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // The line and a carriage return and line feed.
+  void WriteLine(std::string_view line);
+  // Writes what is buffered and puts the file in its place; throws when it
+  // cannot.
+  void Finish();
+
+ private:
+  std::string name_;
+  std::string work_;
+  std::optional<TextFileWriter> writer_;
+  bool finished_ = false;
 };
 
 // A text file read line by line.

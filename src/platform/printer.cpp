@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,8 @@ std::string Cause(int error) {
     case EFBIG: return "the disk is full";
     case EISDIR: return "it is a directory";
     case EPIPE: return "the command stopped taking the job";
+    case ENXIO:
+    case ENODEV: return "no device or reader answers";
     default: return std::strerror(error);
   }
 }
@@ -45,8 +48,10 @@ PrintJob::PrintJob() {
   const std::string target = setting != nullptr ? setting : "";
   if (!target.empty() && target[0] == '|') {
     OpenCommand(target.substr(1));
+  } else if (target.empty()) {
+    OpenPort(ResolveFileName(kPrinterFile));
   } else {
-    OpenFile(target.empty() ? ResolveFileName(kPrinterFile) : target);
+    OpenFile(target);
   }
 }
 
@@ -56,6 +61,38 @@ void PrintJob::OpenFile(const std::string& name) {
   destination_ = "the file " + name;
   out_ = std::fopen(name.c_str(), "ab");
   if (out_ == nullptr) Fail(destination_ + " cannot be opened: " + Cause(errno));
+}
+
+void PrintJob::OpenPort(const std::string& name) {
+  destination_ = "the file " + name;
+  // Opened without waiting, so that a named pipe nobody reads cannot hang
+  // the program; the job then writes in the ordinary way.
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::open(name.c_str(), kFlags | O_CREAT | O_NOFOLLOW, 0666);
+  const bool link = fd < 0 && errno == ELOOP;
+  if (link) fd = ::open(name.c_str(), kFlags);  // where the link leads; nothing is created
+  if (fd < 0) {
+    Fail(destination_ + " cannot be opened: " +
+         (link && errno == ENOENT ? std::string("it is a link that leads nowhere") : Cause(errno)));
+  }
+  // The kind is taken from the open file itself, so that it is the one
+  // written to.
+  struct stat st;
+  std::string wrong;
+  if (::fstat(fd, &st) != 0) {
+    wrong = Cause(errno);
+  } else if (link && !S_ISCHR(st.st_mode)) {
+    wrong = "it is a link to something other than a device";
+  } else if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
+    wrong = "it is neither a file nor a device";
+  }
+  if (wrong.empty()) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  out_ = wrong.empty() ? ::fdopen(fd, "ab") : nullptr;
+  if (out_ == nullptr) {
+    if (wrong.empty()) wrong = Cause(errno);
+    ::close(fd);
+    Fail(destination_ + " cannot be opened: " + wrong);
+  }
 }
 
 void PrintJob::OpenCommand(const std::string& command) {
@@ -68,7 +105,8 @@ void PrintJob::OpenCommand(const std::string& command) {
   // The child reads the job from the pipe; what it prints goes nowhere, and
   // it starts with the default handling of SIGPIPE (which this side ignores
   // while the job is open, to hear of a command that stops reading as a
-  // write error instead of being killed by it).
+  // write error instead of being killed by it) and of SIGXFSZ (which the
+  // program ignores).
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
@@ -79,6 +117,7 @@ void PrintJob::OpenCommand(const std::string& command) {
   sigset_t defaults, none;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &none);

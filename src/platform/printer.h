@@ -4,7 +4,11 @@
 // bytes; see charset.h), with the line ends and form feeds of the report.
 //
 // Where a job goes. By default it is appended to the file LPT1.PRN in the
-// working directory (found without regard to letter case). The environment
+// working directory (found without regard to letter case). LPT1.PRN is
+// never written through a symbolic link, except one to a character device
+// (a printer port such as /dev/usb/lp0, or /dev/null): a link to anything
+// else, a link that leads nowhere or a named pipe is a printer failure.
+// The environment
 // variable PELM_PRINTER may name another file, appended to the same way, or,
 // when it begins with "|", a command that receives the job on its standard
 // input: "|lp" hands every report to the print queue. The command is run
@@ -64,6 +68,8 @@ class PrintJob {
  private:
   [[noreturn]] void Fail(const std::string& cause);
   void OpenFile(const std::string& name);
+  // LPT1.PRN: a file, a device, or a link to a device.
+  void OpenPort(const std::string& name);
   void OpenCommand(const std::string& command);
   // Ends the job: closes the stream, waits for the command. Returns the
   // cause of a failure, or an empty text.

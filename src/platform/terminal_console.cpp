@@ -109,6 +109,16 @@ const TerminfoKey kTerminfoKeys[] = {
     {"kc3", keys::PgDn},
 };
 
+// Bytes straight to the terminal, past every buffer.
+void WriteToTerminal(const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 class TerminalConsole;
 TerminalConsole* g_active = nullptr;
 
@@ -223,9 +233,12 @@ TerminalConsole::TerminalConsole(SCREEN* screen, const termios& shell_mode, cons
 
   // xterm sends Alt as an Esc prefix only when asked (otherwise it sets the
   // eighth bit, which a UTF-8 terminal turns into an accented letter). The
-  // former setting is saved and put back at the end.
+  // former setting is saved and put back at the end. The request goes
+  // straight to the terminal: written through the C library's buffer of
+  // standard output, which ncurses does not use, it would arrive only at
+  // the exit, after the setting was put back.
   if (term.rfind("xterm", 0) == 0) {
-    putp("\033[?1036s\033[?1036h");
+    WriteToTerminal("\033[?1036s\033[?1036h");
     xterm_restore_ = "\033[?1036r";
   }
 
@@ -404,10 +417,7 @@ void TerminalConsole::Close() {
   if (closed_) return;
   closed_ = true;
   endwin();
-  if (!xterm_restore_.empty()) {
-    ssize_t ignored = write(STDOUT_FILENO, xterm_restore_.data(), xterm_restore_.size());
-    (void)ignored;
-  }
+  WriteToTerminal(xterm_restore_);
   delscreen(screen_);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_mode_);
   terminal_signals::Uninstall();

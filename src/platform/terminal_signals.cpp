@@ -13,7 +13,22 @@ namespace {
 
 constexpr int kTermination[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kNoted[] = {SIGWINCH, SIGCONT};
-constexpr int kCrash[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// Faults of the processor: when the kernel raised one, it comes again as
+// soon as the handler returns.
+constexpr int kFault[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// Every other signal whose default action ends the process (the real-time
+// signals, SIGRTMIN to SIGRTMAX, too).
+constexpr int kEnding[] = {SIGABRT, SIGQUIT,  SIGTRAP,   SIGSYS,  SIGUSR1,   SIGUSR2,  SIGALRM,
+                           SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGPIPE, SIGSTKFLT};
+
+// Calls `f` for every signal given back the terminal on its way to the
+// default action.
+template <class F>
+void ForEachEnding(F f) {
+  for (int sig : kFault) f(sig);
+  for (int sig : kEnding) f(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
+}
 
 volatile sig_atomic_t g_termination = 0;
 volatile sig_atomic_t g_resize = 0;
@@ -73,14 +88,22 @@ void OnNoted(int sig) {
   Wake();
 }
 
-void OnCrash(int sig, siginfo_t* info, void*) {
+bool IsFault(int sig) {
+  for (int fault : kFault) {
+    if (sig == fault) return true;
+  }
+  return false;
+}
+
+void OnEnding(int sig, siginfo_t* info, void*) {
   EmergencyRestore();
   sigaction(sig, &g_previous[sig], nullptr);
   // A fault raised by the processor repeats when the handler returns and
   // then meets its former handler (a sanitizer's, or the default action);
-  // a signal sent by kill() or raise() is sent once more.
-  bool sent = info == nullptr || info->si_code <= 0 || sig == SIGABRT || sig == SIGQUIT;
-  if (sent) raise(sig);
+  // every other signal is sent once more, to take its former course when
+  // the handler returns.
+  bool repeats = IsFault(sig) && info != nullptr && info->si_code > 0;
+  if (!repeats) raise(sig);
 }
 
 void Catch(int sig, void (*handler)(int)) {
@@ -111,14 +134,21 @@ bool Install(const termios& shell_mode, std::string& why_not) {
   g_restored = 0;
   for (int sig : kTermination) Catch(sig, OnTermination);
   for (int sig : kNoted) Catch(sig, OnNoted);
-  for (int sig : kCrash) {
+  ForEachEnding([](int sig) {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
-    sa.sa_sigaction = OnCrash;
+    sa.sa_sigaction = OnEnding;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_SIGINFO;
     sigaction(sig, &sa, &g_previous[sig]);
-  }
+  });
+  // A write past the limit of a file's size then fails (EFBIG), and the
+  // program ends through its failure instead of being killed.
+  struct sigaction ignore;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &g_previous[SIGXFSZ]);
   g_installed = true;
   return true;
 }
@@ -127,7 +157,8 @@ void Uninstall() {
   if (!g_installed) return;
   for (int sig : kTermination) sigaction(sig, &g_previous[sig], nullptr);
   for (int sig : kNoted) sigaction(sig, &g_previous[sig], nullptr);
-  for (int sig : kCrash) sigaction(sig, &g_previous[sig], nullptr);
+  ForEachEnding([](int sig) { sigaction(sig, &g_previous[sig], nullptr); });
+  sigaction(SIGXFSZ, &g_previous[SIGXFSZ], nullptr);
   for (int& fd : g_wake) {
     close(fd);
     fd = -1;
@@ -136,11 +167,12 @@ void Uninstall() {
 }
 
 void SetRestoreSequence(const std::string& bytes) {
-  // Block the crash signals while the buffer changes, so that a handler
-  // never writes half of an old and half of a new sequence.
+  // Block the signals that give the terminal back while the buffer
+  // changes, so that a handler never writes half of an old and half of a
+  // new sequence.
   sigset_t block, old;
   sigemptyset(&block);
-  for (int sig : kCrash) sigaddset(&block, sig);
+  ForEachEnding([&](int sig) { sigaddset(&block, sig); });
   for (int sig : kTermination) sigaddset(&block, sig);
   sigprocmask(SIG_BLOCK, &block, &old);
   std::size_t n = bytes.size() < sizeof g_restore ? bytes.size() : sizeof g_restore;

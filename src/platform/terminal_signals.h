@@ -6,10 +6,18 @@
 //                            second one while the first is still pending
 //                            gives the terminal back and ends the process.
 //   SIGWINCH, SIGCONT        are noted for the console to redraw.
-//   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT
-//                            give the terminal back (only async-signal-safe
-//                            calls: write and tcsetattr) and then take their
-//                            former course, so the crash is still reported.
+//   SIGXFSZ                  is ignored: a write past the limit of a file's
+//                            size fails (EFBIG) and the program ends through
+//                            that failure.
+//   every other signal whose default action ends the process
+//                            (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+//                            SIGQUIT, SIGTRAP, SIGSYS, SIGUSR1, SIGUSR2,
+//                            SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+//                            SIGPWR, SIGPIPE, SIGSTKFLT, SIGRTMIN-SIGRTMAX)
+//                            gives the terminal back (only async-signal-safe
+//                            calls: write and tcsetattr) and then takes its
+//                            former course, so that a crash is still
+//                            reported and the process ends as it would have.
 //
 // Every noted signal also makes WakeFd() readable, so that a wait in poll()
 // wakes up.

@@ -21,11 +21,14 @@ namespace {
 namespace keys = platform::keys;
 constexpr int kChannel = store::kTimeChannel;
 
-// The search field starts at column 65 of a box whose border is column 80.
-// It takes 14 characters, so that even the one character the field editor
-// accepts past a full field stays inside the box: a longer field would run
-// over the border and wrap onto the Reports menu beside the box.
-constexpr int kSearchWidth = 14;
+// The search text takes up to 35 characters. Beside its label (from column
+// 65 of a box whose border is column 80) they cannot fit, so the field has a
+// row of its own below the label, where the 35 characters and the one the
+// field editor accepts past a full field (columns 43-78) stay inside the
+// box.
+constexpr int kSearchWidth = 35;
+constexpr int kSearchRow = 16;
+constexpr int kSearchCol = 43;
 
 constexpr const char* kFilterLines[6] = {
     "",
@@ -309,11 +312,12 @@ void SearchEvents(Context& ctx, int& report_redraw) {
   for (;;) {
     SetColour(ctx, 9, 15);
     BlankAt(ctx, 14, 50, 28);
+    BlankAt(ctx, kSearchRow, kSearchCol, kSearchWidth + 1);
     PrintAt(ctx, 14, 51, "Search for : ");
     PrintAt(ctx, 19, 42, "ESC to Return to Report Menu");
     ctx.LastKey = 0;
     SetColour(ctx, 1, 15);
-    text = EditField(ctx, 14, 65, kSearchWidth, "");
+    text = EditField(ctx, kSearchRow, kSearchCol, kSearchWidth, "");
     HideCursor(ctx);
     const int key = ctx.LastKey;
     ctx.LastKey = 0;

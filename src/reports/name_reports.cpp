@@ -138,23 +138,24 @@ void PrintMailingLabels(Context& ctx, const std::string& first, const std::strin
 }
 
 void PrintListing(Context& ctx, const std::string& first, const std::string& last) {
-  engine::Isam& isam = ctx.isam;
   ReportStream out(ctx, platform::kPrinterDevice);
-  // The heading letter comes from the first card of the table, whatever
-  // its group. An empty table has none.
+  // The first heading's letter is that of the first card printed, so that
+  // a range that starts further on does not open under another card's
+  // letter; a blank surname key there leaves the letter empty, and no
+  // letter pages follow. Without a card in range the heading has no letter.
   std::string letter;
-  isam.MoveFirst(kNames);
-  if (!isam.AtEnd(kNames)) {
-    store::NameRecord card;
-    store::Retrieve(isam, kNames, card);
-    letter = HeadingLetter(card.EXT);
-  }
-  WriteLines(out, ListingHeadingLines(letter));
-  int lines = 5;
+  bool headed = false;
+  int lines = 0;
 
   WalkNames(ctx, [&](const store::NameRecord& card) {
     if (!InGroupRange(card.GROUP, first, last)) return;
     const std::string own = HeadingLetter(card.EXT);
+    if (!headed) {
+      letter = own;
+      WriteLines(out, ListingHeadingLines(letter));
+      lines = 5;
+      headed = true;
+    }
     // The index puts "adams" and "Adler" side by side, so the letters are
     // compared as it compares them: a page for A, not one for each case.
     if (!letter.empty() && Upper(own) != Upper(letter)) {
@@ -171,6 +172,7 @@ void PrintListing(Context& ctx, const std::string& first, const std::string& las
       lines = 5;
     }
   });
+  if (!headed) WriteLines(out, ListingHeadingLines(""));
   out.FormFeed();
   out.Close();
 }

@@ -98,8 +98,11 @@ class FieldEdit {
   int Length() const { return static_cast<int>(text_.size()); }
 
   void PrintText() { PrintAt(ctx_, row_, col_, text_); }
+  // The field and the column after it: a text one character too long,
+  // printed there by an earlier call on the same field (a refused entry
+  // read again), would otherwise stay on the screen beside the text.
   void Repaint() {
-    BlankAt(ctx_, row_, col_, max_);
+    BlankAt(ctx_, row_, col_, max_ + 1);
     PrintText();
   }
 
@@ -117,11 +120,13 @@ class FieldEdit {
     return result;
   }
 
-  // A character key: codes 33-127 are typed as they are; a blank, any other
-  // control code and codes 128-255 are typed as a blank.
+  // A character key: codes 33-255 are typed as they are, so accented
+  // letters and the other characters of the upper half of the character set
+  // are kept as typed; a blank and any other control code are typed as a
+  // blank.
   void Type(int code) {
     if (code == keys::Backspace.code) return Backspace();
-    const char c = (code >= 33 && code <= 127) ? static_cast<char>(code) : ' ';
+    const char c = (code >= 33 && code <= 255) ? static_cast<char>(code) : ' ';
     if (pos_ <= Length()) {
       text_[pos_ - 1] = c;
       ++pos_;

@@ -190,32 +190,29 @@ void FromRecord(const Record& in, GroupRecord& r) {
 }
 
 bool OpenDatabase(engine::Isam& isam, GroupTable& groups, std::string* failure) {
-  isam.OpenTable(kTimeChannel, kCalendarFile, "Time", AppointmentLayout());
-  isam.OpenTable(kNamesChannel, kNamesFile, "Names", NameLayout());
+  // The help file comes first: it ships with the program and a missing one
+  // is never created, and without it the program goes no further, so the
+  // data files are opened (and made on a first start) only once it is sound.
   try {
-    // The help file ships with the program: a missing one is never created.
     isam.OpenTable(kMessagesChannel, kManagerFile, "Messages", MessageLayout(),
                    engine::OpenMode::kMustExist);
     isam.OpenTable(kGroupChannel, kManagerFile, "Group", GroupLayout(), engine::OpenMode::kMustExist);
-  } catch (const platform::ProgramError& e) {
-    isam.Close(kMessagesChannel);
-    if (failure) *failure = e.what();
-    return false;
-  }
-
-  CreateMissingIndexes(isam, kTimeChannel, TimeIndexes());
-  CreateMissingIndexes(isam, kNamesChannel, NamesIndexes());
-  isam.SetIndex(kTimeChannel, "CalDate");
-  isam.SetIndex(kNamesChannel, "AssocName");
-
-  try {
     isam.SetIndex(kGroupChannel, "Grouper");
     LoadGroups(isam, groups);
     isam.SetIndex(kMessagesChannel, "Mess");
   } catch (const platform::ProgramError& e) {
+    isam.Close(kMessagesChannel);
+    isam.Close(kGroupChannel);
     if (failure) *failure = e.what();
     return false;
   }
+
+  isam.OpenTable(kTimeChannel, kCalendarFile, "Time", AppointmentLayout());
+  isam.OpenTable(kNamesChannel, kNamesFile, "Names", NameLayout());
+  CreateMissingIndexes(isam, kTimeChannel, TimeIndexes());
+  CreateMissingIndexes(isam, kNamesChannel, NamesIndexes());
+  isam.SetIndex(kTimeChannel, "CalDate");
+  isam.SetIndex(kNamesChannel, "AssocName");
   return true;
 }
 

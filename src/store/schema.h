@@ -56,14 +56,16 @@ void Update(engine::Isam& isam, int channel, const R& r) { isam.Update(channel, 
 // (element 0 is unused).
 using GroupTable = std::array<GroupRecord, 53>;
 
-// Opens channels 1, 2, 5 and 6, creates the six indexes of the program's
-// own tables where they are missing, selects "CalDate" and "AssocName",
-// then selects "Grouper", loads the 52 group records and selects "Mess".
-// An index that is missing is created on its own, so a database in which
-// only some indexes exist heals itself; existing ones are left silently.
+// Opens Manager.MDB on channels 5 and 6, selects "Grouper", loads the 52
+// group records and selects "Mess"; then opens channels 1 and 2, creates
+// the six indexes of the program's own tables where they are missing and
+// selects "CalDate" and "AssocName". An index that is missing is created on
+// its own, so a database in which only some indexes exist heals itself;
+// existing ones are left silently.
 // Returns false when Manager.MDB is missing or unusable (the start-up then
 // shows the missing-help-file screen), with the cause in `failure` when
-// given; other failures throw ProgramError.
+// given; Calendar.MDB and Names.MDB are then not opened, so none is made.
+// Other failures throw ProgramError.
 //
 // A group record whose NUM is not 1-52 is passed over; a group the table
 // lacks is held as its letter with a blank description.

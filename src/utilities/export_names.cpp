@@ -2,9 +2,6 @@
 #include "utilities/export_names.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <optional>
-#include <system_error>
 #include <vector>
 
 #include "names/name_rules.h"
@@ -72,53 +69,6 @@ std::string MergeZip(std::string_view zip) {
   return LTrim(z);
 }
 
-// A file written under kWorkFile and renamed to its own name by Finish. A
-// file that is not finished is removed, and the one it was to replace
-// stays. Failures name the file being made, not the work file.
-class ReplacingFile {
- public:
-  explicit ReplacingFile(std::string target) : target_(std::move(target)) {
-    Guarded([&] {
-      writer_.emplace(kWorkFile, platform::TextFileWriter::Mode::kReplace,
-                      platform::TextFileWriter::Text::kForOtherPrograms);
-    });
-  }
-  ~ReplacingFile() {
-    if (finished_ || !writer_) return;
-    writer_.reset();
-    std::error_code ignored;
-    std::filesystem::remove(platform::ResolveFileName(kWorkFile), ignored);
-  }
-  ReplacingFile(const ReplacingFile&) = delete;
-  ReplacingFile& operator=(const ReplacingFile&) = delete;
-
-  void WriteLine(std::string_view line) {
-    Guarded([&] { writer_->WriteLine(line); });
-  }
-
-  void Finish() {
-    Guarded([&] { writer_->Close(); });
-    std::error_code ec;
-    std::filesystem::rename(platform::ResolveFileName(kWorkFile), platform::ResolveFileName(target_), ec);
-    if (ec) throw platform::ProgramError(target_, "cannot be written: " + ec.message());
-    finished_ = true;
-  }
-
- private:
-  template <class Step>
-  void Guarded(Step&& step) {
-    try {
-      step();
-    } catch (const platform::ProgramError& e) {
-      throw platform::ProgramError(target_, e.cause());
-    }
-  }
-
-  std::string target_;
-  std::optional<platform::TextFileWriter> writer_;
-  bool finished_ = false;
-};
-
 // What tells the two utilities apart.
 struct NamesFile {
   const char* name;
@@ -136,7 +86,7 @@ const NamesFile kMerge{kMergeFile, "for Mail Merge", "#####, Records Selected", 
 std::int64_t WriteNamesFile(Context& ctx, const NamesFile& file, const std::string& first,
                             const std::string& last) {
   engine::Isam& isam = ctx.isam;
-  ReplacingFile out(file.name);
+  platform::ReplacingFile out(file.name, kWorkFile, platform::TextFileWriter::Text::kForOtherPrograms);
   if (file.caption) out.WriteLine(ExportCaptionLine());
   std::int64_t read = 0, written = 0;
   for (isam.MoveFirst(kNames); !isam.AtEnd(kNames); isam.MoveNext(kNames)) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "names/name_rules.h"
 #include "names/select_items.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -55,8 +56,6 @@ class OpenedArchive {
 
   engine::Isam& isam_;
 };
-
-engine::Value NameKey(const store::NameRecord& card) { return engine::Value(card.NAME); }
 
 // The frame around a walk: the selection, the abort line, the count.
 enum class Utility { kDelete, kArchive, kRetrieve };
@@ -140,8 +139,7 @@ std::int64_t ArchiveGroupRange(Context& ctx, const std::string& first, const std
     ShowProgress(ctx, ++read);
     store::Retrieve(isam, kNames, card);
     if (InGroupRange(card.GROUP, first, last)) {
-      isam.SeekEqual(kArchive, {NameKey(card)});
-      if (isam.AtEnd(kArchive)) {
+      if (!SeekExactName(isam, kArchive, card.NAME)) {
         store::Insert(isam, kArchive, card);
         ++archived;
       } else {
@@ -173,8 +171,7 @@ std::int64_t RetrieveGroupRange(Context& ctx, const std::string& first, const st
     if (esc) break;
     store::Retrieve(isam, kArchive, card);
     if (InGroupRange(card.GROUP, first, last)) {
-      isam.SeekEqual(kNames, {NameKey(card)});
-      if (isam.AtEnd(kNames)) {
+      if (!SeekExactName(isam, kNames, card.NAME)) {
         store::Insert(isam, kNames, card);
         ++retrieved;
       }

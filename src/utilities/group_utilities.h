@@ -3,8 +3,9 @@
 // Names". Archiving copies cards of table "Names" (Names.MDB, channel 2)
 // into the archive (Archive.MDB, channel 3) and retrieving copies them
 // back; neither removes what it copied. Cards are matched between the two
-// files by NAME alone, through index "AssocName" (which, like every key of
-// the engine, compares without regard to the case of letters).
+// files by NAME alone, exactly as stored: "John Smith" and "JOHN SMITH" are
+// two cards, although index "AssocName", like every key of the engine,
+// compares without regard to the case of letters (SeekExactName).
 //
 // Each walk examines every card of its table exactly once, looks at the
 // keyboard without waiting before each card (Esc ends the walk) and blinks

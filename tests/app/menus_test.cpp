@@ -165,11 +165,18 @@ TEST_F(Menus, EscInTheMainMenuLeavesAClearedScreenInBrightWhiteOnBlack) {
   EXPECT_FALSE(con().CursorVisible());
 }
 
-TEST_F(Menus, MonochromeDrawsHotLettersBrightOnBlack) {
+// On a monochrome display the plain entries are black on bright white with
+// their hot letters bright on black, and the highlighted entry stands out
+// bright on black over its whole bar, its hot letter included, as the bar
+// moves.
+TEST_F(Menus, MonochromeHighlightStandsOutFromThePlainEntries) {
   ctx().AdapterType = "MDA";
-  RunUntilScriptEnds({});
-  EXPECT_EQ(con().GetCell(5, 2).attr, Attr(15, 0));
-  EXPECT_EQ(con().GetCell(5, 3).attr, Attr(0, 15));
+  RunUntilScriptEnds({keys::Down});
+  for (int c = 1; c <= 15; ++c) EXPECT_EQ(con().GetCell(5, c).attr, Attr(15, 0)) << c;
+  for (int row : {3, 7}) {
+    EXPECT_EQ(con().GetCell(row, 2).attr, Attr(15, 0)) << row;  // the hot letter
+    for (int c = 3; c <= 15; ++c) EXPECT_EQ(con().GetCell(row, c).attr, Attr(0, 15)) << row << " " << c;
+  }
 }
 
 // Every entry of every menu, by its hot key and by Enter on the highlight,

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -33,22 +35,23 @@ bool Exists(const char* name) { return std::filesystem::exists(name); }
 
 TEST(CommandText, JoinsTrimsAndCapitalises) {
   struct Case {
-    std::vector<const char*> args;
+    std::vector<std::string> operands;
     const char* want;
   };
   const Case cases[] = {
-      {{"pelm"}, ""},
-      {{"pelm", "a"}, "A"},
-      {{"pelm", "  smith"}, "SMITH"},
-      {{"pelm", "*s"}, "*S"},
-      {{"pelm", "van", "dyke"}, "VAN DYKE"},
-      {{"pelm", "o'brien-1"}, "O'BRIEN-1"},
+      {{}, ""},
+      {{"a"}, "A"},
+      {{"  smith"}, "SMITH"},
+      {{"*s"}, "*S"},
+      {{"van", "dyke"}, "VAN DYKE"},
+      {{"o'brien-1"}, "O'BRIEN-1"},
+      {{"-"}, "-"},
+      // UTF-8 arguments in the records' characters; only a-z are capitalised.
+      {{"\u00e9"}, "\x82"},
+      {{"jos\u00e9", "m\u00fcller"}, "JOS\x82 M\x81LLER"},
+      {{"*m\u00fc"}, "*M\x81"},
   };
-  for (const Case& c : cases) {
-    std::vector<char*> argv;
-    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
-    EXPECT_EQ(CommandText(static_cast<int>(argv.size()), argv.data()), c.want);
-  }
+  for (const Case& c : cases) EXPECT_EQ(CommandText(c.operands), c.want);
 }
 
 TEST(Startup, BannerThenMenuAndTheBannerKeyDoesNotReachTheMenu) {
@@ -108,9 +111,10 @@ TEST(Startup, MonochromeBannerTextIsBrightOnBlack) {
 }
 
 TEST(Startup, AnUnknownSingleCharacterEndsAtOnceWithoutOpeningTheDatabase) {
-  for (const char* arg : {"X", "*", "7"}) {
+  // "é" is two bytes of the command line but one character.
+  for (const char* arg : {"X", "*", "7", "\u00e9"}) {
     testing::World w = Unopened();
-    EXPECT_EQ(RunPelm(w.ctx(), arg), 0) << arg;
+    EXPECT_EQ(RunPelm(w.ctx(), CommandText({arg})), 0) << arg;
     EXPECT_EQ(w.con().KeysRead(), 0);
     EXPECT_FALSE(Exists("Calendar.MDB")) << arg;
     EXPECT_FALSE(Exists("Names.MDB")) << arg;
@@ -137,27 +141,60 @@ TEST(Startup, NameModesRunTheCardSessionAndEndWhenItIsLeft) {
   }
 }
 
-TEST(Startup, MissingManagerShowsTheHelpFileMessageAfterOneKey) {
-  testing::World w = Unopened(false);
-  w.con().Type("q");
-  EXPECT_EQ(RunPelm(w.ctx(), ""), 0);
-  EXPECT_EQ(w.con().KeysRead(), 1);
-  EXPECT_EQ(w.con().Bells(), 1);
-  // The message stays: the program ends without clearing the screen.
-  EXPECT_EQ(w.con().TextAt(5, 20, 40), "P E L M is unable to find the HELP file,");
-  EXPECT_EQ(w.con().TextAt(6, 20, 46), "Manager.MDB, in the current working directory.");
-  EXPECT_EQ(w.con().TextAt(8, 20, 48), "Please ensure that this file is present and then");
-  EXPECT_EQ(w.con().TextAt(9, 20, 16), "restart P E L M.");
-  EXPECT_EQ(w.con().GetCell(1, 1).attr, Attr(14, 1));
-  EXPECT_FALSE(Exists("Manager.MDB"));
+TEST(Startup, MissingManagerShowsTheHelpFileMessageAfterOneKeyAndMakesNoFile) {
+  for (const char* mode : {"", "A", "N", "V", "SMITH"}) {
+    SCOPED_TRACE(mode);
+    testing::World w = Unopened(false);
+    w.con().Type("q");
+    EXPECT_EQ(RunPelm(w.ctx(), mode), 1);
+    EXPECT_EQ(w.con().KeysRead(), 1);
+    EXPECT_EQ(w.con().Bells(), 1);
+    // The message stays: the program ends without clearing the screen.
+    EXPECT_EQ(w.con().TextAt(5, 20, 40), "P E L M is unable to find the HELP file,");
+    EXPECT_EQ(w.con().TextAt(6, 20, 46), "Manager.MDB, in the current working directory.");
+    EXPECT_EQ(w.con().TextAt(8, 20, 48), "Please ensure that this file is present and then");
+    EXPECT_EQ(w.con().TextAt(9, 20, 16), "restart P E L M.");
+    EXPECT_EQ(w.con().GetCell(1, 1).attr, Attr(14, 1));
+    // The directory is left as it was.
+    EXPECT_TRUE(std::filesystem::is_empty(w.dir()));
+  }
 }
 
 TEST(Startup, ADamagedManagerIsTreatedAsMissing) {
   testing::World w = Unopened(false);
   { std::FILE* f = std::fopen("Manager.MDB", "w"); std::fputs("not a database at all", f); std::fclose(f); }
   w.con().Type("q");
-  EXPECT_EQ(RunPelm(w.ctx(), "A"), 0);
+  StartupFiles files{testing::ShippedManager().string(), ""};
+  EXPECT_EQ(RunPelm(w.ctx(), "A", &files), 1);
   EXPECT_EQ(w.con().TextAt(5, 20, 40), "P E L M is unable to find the HELP file,");
+  // A damaged help file is the user's to mend: it is not replaced.
+  EXPECT_EQ(files.notice, "");
+  EXPECT_FALSE(Exists("Calendar.MDB"));
+  EXPECT_FALSE(Exists("Names.MDB"));
+}
+
+TEST(Startup, AMissingManagerIsCopiedFromTheInstallationAndTheStartGoesOn) {
+  testing::World w = Unopened(false);
+  const std::string installed = testing::ShippedManager().string();
+  StartupFiles files{installed, ""};
+  w.con().Keys({keys::F(1)});
+  EXPECT_EQ(RunPelm(w.ctx(), "N", &files), 0);
+  EXPECT_EQ(w.con().KeysLeft(), 0u);
+  EXPECT_EQ(files.notice, "Manager.MDB copied from " + installed);
+  std::ifstream copy("Manager.MDB", std::ios::binary), shipped(installed, std::ios::binary);
+  EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(copy), {}, std::istreambuf_iterator<char>(shipped), {}));
+  EXPECT_TRUE(Exists("Names.MDB"));
+
+  // With a help file in place, and for a mode that opens nothing, nothing
+  // is copied.
+  for (const char* mode : {"N", "X"}) {
+    testing::World again = Unopened(std::string(mode) == "N");
+    StartupFiles more{installed, ""};
+    again.con().Keys({keys::F(1)});
+    EXPECT_EQ(RunPelm(again.ctx(), mode, &more), 0) << mode;
+    EXPECT_EQ(more.notice, "") << mode;
+    EXPECT_EQ(Exists("Manager.MDB"), std::string(mode) == "N") << mode;
+  }
 }
 
 // Files of the earlier text format are converted as start-up opens them;

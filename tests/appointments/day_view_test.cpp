@@ -27,6 +27,8 @@ TEST(DayViewText, StartEndAndEventLineUp) {
       {T(9, 30), T(1, 0), " 9:30 to 10:30 a"},
       {T(14, 0), 0, " 2:00 p"},
       {T(11, 45), T(0, 30), "11:45 to 12:15 p"},  // the end's minutes are carried
+      {T(0, 30), 0, "12:30 a"},                   // half past midnight
+      {T(0, 30), T(1, 0), "12:30 to  1:30 a"},
       {0, 0, ""},                                 // no time: 5 blanks, 11 blanks
   };
   for (const Case& c : cases) {

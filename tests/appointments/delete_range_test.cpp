@@ -3,12 +3,16 @@
 // dates, two questions and ways out.
 #include "appointments/delete_range.h"
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "appointments/calendar.h"
 #include "appointments/rules.h"
 #include "platform/keys.h"
+#include "shell/screen.h"
 #include "shell/text.h"
+#include "shell/windows.h"
 #include "support/world.h"
 
 namespace pelm {
@@ -229,6 +233,48 @@ TEST_F(DeleteRangeTest, TheCountTextAndTheClearedBoxAfterAnyKey) {
       EXPECT_EQ(w.con().TextAt(row, 40, 41), std::string(41, ' ')) << row;
       EXPECT_EQ(w.con().GetCell(row, 40).attr, platform::Attr(14, 1)) << row;
       EXPECT_EQ(w.con().GetCell(row, 80).attr, platform::Attr(14, 1)) << row;
+    }
+  }
+}
+
+// However wide the count, the line stays inside the box (columns 41-79),
+// its border and the menu beside it untouched.
+TEST_F(DeleteRangeTest, TheCountFitsTheBoxWhateverItsWidth) {
+  struct Case {
+    std::int64_t count;
+    int col;             // where "Done. " starts
+    const char* row15;   // from there
+    const char* row16;   // from the count's column, when the line is broken
+  };
+  const Case cases[] = {
+      {999, 46, "Done.  999 dates have been deleted", ""},
+      {1000, 45, "Done.  1000 dates have been deleted", ""},
+      {10000, 44, "Done.  10000 dates have been deleted", ""},
+      {1000000, 42, "Done.  1000000 dates have been deleted", ""},
+      {99999999, 41, "Done.  99999999 dates have been deleted", ""},
+      {100000000, 46, "Done.  100000000 dates have", " been deleted"},
+      {INT64_MAX, 43, "Done.  9223372036854775807 dates have", " been deleted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    testing::World w;
+    DrawBox(w.ctx(), 9, 40, 39, 10, 9, 15);
+    SetColour(w.ctx(), 14, 1);
+    for (int row = 9; row <= 19; ++row) PrintAt(w.ctx(), row, 1, std::string(39, 'M'));
+    w.con().Key(k::Enter);
+    ShowDeletedCount(w.ctx(), c.count);
+    const std::string row15 = c.row15;
+    EXPECT_EQ(w.con().TextAt(15, c.col, static_cast<int>(row15.size())), row15) << w.Screen();
+    EXPECT_EQ(w.con().TextAt(15, 41, c.col - 41), std::string(c.col - 41, ' '));
+    const int end = c.col + static_cast<int>(row15.size());
+    EXPECT_EQ(w.con().TextAt(15, end, 80 - end), std::string(80 - end, ' '));
+    const std::string row16 = c.row16;
+    EXPECT_EQ(w.con().TextAt(16, c.col + 6, static_cast<int>(row16.size())), row16);
+    EXPECT_EQ(w.con().GetCell(15, c.col + 7).attr, platform::Attr(4, 15)) << "the count in red";
+    for (int row = 9; row <= 19; ++row) {
+      EXPECT_EQ(w.con().GetCell(row, 40).ch, 177) << row;
+      EXPECT_EQ(w.con().GetCell(row, 80).ch, 177) << row;
+      EXPECT_EQ(w.con().TextAt(row, 1, 39), std::string(39, 'M')) << row;
     }
   }
 }

@@ -25,7 +25,18 @@ TEST(AppointmentRules, ParseTimeReadsTheTypedTime) {
   };
   const Case cases[] = {
       {"12.00", T(12, 0), "12:00 P. M.", false},  // noon
-      {"12.00a", T(12, 0), "12:00 A. M.", false},  // twelve with an A is noon too
+      // Twelve with an A is the hour after midnight, as its echo says;
+      // midnight exactly would read as no time and is refused.
+      {"12.30a", T(0, 30), "12:30 A. M.", false},
+      {"12.01A", T(0, 1), "12:01 A. M.", false},
+      {"12.59a", T(0, 59), "12:59 A. M.", false},
+      {"0.30a", T(0, 30), "0:30 A. M.", false},
+      {"12.00a", kInvalid, "", false},
+      {"12.a", kInvalid, "", false},
+      {"0.00a", kInvalid, "", false},
+      {"0.30", T(12, 30), "0:30 P. M.", false},
+      // An A anywhere, a letter before the digits included.
+      {"a9.30", T(9, 30), "9:30 A. M.", false},
       {"9.30", T(21, 30), "9:30 P. M.", false},    // no A: P.M.
       {"9.30a", T(9, 30), "9:30 A. M.", false},
       {"9.3A", T(9, 30), "9:30 A. M.", false},     // one digit is tens of minutes
@@ -130,7 +141,9 @@ TEST(AppointmentRules, TimesShowInTheirThreeStylesWithCarriedMinutes) {
       {T(9, 30), "9:30 A. M.", " 9:30 A. M.", " 9:30", " 9:30 a"},
       {T(12, 0), "12:00 P. M.", "12:00 P. M.", "12:00", "12:00 p"},
       {T(13, 15), "1:15 P. M.", " 1:15 P. M.", " 1:15", " 1:15 p"},
-      {T(0, 5), "0:05 A. M.", " 0:05 A. M.", " 0:05", " 0:05 a"},
+      // The hour after midnight is 12 with A.M., as "12.05a" is echoed.
+      {T(0, 5), "12:05 A. M.", "12:05 A. M.", "12:05", "12:05 a"},
+      {T(0, 30) + T(0, 45), "1:15 A. M.", " 1:15 A. M.", " 1:15", " 1:15 a"},
       {T(22, 5), "10:05 P. M.", "10:05 P. M.", "10:05", "10:05 p"},
       {T(11, 45) + T(0, 30), "12:15 P. M.", "12:15 P. M.", "12:15", "12:15 p"},  // end 11:75
       {T(9, 45) + T(0, 30), "10:15 A. M.", "10:15 A. M.", "10:15", "10:15 a"},

@@ -137,6 +137,33 @@ TEST_F(SessionTest, AddWithoutATimeSkipsTheDurationAndLeavesNoLead) {
   EXPECT_EQ(RTrim(all[1].COMMENT2), "Typed last");
 }
 
+// "No time" is ParseTime's answer: "a9.30" is 9:30 A.M. and asks for a
+// duration; "12.30a" is half past midnight.
+TEST_F(SessionTest, AddTakesTheTypedTimeAsItIsEchoed) {
+  Type("12222026\ra9.30\r0.45\r\r\rBreakfast");
+  Key(k::F(7));
+  Type("12222026\r12.30a\r\r\r\rLate call");
+  Key(k::F(7));
+  Type("12222026\r12.00a\r");  // midnight exactly: refused
+  RunUntilKeysRunOut("Y");
+  EXPECT_EQ(con().TextAt(19, 30, 19), "Invalid Time Format");
+  auto all = All();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].TIME, T(0, 30));
+  EXPECT_EQ(all[0].DURATION, 0);
+  EXPECT_EQ(RTrim(all[0].EVENT), "Late call");
+  EXPECT_EQ(all[1].TIME, T(9, 30));
+  EXPECT_EQ(all[1].DURATION, T(0, 45));
+  EXPECT_EQ(RTrim(all[1].EVENT), "Breakfast");
+
+  // Opened again, half past midnight shows as 12:30 A.M.
+  Key(k::F(1));
+  Run("Y");
+  Type("12222026\r0\r");
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(6, 17, 11), "12:30 A. M.");
+}
+
 TEST_F(SessionTest, AddRefusesBadValuesAndOffersTheTypedTextAfterHelp) {
   Type("1222");
   Key(k::AltH);   // the help box for the Date field
@@ -407,6 +434,131 @@ TEST_F(SessionTest, EditChangesTheLowerFieldsAndChecksConflictsOnlyForNewTimes) 
   all = All();
   EXPECT_EQ(all[1].DURATION, T(0, 45));
   EXPECT_EQ(all[1].DATE - all[1].LEAD, 7);
+}
+
+// The Time field of the edit form: "no time" is ParseTime's own answer,
+// and 12 with an A is the hour after midnight.
+TEST_F(SessionTest, EditTakesTheTypedTimeAsItIsEchoed) {
+  struct Case {
+    const char* typed;
+    std::int32_t time, duration;
+    const char* shown;  // the Time field after the entry
+  };
+  const Case cases[] = {
+      {"a9.30", T(9, 30), T(1, 0), "9:30 A. M."},  // an A before the digits
+      {"9.30a", T(9, 30), T(1, 0), "9:30 A. M."},
+      {"12.30a", T(0, 30), T(1, 0), "12:30 A. M."},
+      {"10.15", T(22, 15), T(1, 0), "10:15 P. M."},
+      {"0", 0, 0, ""},                        // no time: no duration either
+      {"", T(14, 0), T(1, 0), "2:00 P. M."},  // the time shown stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    testing::World w;
+    testing::AddEntries(w.ctx(), {{day, T(14, 0), T(1, 0), "Call"}});
+    w.con().Type("12222026\r2.\r\r").Type(c.typed).Type("\r");
+    std::string mode;
+    ASSERT_TRUE(testing::StopsForAKey([&] { AppointmentSession(w.ctx(), mode); }));
+    EXPECT_EQ(RTrim(w.con().TextAt(6, 17, 22)), c.shown);
+    EXPECT_EQ(w.con().Bells(), 0);
+    // Again, through the Duration field (passed over without a time) and
+    // F7 in the Lead field.
+    w.con().Type("12222026\r2.\r\r").Type(c.typed).Type(c.time == 0 ? "\r" : "\r\r");
+    w.con().Key(k::F(7)).Key(k::F(1));
+    w.ctx().LastKey = 0;
+    AppointmentSession(w.ctx(), mode);
+    auto all = testing::ReadAll(w.ctx());
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].TIME, c.time);
+    EXPECT_EQ(all[0].DURATION, c.duration);
+  }
+}
+
+TEST_F(SessionTest, EditRefusesMidnightAndAnEntryThatWouldRunPastIt) {
+  testing::AddEntries(ctx(), {{day, T(14, 0), T(1, 0), "Call"}});
+  Type("12222026\r2.\r\r12.00a\r");
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(19, 30, 19), "Invalid Time Format");
+  EXPECT_EQ(con().TextAt(6, 17, 22), Pad("2:00 P. M.", 22)) << "the time held is shown again";
+  EXPECT_TRUE(con().CursorVisible() && con().CursorRow() == 6 && con().CursorCol() == 17);
+
+  // 11:30 P.M. with the stored hour would end the next day: F7 in the Time
+  // field stops at the Duration field with the end-of-day lines.
+  con().ResetBells();
+  Type("12222026\r2.\r\r11.30");
+  Key(k::F(7));
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(18, 20, 26), "Duration is too long . . .");
+  EXPECT_EQ(con().Bells(), 1);
+  EXPECT_TRUE(con().CursorRow() == 6 && con().CursorCol() == 57);
+  Type("12222026\r2.\r\r11.30");
+  Key(k::F(7));
+  Key(k::F(7));  // the stored hour, refused again
+  Type("0.15");
+  Key(k::F(7));
+  Key(k::F(1));
+  Run("");
+  auto all = All();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].TIME, T(23, 30));
+  EXPECT_EQ(all[0].DURATION, T(0, 15));
+}
+
+// F7 in the date, time or duration field takes that field's entry as Enter
+// would, with its checks, and commits; the other fields keep their values.
+TEST_F(SessionTest, F7InTheDateTimeOrDurationFieldCommitsWhatWasTyped) {
+  struct Case {
+    const char* keys_before_f7;  // after the entry was found
+    DaySerial date;
+    std::int32_t time, duration;
+  };
+  const Case cases[] = {
+      {"12292026", day + 7, T(14, 0), T(1, 0)},
+      {"\r4.15", day, T(16, 15), T(1, 0)},
+      {"\r\r1.30", day, T(14, 0), T(1, 30)},
+      {"\r\r", day, T(14, 0), T(1, 0)},  // an empty duration is the stored one
+      {"\r0", day, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys_before_f7);
+    testing::World w;
+    testing::AddEntries(w.ctx(), {{day, T(14, 0), T(1, 0), "Call", " ", 2, "note"}});
+    w.con().Type("12222026\r2.\r").Type(c.keys_before_f7);
+    w.con().Key(k::F(7)).Key(k::F(1));
+    std::string mode;
+    AppointmentSession(w.ctx(), mode);
+    EXPECT_EQ(w.con().Bells(), 0);
+    auto all = testing::ReadAll(w.ctx());
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].DATE, c.date);
+    EXPECT_EQ(all[0].TIME, c.time);
+    EXPECT_EQ(all[0].DURATION, c.duration);
+    EXPECT_EQ(all[0].DATE - all[0].LEAD, 2) << "the lead days stay";
+    EXPECT_EQ(RTrim(all[0].EVENT), "Call");
+    EXPECT_EQ(RTrim(all[0].COMMENT1), "note");
+  }
+
+  // The checks still run: a bad date is refused and asked again, and a new
+  // span that overlaps another entry shows the conflict and the question.
+  testing::AddEntries(ctx(), {{day, T(9, 0), T(1, 0), "Staff meeting"},
+                              {day, T(14, 0), T(1, 0), "Call"}});
+  Type("12222026\r2.\r13402026");
+  Key(k::F(7));
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(19, 30, 19), "Invalid Date Format");
+  Type("12222026\r2.\r\r9.30a");
+  Key(k::F(7));
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(18, 15, 18), "Potential Conflict");
+  Type("12222026\r2.\r\r9.30a");
+  Key(k::F(7));
+  Type(" n");  // the box, then no day view
+  Key(k::F(1));
+  Run("");
+  auto all = All();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1].TIME, T(9, 30));
+  EXPECT_EQ(RTrim(all[1].EVENT), "Call");
 }
 
 // F8 and F9 have no use in the lower fields and ring the bell; the field

@@ -116,6 +116,18 @@ TEST_F(ActivitiesTest, HeaderAndUpcomingEvents) {
   for (int row = 10; row <= 23; ++row) EXPECT_EQ(con().Line(row), "") << row;
 }
 
+// The walk of the upcoming list ends a full lead limit after today: an
+// entry 365 days ahead with the longest lead is still announced.
+TEST_F(ActivitiesTest, TheLongestLeadIsAnnouncedOnItsFirstDay) {
+  Add({
+      {today + 365, T(10, 0), 0, "A year ahead", " ", 365},
+      {today + 365, T(11, 0), 0, "Not yet", " ", 364},
+  });
+  ShowUntilKeysRunOut();
+  ExpectText(8, 28, "A year ahead");
+  EXPECT_EQ(con().Line(9), "") << con().Screen();
+}
+
 TEST_F(ActivitiesTest, ToDoCarriedForwardAndScheduledWithEndAndComments) {
   Add({
       {today - 3, 0, 0, "Call plumber", "A", 2},

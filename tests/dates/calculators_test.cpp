@@ -275,6 +275,7 @@ TEST(CalendarArithmetic, RefusesCountsOutsideItsLimits) {
     SCOPED_TRACE(std::string(c.base) + " " + c.days + "\n" + w.con.Screen());
     EXPECT_EQ(w.con.Bells(), c.bells);
     EXPECT_EQ(Trimmed(w, 14, 30, 18), "Number of Days -");
+    EXPECT_EQ(w.con.TextAt(14, 48, 6), std::string(6, ' ')) << "the refused count is blanked";
     EXPECT_EQ(Trimmed(w, 16, 30, 49), "");
 
     BareContext again;
@@ -282,6 +283,14 @@ TEST(CalendarArithmetic, RefusesCountsOutsideItsLimits) {
     EXPECT_THROW(CalendarArithmetic(again.ctx), KeyScriptExhausted);
     EXPECT_EQ(Trimmed(again, 16, 30, 49).substr(0, std::string(c.line16).size()), c.line16);
   }
+}
+
+// The count typed after a refused one is all the field shows.
+TEST(CalendarArithmetic, ACountTypedAgainIsShownAlone) {
+  BareContext w;
+  w.con.Type("01012050\r50000\r5");
+  EXPECT_THROW(CalendarArithmetic(w.ctx), KeyScriptExhausted);
+  EXPECT_EQ(w.con.TextAt(14, 48, 6), "5     ");
 }
 
 TEST(CalendarArithmetic, FunctionKeysWithoutAMeaningBeepInTheDayCount) {

@@ -127,6 +127,16 @@ TEST(DateModel, DayNumbersOutsideTheCalendarShowItsNearestEnd) {
     EXPECT_EQ(FormatDate(d).long_text, FormatDate(44195).long_text) << d;
   EXPECT_EQ(WeekdayName(-1), "Sunday");
   EXPECT_EQ(WeekdayName(INT_MIN), kWeekdayNames[((INT_MIN % 7) + 7) % 7]);
+
+  // A stored day number shown on a form: the weekday is that of the same
+  // end of the calendar as the date (31 December 2100 is a Friday).
+  BareContext w;
+  for (DaySerial d : {44196, 44197, 50000, INT_MAX, 0, -6, INT_MIN}) {
+    const FormattedDate f = FormatDate(d);
+    w.ctx.dateParts = DateParts{f.day, f.month, f.year};
+    ShowLongDate(w.ctx, 5, 10, d);
+    EXPECT_EQ(w.con.TextAt(5, 10, static_cast<int>(f.long_text.size())), f.long_text) << d;
+  }
 }
 
 TEST(DateModel, FixedTablesKeepTheirNames) {

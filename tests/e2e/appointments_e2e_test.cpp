@@ -95,5 +95,58 @@ TEST_F(AppointmentsEndToEnd, AddTwoOverlappingEntriesBrowseDeleteAndLeave) {
   ASSERT_TRUE(Ended(s)) << s.Screen();
 }
 
+// The time typed in the edit form is stored as it is echoed: "a9.30" is
+// 9:30 A.M., "12.30a" half past midnight; F7 in the Duration field stores
+// the new duration. The rows are read back with the sqlite3 program.
+TEST_F(AppointmentsEndToEnd, EditedTimesAreStoredAsEchoed) {
+  const auto stored = [&] { return StoredRows(dir_ / "Calendar.MDB", "SELECT TIME, DURATION FROM Time"); };
+  TmuxSession s({kPelm, "A"}, Options());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(s.WaitForRow(1, " Edit ")) << s.Screen();
+  s.SendKeys({"F3"});
+  ASSERT_TRUE(s.WaitForRow(1, " Add ")) << s.Screen();
+  s.SendLiteral("12222026");
+  s.SendKeys({"Enter"});
+  s.SendLiteral("2.");
+  s.SendKeys({"Enter"});
+  s.SendLiteral("1.00");
+  s.SendKeys({"Enter", "Enter", "Enter"});
+  s.SendLiteral("Call");
+  s.SendKeys({"F7"});
+  ASSERT_TRUE(RowLacks(s, 12, "Call")) << s.Screen();
+  s.SendKeys({"F3"});
+  ASSERT_TRUE(s.WaitForRow(1, " Edit ")) << s.Screen();
+
+  // "a9.30" in the Time field, then a new duration ended with F7.
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(6, "2:00 P. M.")) << s.Screen();
+  s.SendKeys({"Enter"});
+  s.SendLiteral("a9.30");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(6, "9:30 A. M.")) << s.Screen();
+  s.SendLiteral("0.45");
+  s.SendKeys({"F7"});
+  ASSERT_TRUE(RowLacks(s, 12, "Call")) << s.Screen();  // committed: the date prompt
+  EXPECT_EQ(stored(), (std::vector<std::string>{"32430|45"}));  // 9 * 3600 + 30, 45 minutes
+
+  // "12.30a": half past midnight, shown as 12:30 A.M. in the form and in
+  // the day view.
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(6, "9:30 A. M.")) << s.Screen();
+  s.SendKeys({"Enter"});
+  s.SendLiteral("12.30a");
+  s.SendKeys({"F7"});
+  ASSERT_TRUE(RowLacks(s, 12, "Call")) << s.Screen();
+  EXPECT_EQ(stored(), (std::vector<std::string>{"30|45"}));
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(6, "Time : 12:30 A. M.")) << s.Screen();
+  s.SendKeys({"Enter", "M-v"});
+  ASSERT_TRUE(s.WaitForText("12:30 to  1:15 a     Call")) << s.Screen();
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(RowLacks(s, 14, "12:30 to")) << s.Screen();
+  s.SendKeys({"F1"});
+  ASSERT_TRUE(Ended(s)) << s.Screen();
+}
+
 }  // namespace
 }  // namespace pelm::e2e

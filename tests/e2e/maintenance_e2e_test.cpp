@@ -1,8 +1,14 @@
 // pelmutl end to end in tmux: over the files a run of pelm made, it clears
 // the screen, shows nothing else, leaves the backups and no batch, and pelm
 // starts again on the packed files; copied away from its tools, it shows
-// one line for each tool it cannot find.
+// one line for each tool it cannot find; while pelm runs, it and every
+// other program on the directory is refused.
+#include <signal.h>
+
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +43,24 @@ class MaintenanceEndToEnd : public PelmTest {
     auto exit = s.WaitForExit();
     ASSERT_TRUE(exit.has_value()) << s.Screen();
     ASSERT_EQ(exit->status, 0);
+  }
+  // Starts pelm's card session and waits for its screen.
+  std::unique_ptr<TmuxSession> StartCardSession() {
+    auto s = std::make_unique<TmuxSession>(std::vector<std::string>{kPelm, "N"}, Plain());
+    EXPECT_TRUE(s->Started()) << s->Error();
+    EXPECT_TRUE(s->WaitForRow(1, "Edit   Full Name")) << s->Screen();
+    return s;
+  }
+  // Runs `words` to its end; its exit status (-1 when it did not end).
+  int RunToTheEnd(const std::vector<std::string>& words, TmuxSession::Exit* exit = nullptr,
+                  std::vector<std::string>* screen = nullptr) {
+    TmuxSession s(words, Plain());
+    EXPECT_TRUE(s.Started()) << s.Error();
+    std::optional<TmuxSession::Exit> ended = s.WaitForExit();
+    EXPECT_TRUE(ended.has_value()) << s.Screen();
+    if (screen) *screen = s.Capture();
+    if (ended && exit) *exit = *ended;
+    return ended ? ended->status : -1;
   }
   std::set<std::string> Files() const {
     std::set<std::string> names;
@@ -100,6 +124,71 @@ TEST_F(MaintenanceEndToEnd, AwayFromItsToolsEachMissingToolShowsOneLine) {
   EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + static_cast<long>(expected.size())), expected)
       << s.Screen();
   EXPECT_EQ(Files(), (std::set<std::string>{"Calendar.MDB", "Manager.MDB", "Names.MDB", "alone"}));
+}
+
+// The rows of a screen run together without their blanks, so that a line
+// the terminal wrapped reads whole.
+std::string Joined(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) {
+    for (char c : row) {
+      if (c != ' ') text += c;
+    }
+  }
+  return text;
+}
+
+// Every file of the data directory with its bytes.
+std::map<std::string, std::string> Contents(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = FileText(e.path());
+  return files;
+}
+
+// While pelm works on the data directory, a second pelm, pelmutl and the
+// engine's tools each say that the files are in use, and by which program,
+// and end with status 1 having changed nothing (pelmutl leaves no batch and
+// no backup). Once pelm has ended, pelmutl runs, its tools under its lock.
+TEST_F(MaintenanceEndToEnd, WhilePelmRunsTheOtherProgramsAreRefusedAndChangeNothing) {
+  RunPelmOnce();
+  std::unique_ptr<TmuxSession> pelm = StartCardSession();
+  const std::optional<int> pid = pelm->ProgramPid();
+  ASSERT_TRUE(pid);
+  const std::map<std::string, std::string> before = Contents(dir_);
+  const std::string tools = fs::path(kPelm).parent_path().string();
+
+  const std::vector<std::vector<std::string>> others = {
+      {kPelmutl}, {kPelm}, {kPelm, "N"}, {tools + "/isampack", "names.mdb"}, {tools + "/isamrepr", "calendar.mdb"}};
+  for (const std::vector<std::string>& words : others) {
+    const std::string name = fs::path(words[0]).filename().string();
+    SCOPED_TRACE(name);
+    TmuxSession::Exit exit{};
+    std::vector<std::string> screen;
+    EXPECT_EQ(RunToTheEnd(words, &exit, &screen), 1);
+    EXPECT_TRUE(exit.settings_kept);
+    const std::string said = name + ": " + fs::canonical(dir_).string() +
+                             ": the files are in use by another program (pelm, process " + std::to_string(*pid) + ")";
+    EXPECT_NE(Joined(screen).find(Joined({said})), std::string::npos) << Joined(screen);
+    EXPECT_EQ(Contents(dir_), before);
+  }
+  EXPECT_TRUE(pelm->WaitForRow(1, "Edit   Full Name")) << pelm->Screen();
+
+  pelm->SendKeys({"F1"});
+  ASSERT_TRUE(Ended(*pelm)) << pelm->Screen();
+  EXPECT_EQ(RunToTheEnd({kPelmutl}), 0);
+  EXPECT_EQ(Files(), (std::set<std::string>{"Calendar.MDB", "Calendar.bak", "Manager.MDB", "Manager.bak",
+                                            "Names.MDB", "Names.bak"}));
+}
+
+TEST_F(MaintenanceEndToEnd, AKilledPelmLeavesNoLock) {
+  RunPelmOnce();
+  std::unique_ptr<TmuxSession> pelm = StartCardSession();
+  const std::optional<int> pid = pelm->ProgramPid();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(::kill(*pid, SIGKILL), 0);
+  ASSERT_TRUE(pelm->WaitForExit().has_value()) << pelm->Screen();
+  EXPECT_EQ(RunToTheEnd({kPelmutl}), 0);
+  EXPECT_TRUE(Files().count("Names.bak"));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The name card session end to end: the real pelm in tmux. Started with
 // "N", two cards are added on the add screen, one is found, changed,
 // browsed to and deleted, and F1 ends the program; started with "*le" the
-// remaining card is shown at once in surname order.
+// remaining card is shown at once in surname order. A second journey types
+// accented letters and phone numbers written the usual ways and reads the
+// stored card back with the sqlite3 program.
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,6 +96,78 @@ TEST_F(NamesEndToEnd, AddFindChangeBrowseDeleteAndFindBySurname) {
     s.SendKeys({"F1"});
     ASSERT_TRUE(Ended(s)) << s.Screen();
   }
+}
+
+// "José Müller" and "Müller" in hexadecimal, in either encoding the
+// database file may hold its texts in: the record's code page 437
+// characters, or UTF-8.
+const std::vector<std::string> kJoseMueller = {"4A6F7382204D816C6C6572|4D816C6C6572",
+                                               "4A6F73C3A9204DC3BC6C6C6572|4DC3BC6C6C6572"};
+
+// What is typed is stored as typed: accented letters from a UTF-8
+// terminal, phone numbers written the usual ways, no card without a name,
+// and on the card screen an opened zip or phone line left with Enter keeps
+// its value.
+TEST_F(NamesEndToEnd, TypedTextIsStoredAsTyped) {
+  {
+    TmuxSession s({kPelm, "N"}, Options());
+    ASSERT_TRUE(s.Started()) << s.Error();
+    ASSERT_TRUE(s.WaitForRow(1, "Edit   Full Name")) << s.Screen();
+    s.SendKeys({"F3"});
+    ASSERT_TRUE(s.WaitForRow(1, "Add")) << s.Screen();
+    s.SendLiteral("Jos\u00e9 *M\u00fcller");
+    s.SendKeys({"Enter"});
+    ASSERT_TRUE(s.WaitForRow(2, "Name Line 1 :       Jos\u00e9 M\u00fcller")) << s.Screen();
+    s.SendKeys({"Enter", "Enter", "Enter", "Enter", "Enter"});  // B to F
+    s.SendLiteral("60601");
+    s.SendKeys({"Enter", "Enter"});  // the zip, the group
+    s.SendLiteral("(312) 555-1234");
+    s.SendKeys({"Enter"});
+    s.SendLiteral("312.555.1234");
+    s.SendKeys({"Enter"});
+    ASSERT_TRUE(s.WaitForRow(12, "Home :     (312) 555-1234")) << s.Screen();
+    EXPECT_TRUE(s.WaitForRow(11, "Work :     (312) 555-1234")) << s.Screen();
+    EXPECT_TRUE(RowLacks(s, 10, "Invalid Format")) << s.Screen();
+    s.SendKeys({"F7"});
+    ASSERT_TRUE(RowLacks(s, 2, "Jos")) << s.Screen();
+
+    // A name of nothing but the "*" is refused.
+    s.SendLiteral("*");
+    s.SendKeys({"F7"});
+    ASSERT_TRUE(s.WaitForRow(18, "You must use a NAME")) << s.Screen();
+    s.SendKeys({"F1"});
+    ASSERT_TRUE(Ended(s)) << s.Screen();
+  }
+  const std::string numbers = "SELECT trim(ZIP), trim(WORK), trim(HOME) FROM Names";
+  std::vector<std::string> rows = StoredRows(dir_ / "Names.MDB", numbers);
+  ASSERT_EQ(rows, (std::vector<std::string>{"60601|3125551234|3125551234"})) << "one card, none blank";
+  rows = StoredRows(dir_ / "Names.MDB", "SELECT hex(rtrim(NAME)), hex(rtrim(EXT)) FROM Names");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0] == kJoseMueller[0] || rows[0] == kJoseMueller[1]) << rows[0];
+  {
+    // The command line finds the card by its accented name; the zip line
+    // and the work phone line, opened and left with Enter, keep their values.
+    TmuxSession s({kPelm, "jos\u00e9"}, Options());
+    ASSERT_TRUE(s.Started()) << s.Error();
+    ASSERT_TRUE(s.WaitForRow(2, "Jos\u00e9 M\u00fcller")) << s.Screen();
+    ASSERT_TRUE(s.WaitForRow(19, "Enter Line Number to Change :")) << s.Screen();
+    s.SendLiteral("g");
+    s.SendKeys({"Enter"});
+    s.SendLiteral("i");
+    s.SendKeys({"Enter"});
+    s.SendLiteral("j");
+    s.SendLiteral("n/a");  // no digit: refused, and the number stays
+    s.SendKeys({"Enter"});
+    ASSERT_TRUE(s.WaitForRow(10, "Invalid Format")) << s.Screen();
+    s.SendKeys({"Enter"});
+    ASSERT_TRUE(RowLacks(s, 10, "Invalid Format")) << s.Screen();
+    EXPECT_TRUE(s.WaitForRow(8, "Zip Code :          60601")) << s.Screen();
+    EXPECT_TRUE(s.WaitForRow(11, "Work :     (312) 555-1234")) << s.Screen();
+    EXPECT_TRUE(s.WaitForRow(12, "Home :     (312) 555-1234")) << s.Screen();
+    s.SendKeys({"F1"});
+    ASSERT_TRUE(Ended(s)) << s.Screen();
+  }
+  EXPECT_EQ(StoredRows(dir_ / "Names.MDB", numbers), (std::vector<std::string>{"60601|3125551234|3125551234"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -70,10 +71,48 @@ inline std::string FileText(const std::filesystem::path& path) {
   return text.str();
 }
 
+// The rows a query gives on a database file of the data directory, read
+// by the sqlite3 program (a reader of the file that is not pelm's own),
+// one line per row, columns separated by "|"; empty when it cannot run.
+inline std::vector<std::string> StoredRows(const std::filesystem::path& db, const std::string& query) {
+  const std::string command = "sqlite3 -readonly '" + db.string() + "' \"" + query + "\" 2>/dev/null";
+  std::vector<std::string> rows;
+  FILE* out = ::popen(command.c_str(), "r");
+  if (out == nullptr) return rows;
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+  ::pclose(out);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  return rows;
+}
+
 // The program has ended by itself, with status 0 and the terminal given back.
 inline bool Ended(const TmuxSession& s) {
   std::optional<TmuxSession::Exit> exit = s.WaitForExit();
   return exit && exit->status == 0 && exit->settings_kept;
+}
+
+// Passes the banner with a key, leaves the main menu with Esc and waits for
+// pelm to end by itself, with status 0 and the terminal given back.
+inline ::testing::AssertionResult ThroughTheMenuAndOut(TmuxSession& s) {
+  if (!s.WaitForRow(23, ">> Press any key to CONTINUE <<")) return ::testing::AssertionFailure() << s.Screen();
+  s.SendLiteral("x");
+  if (!s.WaitForRow(1, "ESC to Exit")) return ::testing::AssertionFailure() << s.Screen();
+  s.SendKeys({"Escape"});
+  if (!Ended(s)) return ::testing::AssertionFailure() << s.Screen();
+  return ::testing::AssertionSuccess();
+}
+
+// The line pelm leaves on standard error after a first start has copied
+// Manager.MDB from `installed` (on one or two rows at the top).
+inline ::testing::AssertionResult SaysManagerWasCopied(const TmuxSession& s, const std::string& installed) {
+  const std::vector<std::string> rows = s.Capture();
+  if (RowOf(rows, 1) + RowOf(rows, 2) == "pelm: Manager.MDB copied from " + installed) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << s.Screen();
 }
 
 }  // namespace pelm::e2e

@@ -1,8 +1,9 @@
 // Start-up and the menus end to end: the real pelm in tmux. Without an
 // argument the banner comes first and its key is consumed; the menus open
-// and close; Esc leaves a cleared screen. An unknown one-character argument
-// ends at once without creating a file, and a directory without Manager.MDB
-// shows the help-file message.
+// and close, and in monochrome show where their highlight is; Esc leaves a
+// cleared screen. An unknown one-character argument ends at once without
+// creating a file; a missing Manager.MDB is copied from beside the program,
+// and where there is none the help-file message ends pelm.
 #include <unistd.h>
 
 #include <filesystem>
@@ -86,17 +87,91 @@ TEST_F(StartupEndToEnd, AnUnknownSingleCharacterEndsAtOnceAndCreatesNoFile) {
   EXPECT_FALSE(fs::exists(dir_ / "Names.MDB"));
 }
 
-TEST_F(StartupEndToEnd, WithoutManagerTheHelpFileMessageEndsAfterOneKey) {
+// In a directory without Manager.MDB, pelm of this build copies the one
+// the build made beside it and says so once the terminal is given back.
+TEST_F(StartupEndToEnd, WithoutManagerTheBuiltOneIsCopiedIn) {
   TmuxSession s({kPelm}, Options());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(ThroughTheMenuAndOut(s));
+  EXPECT_TRUE(SaysManagerWasCopied(s, kManager));
+  EXPECT_EQ(FileText(dir_ / "Manager.MDB"), FileText(kManager));
+}
+
+// A pelm with no Manager.MDB anywhere shows the help-file message, ends
+// with status 1 after one key and leaves the directory as it was.
+TEST_F(StartupEndToEnd, WithoutManagerAnywhereTheHelpFileMessageEndsAfterOneKey) {
+  const fs::path alone = fs::temp_directory_path() / ("pelm-alone-" + std::to_string(::getpid()));
+  fs::create_directories(alone);
+  fs::copy_file(kPelm, alone / "pelm", fs::copy_options::overwrite_existing);
+  TmuxSession s({(alone / "pelm").string()}, Options());
   ASSERT_TRUE(s.Started()) << s.Error();
   ASSERT_TRUE(s.WaitForRow(5, "P E L M is unable to find the HELP file,")) << s.Screen();
   EXPECT_TRUE(s.WaitForRow(6, "Manager.MDB, in the current working directory."));
   EXPECT_TRUE(s.WaitForRow(9, "restart P E L M."));
   s.SendLiteral("q");
   std::optional<TmuxSession::Exit> exit = s.WaitForExit();
+  fs::remove_all(alone);
   ASSERT_TRUE(exit.has_value()) << s.Screen();
-  EXPECT_EQ(exit->status, 0);
-  EXPECT_FALSE(fs::exists(dir_ / "Manager.MDB"));
+  EXPECT_EQ(exit->status, 1);
+  EXPECT_TRUE(exit->settings_kept);
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// With NO_COLOR the entries are drawn in reverse video with their hot
+// letters in normal video; the highlighted entry is in normal video over
+// its whole bar, and moves with Down.
+TEST_F(StartupEndToEnd, MonochromeMenusShowWhereTheHighlightIs) {
+  PlaceManager();
+  TmuxOptions options = Options();
+  options.env.push_back("NO_COLOR=1");
+  TmuxSession s({kPelm}, options);
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(s.WaitForRow(23, ">> Press any key to CONTINUE <<")) << s.Screen();
+  s.SendLiteral("x");
+  ASSERT_TRUE(s.WaitForRow(3, " Calendar")) << s.Screen();
+  // Row r, column c (1-based), reverse video or not.
+  auto reverse = [](const std::vector<std::vector<StyledCell>>& cells, int r, int c) {
+    return cells.at(static_cast<std::size_t>(r - 1)).at(static_cast<std::size_t>(c - 1)).reverse;
+  };
+  auto highlight_on = [&](int row) {
+    return s.WaitUntil([&](const std::vector<std::string>&) {
+      const auto cells = s.CaptureStyled();
+      return !reverse(cells, row, 5);
+    });
+  };
+  for (int row : {3, 5}) {
+    ASSERT_TRUE(highlight_on(row)) << row << "\n" << s.Screen();
+    const auto cells = s.CaptureStyled();
+    for (int c = 1; c <= 15; ++c) EXPECT_FALSE(reverse(cells, row, c)) << row << " " << c;
+    for (int other = 3; other <= 11; other += 2) {
+      if (other == row) continue;
+      const int hot = other == 9 ? 10 : 2;  // the S of UtilitieS, the first letter of the rest
+      EXPECT_FALSE(reverse(cells, other, hot)) << "the hot letter of row " << other;
+      for (int c = 3; c <= 6; ++c) EXPECT_TRUE(reverse(cells, other, c)) << other << " " << c;
+    }
+    s.SendKeys({"Down"});
+  }
+  s.SendKeys({"Escape"});
+  EXPECT_TRUE(Ended(s)) << s.Screen();
+}
+
+// "--" ends the options, so a name beginning with "-" reaches the card
+// search; a lone "-" ends at once like any other single character.
+TEST_F(StartupEndToEnd, AfterTheOptionsANameMayBeginWithAMinus) {
+  PlaceManager();
+  {
+    TmuxSession s({kPelm, "--dir", dir_.string(), "--", "-smith"}, Options());
+    ASSERT_TRUE(s.Started()) << s.Error();
+    ASSERT_TRUE(s.WaitForText("Name Line 1 :")) << s.Screen();
+    s.SendKeys({"F1"});
+    EXPECT_TRUE(Ended(s)) << s.Screen();
+  }
+  fs::remove(dir_ / "Calendar.MDB");
+  fs::remove(dir_ / "Names.MDB");
+  TmuxSession s({kPelm, "-"}, Options());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  EXPECT_TRUE(Ended(s)) << s.Screen();
+  EXPECT_FALSE(fs::exists(dir_ / "Names.MDB"));
 }
 
 TEST_F(StartupEndToEnd, ADamagedDatabaseEndsWithAClearMessage) {

@@ -2,6 +2,8 @@
 // types the program meets (xterm, screen, tmux, the Linux console), at
 // 80 x 25 and 80 x 24.
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -362,6 +364,61 @@ TEST_F(TerminalTest, RefusesWithoutATerminal) {
 
 // --- Giving the terminal back ---------------------------------------------
 
+// Everything a program writes to its terminal, from its start to its end,
+// on a pseudo-terminal of 80 x 25 under TERM=xterm-256color; `keys` is
+// typed once `ready` has been written.
+std::string PtyTranscript(const std::string& ready, const std::string& keys) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) return "forkpty failed";
+  if (pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execl(kKeyTest.c_str(), kKeyTest.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string out;
+  bool typed = false;
+  for (;;) {
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 10000) <= 0) break;  // nothing for ten seconds: given up
+    char buf[4096];
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;  // the program has ended (EIO once the last writer is gone)
+    out.append(buf, static_cast<std::size_t>(n));
+    if (!typed && out.find(ready) != std::string::npos) {
+      typed = true;
+      ssize_t ignored = write(master, keys.data(), keys.size());
+      (void)ignored;
+    }
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return out;
+}
+
+// xterm's "Alt sends Esc" (mode 1036) is asked for as the program starts,
+// before the screen is first drawn, and its former setting put back after
+// the full-screen mode is left at the end; nothing asks for it again later.
+TEST_F(TerminalTest, TheXtermAltRequestGoesOutAtTheStartAndIsUndoneAtTheEnd) {
+  const std::string out = PtyTranscript("N=0 waiting", "Q");
+  const std::string ask = "\033[?1036s\033[?1036h", undo = "\033[?1036r";
+  const std::string leave = "\033[?1049l";
+  ASSERT_NE(out.find("done after 0 keys"), std::string::npos) << "the program did not end";
+  const std::size_t asked = out.find(ask), undone = out.rfind(undo);
+  ASSERT_NE(asked, std::string::npos);
+  ASSERT_NE(undone, std::string::npos);
+  EXPECT_EQ(out.find(ask, asked + 1), std::string::npos) << "asked twice";
+  EXPECT_LT(asked, out.find("KEY TEST")) << "asked after the screen was drawn";
+  EXPECT_GT(undone, out.rfind(leave));
+  EXPECT_EQ(out.rfind("\033[?1036"), undone) << "a request after the undoing";
+}
+
 // After the program has ended: its status, the terminal's settings as they
 // were, the cursor visible, the full-screen mode and keypad mode left.
 void ExpectGivenBack(const TmuxSession& s, std::optional<int> status) {
@@ -403,6 +460,41 @@ TEST_F(TerminalTest, TerminationDuringBulkWork) {
   ASSERT_TRUE(pid);
   ASSERT_EQ(kill(*pid, SIGTERM), 0);
   ExpectGivenBack(s, 128 + SIGTERM);
+}
+
+// Every signal whose default action ends the process gives the terminal
+// back first and then ends it as the default would (the shell sees 128 + n;
+// a sanitizer may report a fault its own way). SIGXFSZ is ignored.
+TEST_F(TerminalTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
+  struct Case {
+    int sig;
+    bool sanitizers_report;  // a sanitizer's handler may end the program instead
+  };
+  const Case cases[] = {
+      {SIGQUIT},   {SIGABRT},   {SIGTRAP}, {SIGSYS},   {SIGUSR1},  {SIGUSR2},
+      {SIGALRM},   {SIGXCPU},   {SIGVTALRM}, {SIGPROF}, {SIGIO},    {SIGPWR},
+      {SIGPIPE},   {SIGSTKFLT}, {SIGRTMIN}, {SIGRTMAX}, {SIGSEGV, true}, {SIGBUS, true},
+      {SIGFPE, true}, {SIGILL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("signal " + std::to_string(c.sig));
+    TmuxSession s({kKeyTest});
+    ExpectReady(s);
+    auto pid = s.ProgramPid();
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(kill(*pid, c.sig), 0);
+    ExpectGivenBack(s, c.sanitizers_report ? std::nullopt : std::optional<int>(128 + c.sig));
+  }
+
+  TmuxSession s({kKeyTest});
+  ExpectReady(s);
+  auto pid = s.ProgramPid();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(kill(*pid, SIGXFSZ), 0);
+  s.SendKeys({"F2"});
+  ASSERT_TRUE(s.WaitForRow(12, "N=1 E 60 ")) << "the program goes on" << s.Screen();
+  s.SendLiteral("Q");
+  ExpectGivenBack(s, 0);
 }
 
 TEST_F(TerminalTest, TerminalGivenBackOnACrash) {

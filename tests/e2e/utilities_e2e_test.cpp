@@ -116,5 +116,37 @@ TEST_F(UtilitiesEndToEnd, ImportExportAndMergeFromTheUtilitiesMenu) {
   EXPECT_TRUE(Ended(n)) << n.Screen();
 }
 
+// An import that meets the limit of a file's size (ulimit -f) fails with
+// the engine's words for a full disk in the import's box, and the program
+// goes on and ends with the terminal given back; the limit never kills it.
+TEST_F(UtilitiesEndToEnd, AnImportPastTheFileSizeLimitFailsInWordsAndTheProgramGoesOn) {
+  {
+    std::ofstream out(dir_ / "Pelmimpt.ASC", std::ios::binary);
+    for (int i = 0; i < 6000; ++i) out << "\"Person " << i << "\",\"Business " << i << "\"\r\n";
+  }
+  TmuxSession s({"sh", "-c", "ulimit -f 400; exec \"$0\"", kPelm}, Options());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(s.WaitForRow(23, ">> Press any key to CONTINUE <<")) << s.Screen();
+  s.SendLiteral(" ");
+  ASSERT_TRUE(s.WaitForRow(9, "UtilitieS")) << s.Screen();
+  s.SendLiteral("si");
+  ASSERT_TRUE(s.WaitForRow(10, "Assign to Group ?")) << s.Screen();
+  s.SendLiteral("B");
+  ASSERT_TRUE(s.WaitForRow(22, "F1 - Exit, F2 - Start Over, F7 - Done")) << s.Screen();
+  s.SendLiteral("1");
+  s.SendKeys({"Enter"});
+  s.SendLiteral("2");
+  s.SendKeys({"F7"});
+  ASSERT_TRUE(s.WaitForRow(12, "P E L M file import FAILED !")) << s.Screen();
+  ASSERT_TRUE(s.WaitForRow(14, "Names.MDB")) << s.Screen();
+  const std::string words = RowOf(s.Capture(), 15) + RowOf(s.Capture(), 16);
+  EXPECT_TRUE(words.find("disk") != std::string::npos || words.find("larger than the system allows") != std::string::npos)
+      << s.Screen();
+  s.SendLiteral(" ");
+  ASSERT_TRUE(s.WaitForRow(1, "ESC to Exit")) << s.Screen();
+  s.SendKeys({"Escape"});
+  EXPECT_TRUE(Ended(s)) << s.Screen();
+}
+
 }  // namespace
 }  // namespace pelm::e2e

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/card_file.h"
 #include "engine/child_process.h"
 #include "engine/isam.h"
 #include "engine/scratch_dir.h"
@@ -25,53 +26,11 @@ namespace {
 using platform::ProgramError;
 namespace fs = std::filesystem;
 
-const Layout& CardLayout() {
-  static const Layout layout = {{"NAME", Type::Text, 35}, {"NUM", Type::Int32, 0}, {"NOTE", Type::Text, 100}};
-  return layout;
-}
-
-std::string ReadBytes(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteBytes(const std::string& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
-// A real engine file of `records` cards with two indexes, closed.
-void MakeCards(const std::string& file, int records) {
-  Isam isam;
-  isam.OpenTable(1, file, "Names", CardLayout());
-  isam.CreateIndex(1, "AssocName", {"NAME"});
-  isam.CreateIndex(1, "ByNum", {"NUM"});
-  for (int i = 0; i < records; ++i) {
-    isam.Insert(1, {"Card " + std::to_string(i * 7919 % records), i, std::string(100, 'a' + i % 26)});
-  }
-}
-
-// Opens the file and reads every record in every order; returns the
-// failure's file and cause, or "" when all went through.
-std::string OpenAndReadAll(const std::string& file, OpenMode mode = OpenMode::kCreate) {
-  try {
-    Isam isam;
-    isam.OpenTable(1, file, "Names", CardLayout(), mode);
-    Record r;
-    for (const char* index : {"", "AssocName", "ByNum"}) {
-      if (*index && !isam.HasIndex(1, index)) continue;
-      isam.SetIndex(1, index);
-      for (isam.MoveFirst(1); !isam.AtEnd(1); isam.MoveNext(1)) isam.Retrieve(1, r);
-      for (isam.MoveLast(1); !isam.AtBeginning(1); isam.MovePrevious(1)) isam.Retrieve(1, r);
-    }
-    isam.Insert(1, {std::string("New"), 1, std::string("x")});
-    isam.Commit();
-    return "";
-  } catch (const ProgramError& e) {
-    return e.where() + " | " + e.cause();
-  }
-}
+using testing::CardLayout;
+using testing::MakeCards;
+using testing::OpenAndReadAll;
+using testing::ReadBytes;
+using testing::WriteBytes;
 
 class EngineFailures : public ::testing::Test {
  protected:
@@ -108,14 +67,14 @@ TEST_F(EngineFailures, ForeignAndDamagedFilesAreNamedAndLeftAlone) {
          bytes.replace(middle, 3 * 4096, std::string(3 * 4096, '\xA5'));
          return bytes;
        },
-       "the file is damaged"},
+       "the file is damaged; run pelmutl"},
       {"a file cut short",
        [] {
          MakeCards("Names.MDB", 3000);
          std::string bytes = ReadBytes("Names.MDB");
          return bytes.substr(0, bytes.size() / 3);
        },
-       "the file is damaged"},
+       "the file is damaged; run pelmutl"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,6 +85,47 @@ TEST_F(EngineFailures, ForeignAndDamagedFilesAreNamedAndLeftAlone) {
     EXPECT_EQ(failure, std::string("Names.MDB | ") + c.cause);
     EXPECT_EQ(ReadBytes("Names.MDB"), bytes) << "the file was changed";
     EXPECT_FALSE(fs::exists("Names.MDB-journal"));
+  }
+}
+
+// A file cut short while the program has it open: whatever operation meets
+// the damage first - a step, a seek and change, an insert whose new record
+// id collides with one the lost pages held - says so as the opening of a
+// damaged file does, and the engine's own words never show.
+TEST_F(EngineFailures, DamageMetInTheMiddleOfASessionReadsAsDamage) {
+  const std::pair<const char*, void (*)(Isam&)> operations[] = {
+      {"an insert", [](Isam& isam) { isam.Insert(1, {std::string("New"), 5, std::string("x")}); }},
+      {"a walk",
+       [](Isam& isam) {
+         Record r;
+         for (isam.MoveFirst(1); !isam.AtEnd(1); isam.MoveNext(1)) isam.Retrieve(1, r);
+       }},
+      {"a change",
+       [](Isam& isam) {
+         isam.SeekEqual(1, {1500});
+         Record r;
+         isam.Retrieve(1, r);
+         r[2] = std::string("changed");
+         isam.Update(1, r);
+       }},
+  };
+  for (const auto& [what, operation] : operations) {
+    SCOPED_TRACE(what);
+    fs::remove("Names.MDB");
+    MakeCards("Names.MDB", 3000);
+    try {
+      Isam isam;
+      isam.OpenTable(1, "Names.MDB", "Names", CardLayout());
+      isam.SetIndex(1, "ByNum");
+      isam.MoveFirst(1);
+      isam.Commit();  // the wait for a key, during which the file is cut short
+      ::truncate("Names.MDB", static_cast<off_t>(fs::file_size("Names.MDB") / 3 / 4096 * 4096));
+      operation(isam);
+      isam.Commit();
+      ADD_FAILURE() << "the damage went unnoticed";
+    } catch (const ProgramError& e) {
+      EXPECT_EQ(e.where() + " | " + e.cause(), "Names.MDB | the file is damaged; run pelmutl");
+    }
   }
 }
 

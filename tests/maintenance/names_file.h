@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/card_file.h"
 #include "engine/isam.h"
 #include "store/schema.h"
 
@@ -31,17 +32,6 @@ inline const std::vector<std::pair<std::string, std::vector<std::string>>> kName
     {"ZipCode", {"ZIP", "NAME"}},
     {"AssocName", {"NAME"}},
 };
-
-inline std::string ReadBytes(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-inline void WriteBytes(const std::string& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 inline std::set<std::string> FilesHere() {
   std::set<std::string> names;

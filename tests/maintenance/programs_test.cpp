@@ -1,12 +1,9 @@
 // The built programs: pelmutl over a working directory of database files
 // with the real tools beside it, pelmutl stopped by a signal, pelmutl
 // unable to write its batch, and the command lines of the three tools.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
+#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +15,7 @@
 #include "engine/scratch_dir.h"
 #include "maintenance/names_file.h"
 #include "store/schema.h"
+#include "support/run_program.h"
 
 namespace pelm::maintenance {
 namespace {
@@ -26,45 +24,6 @@ namespace fs = std::filesystem;
 using namespace pelm::testing;
 
 const std::string kBin = PELM_BIN_DIR;
-
-struct Ran {
-  int status = -1;  // the exit status, or 128 + the signal that ended it
-  std::string out, err;
-};
-
-// Runs a program in the working directory with a plain search path; its
-// output is caught in files outside that directory.
-Ran RunProgram(const std::vector<std::string>& words) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string out_file = std::string(tmp && *tmp ? tmp : "/tmp") + "/pelm-out-XXXXXX";
-  std::string err_file = out_file;
-  ::close(::mkstemp(out_file.data()));
-  ::close(::mkstemp(err_file.data()));
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(), O_WRONLY | O_TRUNC, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(), O_WRONLY | O_TRUNC, 0);
-  std::vector<std::string> copy = words;
-  std::vector<char*> argv;
-  for (std::string& w : copy) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  char path[] = "PATH=/usr/bin:/bin";
-  char* env[] = {path, nullptr};
-  Ran ran;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env) == 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  ran.out = ReadBytes(out_file);
-  ran.err = ReadBytes(err_file);
-  fs::remove(out_file);
-  fs::remove(err_file);
-  return ran;
-}
 
 void MakeCalendar(const std::string& file) {
   Isam isam;
@@ -141,6 +100,12 @@ TEST(Pelmutl, ABatchThatCannotBeWrittenEndsWithAMessageAndRunsNothing) {
   EXPECT_EQ(ReadBytes("Calendar.MDB"), bytes);
 }
 
+// What a misused program says on standard error.
+std::string Misuse(const std::string& program, const std::string& operands, const std::string& what) {
+  return program + ": " + what + "\nUsage: " + program + " [OPTION]... " + operands + "\nTry '" + program +
+         " --help' for more information.\n";
+}
+
 TEST(EngineTools, CommandLines) {
   ScratchDir dir;
   MakeCalendar("Calendar.MDB");
@@ -154,11 +119,13 @@ TEST(EngineTools, CommandLines) {
       {{"proisamd", "/Ib:20"}, 0, "", ""},
       {{"proisamd", "/d"}, 0, "", ""},
       {{"proisamd"}, 0, "", ""},
-      {{"proisamd", "/x"}, 2, "", "proisamd: unknown option /x (the options are /I... and /d)\n"},
-      {{"isamrepr"}, 2, "", "usage: isamrepr FILE\n"},
-      {{"isampack", "a.mdb", "b.mdb"}, 2, "", "usage: isampack FILE\n"},
-      {{"isamrepr", "--help"}, 2, "", "usage: isamrepr FILE\n"},
+      {{"proisamd", "/x"}, 2, "", Misuse("proisamd", "[/Ib:N | /d]...", "unknown option /x (the options are /I... and /d)")},
+      {{"isamrepr"}, 2, "", Misuse("isamrepr", "FILE", "missing operand FILE")},
+      {{"isampack", "a.mdb", "b.mdb"}, 2, "", Misuse("isampack", "FILE", "unexpected operand 'b.mdb'")},
+      {{"isamrepr", "-x", "calendar.mdb"}, 2, "", Misuse("isamrepr", "FILE", "invalid option -- 'x'")},
+      {{"isamrepr", ""}, 2, "", Misuse("isamrepr", "FILE", "the file name is empty")},
       {{"isamrepr", "missing.mdb"}, 1, "", "isamrepr: missing.mdb: the file does not exist\n"},
+      {{"isamrepr", "--", "-calendar.mdb"}, 1, "", "isamrepr: -calendar.mdb: the file does not exist\n"},
       {{"isamrepr", "calendar.mdb"}, 0, "Calendar.MDB: sound; left as it is\n", ""},
       {{"isampack", "calendar.mdb"}, 0, "Calendar.MDB: packed from ", ""},
   };
@@ -175,6 +142,42 @@ TEST(EngineTools, CommandLines) {
     EXPECT_EQ(ran.err, c.err);
   }
   EXPECT_EQ(FilesHere(), (std::set<std::string>{"Calendar.MDB", "Calendar.bak"}));
+}
+
+// The data directory named by --dir or PELM_DIR, relative or absolute: the
+// programs work there, and the tools pelmutl runs work there too (a
+// relative PELM_DIR must not be taken again from inside the directory).
+TEST(Programs, WorkInTheDataDirectoryNamedByDirOrPelmDir) {
+  ScratchDir dir;
+  struct Case {
+    std::vector<std::string> words;
+    std::vector<std::string> env;
+    std::set<std::string> after;  // the files of data/ afterwards
+  };
+  const std::string path = "PATH=/usr/bin:/bin";
+  const Case cases[] = {
+      {{"pelmutl", "--dir", "data"}, {path}, {"Calendar.MDB", "Calendar.bak"}},
+      {{"pelmutl", "--dir=" + dir.path() + "/data"}, {path}, {"Calendar.MDB", "Calendar.bak"}},
+      {{"pelmutl"}, {path, "PELM_DIR=data"}, {"Calendar.MDB", "Calendar.bak"}},
+      // --dir wins over PELM_DIR.
+      {{"pelmutl", "--dir", "data"}, {path, "PELM_DIR=elsewhere"}, {"Calendar.MDB", "Calendar.bak"}},
+      {{"isampack", "--dir", "data", "calendar.mdb"}, {path}, {"Calendar.MDB", "Calendar.bak"}},
+      {{"isampack", "calendar.mdb"}, {path, "PELM_DIR=data"}, {"Calendar.MDB", "Calendar.bak"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0] + " " + (c.words.size() > 1 ? c.words[1] : c.env.back()));
+    fs::remove_all("data");
+    fs::create_directory("data");
+    MakeCalendar("data/Calendar.MDB");
+    std::vector<std::string> words = c.words;
+    words[0] = kBin + "/" + words[0];
+    Ran ran = RunProgram(words, c.env);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    std::set<std::string> after;
+    for (const auto& e : fs::directory_iterator("data")) after.insert(e.path().filename().string());
+    EXPECT_EQ(after, c.after);
+    EXPECT_EQ(FilesHere(), std::set<std::string>{"data"});
+  }
 }
 
 }  // namespace

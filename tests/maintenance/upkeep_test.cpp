@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/card_file.h"
 #include "engine/isam.h"
 #include "engine/scratch_dir.h"
 #include "maintenance/names_file.h"
@@ -178,6 +179,81 @@ TEST_F(Upkeep, ATableWhoseDescriptionIsLostIsNotDroppedWithItsRecords) {
     EXPECT_EQ(ReadBytes("Names.MDB"), bytes);
     EXPECT_EQ(FilesHere(), std::set<std::string>{"Names.MDB"});
   }
+}
+
+const char* const kSchema = "SELECT type || ' ' || name || ': ' || sql FROM sqlite_schema ORDER BY name";
+
+// A file whose schema holds what the engine does not make - which the
+// program refuses to open - is rebuilt from its rows alone: every record
+// and every index order of the engine's survive, and the schema is again
+// exactly the one the program makes.
+TEST_F(Upkeep, AForeignFileIsRebuiltFromItsRowsAlone) {
+  struct Case {
+    const char* sql;
+    bool by_hand;
+    const char* left_out;  // as the summary names it
+    bool damaged = false;  // the indexes no longer agree with the table: SQLite's check finds damage
+  };
+  const Case cases[] = {
+      {"CREATE TRIGGER Wipe AFTER UPDATE ON Names BEGIN DELETE FROM Names WHERE isam_id <> new.isam_id; END", false,
+       "trigger Wipe"},
+      {"CREATE VIEW Everyone AS SELECT NAME FROM Names", false, "view Everyone"},
+      {"CREATE INDEX \"Names.Lower\" ON Names(lower(NAME), isam_seq)", false, "index Names.Lower"},
+      {"CREATE INDEX City ON Names(CITY)", false, "index City"},
+      {"ALTER TABLE Names ADD COLUMN Shout TEXT GENERATED ALWAYS AS (upper(NAME))", false, "column Names.Shout"},
+      {"ALTER TABLE Names ADD COLUMN Photo BLOB", false, "column Names.Photo"},
+      {"CREATE TABLE Notes(x); INSERT INTO Notes VALUES('a note')", false, "table Notes"},
+      {"CREATE VIRTUAL TABLE Search USING fts5(x)", false, "table Search"},
+      {"UPDATE sqlite_schema SET sql = replace(sql, '\"ZIP\" TEXT(9) NOT NULL DEFAULT \'\'', "
+       "'\"ZIP\" TEXT(9) NOT NULL DEFAULT \'\' CHECK (length(ZIP) < 3)') WHERE name = 'Names'",
+       true, nullptr},
+      {"UPDATE sqlite_schema SET sql = replace(sql, 'COLLATE NOCASE', 'COLLATE BINARY') WHERE name = 'Names'", true,
+       nullptr, true},
+  };
+  MakeNames("Plain.MDB", 10);
+  const std::string engine_schema = QueryText("Plain.MDB", kSchema);
+  fs::remove("Plain.MDB");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    for (const std::string& file : FilesHere()) fs::remove_all(file);
+    MakeNames("Names.MDB", 1000);
+    const Contents before = ReadNames("Names.MDB");
+    RunSql("Names.MDB", c.sql, c.by_hand);
+    EXPECT_THROW(ReadNames("Names.MDB"), ProgramError) << "the program opened the foreign file";
+
+    const std::string summary = RepairFile("Names.MDB");
+    std::string expected = std::string("Names.MDB: ") + (c.damaged ? "damaged" : "holds objects that are not PELM's") +
+                           "; rebuilt with " + std::to_string(before.records.size()) + " records in 1 table";
+    EXPECT_EQ(summary.substr(0, expected.size()), expected) << summary;
+    if (c.left_out != nullptr) {
+      EXPECT_NE(summary.find(std::string("; left out as not PELM's: ") + c.left_out), std::string::npos) << summary;
+    }
+    EXPECT_EQ(QueryText("Names.MDB", kSchema), engine_schema);
+    EXPECT_EQ(FilesHere(), std::set<std::string>{"Names.MDB"});
+    const Contents after = ReadNames("Names.MDB");
+    EXPECT_EQ(after.records, before.records);
+    EXPECT_EQ(after.orders, before.orders);
+    EXPECT_EQ(RepairFile("Names.MDB"), "Names.MDB: sound; left as it is");
+  }
+}
+
+TEST_F(Upkeep, AFileInWriteAheadLogModeIsRepairedWithTheRecordsOfItsLog) {
+  MakeNames("Names.MDB", 100);
+  {
+    // A card changed in the log and left there.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open("Names.MDB", &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; UPDATE Names SET CITY = 'Logged' WHERE isam_id = 3",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  ASSERT_GT(fs::file_size("Names.MDB-wal"), 0u);
+  EXPECT_EQ(RepairFile("Names.MDB"), "Names.MDB: sound; left as it is");
+  EXPECT_EQ(FilesHere(), std::set<std::string>{"Names.MDB"});
+  EXPECT_EQ(QueryText("Names.MDB", "PRAGMA journal_mode"), "delete");
+  EXPECT_EQ(QueryText("Names.MDB", "SELECT rtrim(CITY) FROM Names WHERE isam_id = 3"), "Logged");
 }
 
 TEST_F(Upkeep, PackingCompactsAndKeepsThePreviousVersionAsTheBackup) {

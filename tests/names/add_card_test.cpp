@@ -197,6 +197,67 @@ TEST_F(AddCardTest, NumbersAreReadByTheirOwnRules) {
   EXPECT_TRUE(CursorAt(11, 21));
 }
 
+// What is typed is stored as typed: accented letters in the name and the
+// texts, phone numbers written the usual ways, and no card without a name.
+TEST_F(AddCardTest, TypedTextIsStoredAsTyped) {
+  Type("Jos\x82 *M\x81ller\rCr\x8Ame br\x96l\x82\x65\r");
+  Enters(6);  // C to H
+  Type("(312) 555-1234\r312.555.1234\r");
+  Add();
+  EXPECT_EQ(NameShown(), "Jos\x82 M\x81ller");
+  EXPECT_EQ(TextAt(11, 21, 17), "(312) 555-1234");
+  EXPECT_EQ(TextAt(12, 21, 17), "(312) 555-1234") << "shown as the card shows it";
+  EXPECT_EQ(con().Bells(), 0);
+  Press(k::F(7));
+  Add();
+  auto cards = Cards();
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(RTrim(cards[0].NAME), "Jos\x82 M\x81ller");
+  EXPECT_EQ(cards[0].EXT, Pad("M\x81ller", 10));
+  EXPECT_EQ(RTrim(cards[0].BUSINESS), "Cr\x8Ame br\x96l\x82\x65");
+  EXPECT_EQ(cards[0].WORK, "3125551234");
+  EXPECT_EQ(cards[0].HOME, "3125551234");
+
+  // A name that cleans to nothing is refused as an empty one.
+  for (const char* name : {"*", "**", " * "}) {
+    SCOPED_TRACE(name);
+    con().ResetBells();
+    Type(std::string(name) + "\rAcme");
+    Press(k::F(7));
+    Add();
+    EXPECT_EQ(con().TextAt(18, 30, 19), "You must use a NAME");
+    EXPECT_EQ(con().Bells(), 1);
+    EXPECT_TRUE(CursorAt(2, 30));
+    EXPECT_EQ(Cards().size(), 1u);
+    Press(k::F(2));
+  }
+}
+
+// An empty entry in the zip or a phone keeps the value and shows it again;
+// a text without a digit is refused, the value staying as it was.
+TEST_F(AddCardTest, AnEmptyNumberEntryShowsTheValueItKept) {
+  Type("Ann\r");
+  Enters(5);
+  Type("60601-1234\r\r5551234");
+  Press(k::Up);  // back to the group
+  Press(k::Up);  // and the zip
+  Type("n/a\r\r");
+  Add();
+  EXPECT_EQ(con().Bells(), 1);
+  EXPECT_EQ(ctx().CardBuffer.ZIP, "606011234");
+  EXPECT_EQ(TextAt(8, 30, 11), "60601-1234");
+  EXPECT_TRUE(CursorAt(9, 30));
+
+  Type("Ann\r");
+  Enters(7);  // to Work, which holds 5551234
+  Type("n/a\r\r");
+  Add();
+  EXPECT_EQ(con().Bells(), 1);
+  EXPECT_EQ(ctx().CardBuffer.WORK, "5551234   ");
+  EXPECT_EQ(TextAt(11, 21, 17), "     555\xC4" "1234");
+  EXPECT_EQ(con().TextAt(10, 35, 15), Blanks(15)) << "the message goes with the accepted entry";
+}
+
 TEST_F(AddCardTest, F7OnARefusedZipAsksForTheZipAgain) {
   Type("Ann\r");
   Enters(5);

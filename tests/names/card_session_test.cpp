@@ -181,7 +181,19 @@ TEST(CardSessionLines, EachLineIsChangedStoredAndShownAgain) {
       {'h', Typed("", k::F(4)), &R::GROUP, "", 9, 30, ""},
       {'i', Typed("555-1234\r"), &R::WORK, "5551234", 11, 21, "     555" + line + "1234"},
       {'I', Typed("12\r5551234\r"), &R::WORK, "5551234", 11, 21, "     555" + line + "1234", 1},
-      {'i', Typed("\r"), &R::WORK, "", 11, 21, ""},
+      // An empty entry keeps the stored value and shows it again; a text
+      // without a digit is refused like any other bad entry.
+      {'i', Typed("\r"), &R::WORK, "3125551234", 11, 21, "(312) 555-1234"},
+      {'i', Typed("   \r"), &R::WORK, "3125551234", 11, 21, "(312) 555-1234"},
+      {'i', Typed("n/a\r\r"), &R::WORK, "3125551234", 11, 21, "(312) 555-1234", 1},
+      {'i', Typed("12\r\r"), &R::WORK, "3125551234", 11, 21, "(312) 555-1234", 1},
+      {'g', Typed("\r"), &R::ZIP, "606011234", 8, 30, "60601-1234"},
+      {'g', Typed("n/a\r\r"), &R::ZIP, "606011234", 8, 30, "60601-1234", 1},
+      // Every usual way of writing a number fits the entry.
+      {'i', Typed("(312) 555-1234\r"), &R::WORK, "3125551234", 11, 21, "(312) 555-1234"},
+      {'i', Typed("312.555.1234\r"), &R::WORK, "3125551234", 11, 21, "(312) 555-1234"},
+      {'i', Typed("+1 312 555 1234\r\r"), &R::WORK, "3125551234", 11, 21, "(312) 555-1234", 1},
+      {'N', Typed("(800) 555-1234\r"), &R::BEEPER, "8005551234", 13, 63, "(800) 555-1234"},
       {'i', Typed("", k::F(4)), &R::WORK, "", 11, 21, ""},
       {'i', Typed("99", k::AltH, " "), &R::WORK, "3125551234", 11, 21, "(312) 555-1234"},
       {'n', Typed("8005551234\r"), &R::BEEPER, "8005551234", 13, 63, "(800) 555-1234"},
@@ -222,6 +234,8 @@ TEST_F(CardSessionTest, NameLineKeepsOrReplacesTheSurnameKey) {
       {Typed("Jon *Smyth\r"), "Jon Smyth", "Smyth"},         // typed over "John Smith"
       {Typed("", k::Home, "Jan\r"), "Jan Smyth", "Smyth"},     // no "*": the key stays
       {Typed("", k::End, " Jr*\r"), "Jan Smyth Jr", ""},       // nothing after the "*"
+      // Accented letters stay; the blank after the "*" is no part of the key.
+      {Typed("Jos\x82 * M\x81ller\r"), "Jos\x82  M\x81ller", "M\x81ller"},
   };
   std::string current = "john";
   for (const Case& c : cases) {
@@ -243,6 +257,21 @@ TEST_F(CardSessionTest, AnEmptyNameIsRefusedUntilANameIsGiven) {
   EXPECT_EQ(con().Bells(), 1);
   EXPECT_EQ(NameShown(), "John Smith") << "the stored name is shown again";
   EXPECT_TRUE(CursorAt(2, 30));
+
+  // A name that cleans to nothing is refused the same way.
+  for (const char* name : {"*", "**", " * "}) {
+    SCOPED_TRACE(name);
+    con().ResetBells();
+    Type("john\ra");
+    for (int i = 0; i < 10; ++i) Press(k::Del);  // "John Smith" goes
+    Type(std::string(name) + "\r");
+    RunUntilKeysRunOut();
+    EXPECT_EQ(con().TextAt(18, 30, 19), "You must use a NAME");
+    EXPECT_EQ(con().Bells(), 1);
+    EXPECT_EQ(NameShown(), "John Smith");
+    EXPECT_TRUE(CursorAt(2, 30));
+    EXPECT_EQ(CardNamed("John Smith").EXT, "Smith     ");
+  }
 
   Type("john\ra");
   Press(k::F(4));
@@ -350,6 +379,28 @@ TEST_F(ArchiveTest, AltF10DeletesTheCardAndOneArchivedCopy) {
   RunUntilKeysRunOut();
   EXPECT_EQ(Archived(), (std::vector<std::string>{"Anne Brown", "John Smith"}));
   EXPECT_EQ(testing::ReadCards(ctx()).size(), 3u);
+}
+
+// The copy removed has exactly the card's NAME: a card whose name differs
+// only in case is another card, even when it comes first.
+TEST_F(ArchiveTest, AltF10RemovesOnlyTheCopyOfExactlyThatName) {
+  Archive({{"JOHN SMITH", "", "A", "5550001"}, {"john smith", "", "A", "5550002"},
+           {"John Smith", "", "A", "5550003"}, {"John Smithe"}});
+  Type("john\r");
+  Press(k::AltF10);
+  RunUntilKeysRunOut();
+  store::OpenArchive(ctx().isam);
+  auto left = testing::ReadCards(ctx(), "AssocName", store::kArchiveChannel);
+  ctx().isam.Close(store::kArchiveChannel);
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_EQ(RTrim(left[0].NAME) + " " + RTrim(left[0].WORK), "JOHN SMITH 5550001");
+  EXPECT_EQ(RTrim(left[1].NAME) + " " + RTrim(left[1].WORK), "john smith 5550002");
+  EXPECT_EQ(RTrim(left[2].NAME), "John Smithe");
+
+  Type("anne\r");  // no copy of that name in any case: the archive stays
+  Press(k::AltF10);
+  RunUntilKeysRunOut();
+  EXPECT_EQ(Archived().size(), 3u);
 }
 
 TEST_F(ArchiveTest, AnEmptyArchiveIsDeletedAsAFile) {

@@ -536,6 +536,19 @@ TEST_F(ImportTest, AReportFileThatCannotBeMadeIsReported) {
   EXPECT_TRUE(Cards().empty());
 }
 
+TEST_F(ImportTest, AReportNamedByALinkReplacesTheLinkNotWhatItLeadsTo) {
+  WriteFile("Pelmimpt.ASC", kThreeCards);
+  WriteFile("Letter.txt", "a letter of the user's");
+  std::filesystem::create_symlink("Letter.txt", kImportReportFile);
+  con().Key(k::Esc);
+  ImportNames(ctx());
+  EXPECT_EQ(ctx().LastKey, 69);
+  std::ifstream in("Letter.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a letter of the user's");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(kImportReportFile)));
+  EXPECT_EQ(ReportFile(), "");
+}
+
 TEST_F(ImportTest, TheFileIsFoundWhateverTheCaseOfItsName) {
   WriteFile("PELMIMPT.ASC", kThreeCards);
   con().Type("q1").Key(k::F(7)).Key(Key::Char('y')).Key(k::Enter);

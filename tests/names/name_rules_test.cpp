@@ -33,7 +33,17 @@ TEST(NameRules, CleanNameAndSurnameKey) {
       {"Cher*", "Cher", ""},
       {"John Smith", "John Smith", ""},
       {"  Ann   Lee  ", "  Ann   Lee  ", ""},
-      {"Jos\x82 \x01X~\x7f", "Jos X~", ""},
+      // Accented letters stay; control codes and code 127 go.
+      {"Jos\x82 \x01X~\x7f", "Jos\x82 X~", ""},
+      {"Jos\x82 *M\x81ller", "Jos\x82 M\x81ller", "M\x81ller"},
+      {"Cr\x8Ame br\x96l\x82\x65", "Cr\x8Ame br\x96l\x82\x65", ""},
+      {"\xA8Se\xA4or *\x80\x9C\xFF", "\xA8Se\xA4or \x80\x9C\xFF", "\x80\x9C\xFF"},
+      // Blanks between the "*" and the surname are not part of the key.
+      {"John * Smith", "John  Smith", "Smith"},
+      {"John *   ", "John    ", ""},
+      {"*", "", ""},
+      {"**", "", "*"},
+      {" * ", "  ", ""},
       {"Tab\tbed", "Tabbed", ""},
       {at30, std::string(29, 'x') + "ABCDEFG", "ABCDE"},  // the key ends at the 35th
       {std::string(35, 'y') + "*", std::string(35, 'y'), ""},
@@ -101,6 +111,18 @@ TEST(NameRules, PhoneEntryKeepsTheDigitsOfSevenOrTenAndRefusesOthers) {
       {"3125551234\r", "3125551234", 0, false},
       {"\r", "", 0, false},
       {"555-12345\r5551234\r", "5551234", 1, false},  // the next good entry clears the message
+      // Every usual way of writing a number is read whole.
+      {"(312) 555-1234\r", "3125551234", 0, false},
+      {"312.555.1234\r", "3125551234", 0, false},
+      {"312-555-1234\r", "3125551234", 0, false},
+      {"312 555 1234\r", "3125551234", 0, false},
+      {"(312)555-1234\r", "3125551234", 0, false},
+      {"555.1234\r", "5551234", 0, false},
+      {"    555-1234\r", "5551234", 0, false},
+      {"   \r", "", 0, false},
+      {"n/a\r", "", 1, true},      // no digit: no number, and no empty entry
+      {"n/a\r\r", "", 1, false},  // then an empty entry
+      {"+1 312 555 1234\r", "", 1, true},
   };
   for (const EntryCase& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -123,10 +145,20 @@ TEST(NameRules, PhoneEntryKeepsTheDigitsOfSevenOrTenAndRefusesOthers) {
 
 TEST(NameRules, PhoneEntryOfElevenDigitsIsRefused) {
   testing::BareContext b;
-  b.con.Type("18005551234\r");  // the eleventh character fills the field past its end
+  b.con.Type("18005551234\r");
   EXPECT_TRUE(StopsForAKey([&] { ReadPhone(b.ctx, 11, 21); }));
   EXPECT_EQ(b.con.TextAt(10, 35, 15), "Invalid Format ");
-  EXPECT_EQ(b.con.Bells(), 2) << "the full field, then the refusal";
+  EXPECT_EQ(b.con.Bells(), 1);
+}
+
+// The entry is as wide as the display form (16 characters); the
+// seventeenth is the field's one overflow.
+TEST(NameRules, PhoneEntryTakesSixteenCharacters) {
+  testing::BareContext b;
+  b.con.Type("1 (312) 555-1234x\r");
+  EXPECT_TRUE(StopsForAKey([&] { ReadPhone(b.ctx, 11, 21); }));
+  EXPECT_EQ(b.con.TextAt(11, 21, 17), "1 (312) 555-1234x");
+  EXPECT_EQ(b.con.Bells(), 2) << "the full field, then the refusal of 11 digits";
 }
 
 TEST(NameRules, PhoneEntryHandsEraseAndHelpToTheCaller) {
@@ -168,6 +200,8 @@ TEST(NameRules, ZipEntry) {
       {"6060\r60601\r", "60601", "60601     ", 1},
       {"\\\r", Blanks(9), Blanks(20), 0},
       {"\r", "", Blanks(15), 0},
+      {"  \r", "", Blanks(15), 0},
+      {"n/a\r\r", "", Blanks(15), 1},  // no digit: refused, not taken as empty
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -298,6 +332,11 @@ TEST_F(CommitTest, ACardWithoutANameOrWithABadGroupIsNotStored) {
   const Case cases[] = {
       {"", "A", CardCommit::kNoName, 0},
       {"   ", "A", CardCommit::kNoName, 0},
+      // Names that clean to nothing.
+      {"*", "A", CardCommit::kNoName, 0},
+      {"**", "A", CardCommit::kNoName, 0},
+      {" * ", "A", CardCommit::kNoName, 0},
+      {"\x01*\x7f", "A", CardCommit::kNoName, 0},
       {"John *Smith", "1", CardCommit::kBadGroup, 1},
       {"John *Smith", "*", CardCommit::kBadGroup, 1},
   };

@@ -440,12 +440,22 @@ TEST_F(ReportScreenTest, TheSearchBoxAndItsKeys) {
   EXPECT_EQ(con().TextAt(14, 51, 13), "Search for : ");
   EXPECT_EQ(con().TextAt(19, 42, 28), "ESC to Return to Report Menu");
 
-  // A long text stays inside the box: nothing runs over its border.
-  con().Type("abcdefghijklmno");
+  // The field has a row of its own, where 35 characters (and the one past
+  // a full field) fit inside the box: nothing runs over its border, and
+  // nothing typed reaches the output choice that follows.
+  const std::string text35 = "abcdefghijklmnopqrstuvwxyz012345678";
+  con().Type(text35);
   ASSERT_TRUE(Stops([&] { SearchEvents(ctx(), redraw); }));
-  EXPECT_EQ(con().TextAt(14, 65, 15), "abcdefghijklmno") << world.Screen();
-  EXPECT_EQ(con().GetCell(14, 80).ch, 177);
-  EXPECT_EQ(con().TextAt(15, 1, 39), Blanks(39));
+  EXPECT_EQ(con().TextAt(16, 43, 36), text35 + " ") << world.Screen();
+  EXPECT_TRUE(con().CursorVisible() && con().CursorRow() == 16 && con().CursorCol() == 78);
+  EXPECT_EQ(con().GetCell(16, 80).ch, 177);
+  EXPECT_EQ(con().TextAt(17, 1, 39), Blanks(39));
+  // The 36th character and the key after it end the field; the output
+  // choice then waits for its own key.
+  con().Type(text35 + "p\r");
+  ASSERT_TRUE(Stops([&] { SearchEvents(ctx(), redraw); }));
+  EXPECT_EQ(con().TextAt(16, 48, 18), "Display on Monitor") << world.Screen();
+  EXPECT_EQ(con().KeysLeft(), 0u);
 
   // Esc in the field, in the output choice and in the range each return
   // with the box area blanked; F2 edits the text afresh.
@@ -458,7 +468,7 @@ TEST_F(ReportScreenTest, TheSearchBoxAndItsKeys) {
   con().Type("abc");
   con().Keys({k::F(2)});
   ASSERT_TRUE(Stops([&] { SearchEvents(ctx(), redraw); }));
-  EXPECT_EQ(con().TextAt(14, 65, 3), "   ");
+  EXPECT_EQ(con().TextAt(16, 43, 3), "   ");
   EXPECT_EQ(ctx().LastKey, 0);
   EXPECT_FALSE(platform::FileExists("LPT1.PRN"));
 }

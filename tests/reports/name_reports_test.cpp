@@ -290,6 +290,37 @@ TEST_F(NameReportTest, ListingAfterABlankFirstKeyHasNoLetterPages) {
   EXPECT_EQ(Printed(), expected);
 }
 
+// The first heading's letter is that of the first card printed, not of
+// the first card of the table outside the range; a blank key there still
+// turns the letter pages off.
+TEST_F(NameReportTest, ListingTakesItsFirstLetterFromTheFirstCardPrinted) {
+  const auto adams = Listed("Ann Adams", "Adams", "A");
+  const auto unkeyed = Listed("Zed Null", "", "C");
+  const auto baker = Listed("Cy Baker", "Baker", "B");
+  const auto cole = Listed("Di Cole", "Cole", "B");
+  Add({adams, baker, cole});
+  con().Keys({Key::Char('B'), Key::Char('B')});
+  ASSERT_FALSE(Run(AlphaListing));
+  EXPECT_EQ(Printed(), (std::vector<Page>{Joined({Heading("B"), ListingEntryLines(baker)}),
+                                          Joined({Heading("C"), ListingEntryLines(cole)}),
+                                          {}}));
+
+  // A range without a card in it: the heading has no letter.
+  std::filesystem::remove("LPT1.PRN");
+  con().Keys({Key::Char('Z'), Key::Char('Z')});
+  ASSERT_FALSE(Run(AlphaListing));
+  EXPECT_EQ(Printed(), (std::vector<Page>{Heading(""), {}}));
+
+  // The first card printed has a blank key: no letter pages.
+  std::filesystem::remove("LPT1.PRN");
+  Add({unkeyed});
+  con().Keys({Key::Char('B'), Key::Char('C')});
+  ASSERT_FALSE(Run(AlphaListing));
+  EXPECT_EQ(Printed(), (std::vector<Page>{Joined({Heading(""), ListingEntryLines(unkeyed),
+                                                  ListingEntryLines(baker), ListingEntryLines(cole)}),
+                                          {}}));
+}
+
 TEST_F(NameReportTest, ListingStartsAPageOnceAPagePasses58Lines) {
   // 19 cards of one letter: 5 + 18 * 3 = 59 lines pass the limit, so the
   // 19th card goes on a second page under the same heading.

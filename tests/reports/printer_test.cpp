@@ -5,6 +5,7 @@
 #include "platform/printer.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -161,6 +162,49 @@ TEST(Printer, FailuresAreProgramErrorsOfLpt1AndTheNextJobWorks) {
     PrintTwoLines("after", c.setting);
     EXPECT_EQ(FileBytes("LPT1.PRN"), std::string("after\r\n\f") + c.setting + "\r\n") << c.why;
   }
+}
+
+// LPT1.PRN as a link: only a link to a device (a printer port; /dev/null
+// here) is printed to. A link to a file, one that leads nowhere and a
+// named pipe are printer failures that leave what they lead to untouched
+// and never wait for a reader.
+TEST(Printer, Lpt1PrnIsNeverWrittenThroughALinkExceptToADevice) {
+  namespace fs = std::filesystem;
+  pelm::testing::TempDir dir;
+  PrinterSetting setting;
+  std::ofstream("Letter.txt") << "a letter";
+  ASSERT_EQ(::mkfifo("Pipe", 0600), 0);
+  struct Case {
+    const char* what;
+    void (*make)();
+    const char* cause;  // "" when the job prints
+  };
+  const Case cases[] = {
+      {"a link to a file", [] { fs::create_symlink("Letter.txt", "LPT1.PRN"); },
+       "the file LPT1.PRN cannot be opened: it is a link to something other than a device"},
+      {"a link that leads nowhere", [] { fs::create_symlink("Missing.txt", "LPT1.PRN"); },
+       "the file LPT1.PRN cannot be opened: it is a link that leads nowhere"},
+      {"a link to a named pipe", [] { fs::create_symlink("Pipe", "LPT1.PRN"); },
+       "the file LPT1.PRN cannot be opened: no device or reader answers"},
+      {"a named pipe", [] { ::mkfifo("LPT1.PRN", 0600); },
+       "the file LPT1.PRN cannot be opened: no device or reader answers"},
+      {"a link to a device", [] { fs::create_symlink("/dev/null", "LPT1.PRN"); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("LPT1.PRN");
+    c.make();
+    try {
+      PrintTwoLines("a report", "of two lines");
+      EXPECT_STREQ(c.cause, "");
+    } catch (const ProgramError& e) {
+      EXPECT_EQ(e.where(), "LPT1:");
+      EXPECT_EQ(e.cause(), c.cause);
+    }
+    EXPECT_EQ(FileBytes("Letter.txt"), "a letter");
+    EXPECT_FALSE(fs::exists(fs::symlink_status("Missing.txt")));
+  }
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status("LPT1.PRN")));
 }
 
 TEST(Printer, AClosedJobRefusesFurtherLines) {

@@ -84,11 +84,50 @@ TEST_F(FieldEditor, DeleteRepaintsTheWholeField) {
   EXPECT_EQ(Field(6), "BCDE  ");
 }
 
+// An earlier call on the field may have left a text one character too long
+// on the screen (a refused entry read again from an empty text): Backspace
+// and Del blank that column too, so the screen shows what the field holds.
+TEST_F(FieldEditor, BackspaceAndDeleteBlankTheOverflowColumn) {
+  for (Key key : {keys::Backspace, keys::Del}) {
+    con().PrintAt(10, 20, "ABCDEF");
+    con().Keys({Key::Char('x'), Key::Char('y'), key, keys::Enter});
+    EXPECT_EQ(EditField(ctx(), 10, 20, 5, ""), "x");
+    EXPECT_EQ(Field(7), "x      ") << platform::KeyName(key);
+  }
+}
+
+// Characters of the upper half of code page 437 (accented letters, the
+// pound sign, the line characters ...) are typed as themselves, like codes
+// 33-127.
+TEST_F(FieldEditor, UpperHalfCharactersAreTypedAsThemselves) {
+  struct Case {
+    int code;
+    const char* want;
+  };
+  const Case cases[] = {
+      {130, "\x82"},  // é
+      {129, "\x81"},  // ü
+      {164, "\xA4"},  // ñ
+      {135, "\x87"},  // ç
+      {156, "\x9C"},  // £
+      {128, "\x80"},  // Ç, the first code of the upper half
+      {255, "\xFF"},  // the last
+      {127, "\x7F"},
+      {33, "!"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Edit("", {Key::Char(c.code), keys::Enter}), c.want) << c.code;
+    EXPECT_EQ(Field(1), c.want) << c.code;
+  }
+  EXPECT_EQ(Edit("Cr", {keys::End, Key::Char(138), Key::Char('m'), Key::Char('e'), keys::Enter}, 10),
+            "Cr\x8Ame");
+}
+
 TEST_F(FieldEditor, InsertHomeEndAndBlanks) {
   EXPECT_EQ(Edit("ABC", {keys::Right, keys::Ins, Key::Char('x'), keys::Enter}), "AxBC");
   EXPECT_EQ(Edit("AB", {keys::End, Key::Char('C'), keys::Home, Key::Char('z'), keys::Enter}), "zBC");
-  // A blank, a control code and a character above 127 are typed as blanks.
-  EXPECT_EQ(Edit("ABCD", {keys::Space, Key::Char(9), Key::Char(200), keys::Enter}), "   D");
+  // A blank and a control code are typed as blanks.
+  EXPECT_EQ(Edit("ABCD", {keys::Space, Key::Char(9), Key::Char(31), keys::Enter}), "   D");
   // Right always appends a blank; End trims it again.
   EXPECT_EQ(Edit("AB", {keys::Right, keys::Enter}), "AB ");
   EXPECT_EQ(Edit("AB", {keys::Right, keys::Right, keys::End, Key::Char('C'), keys::Enter}), "ABC");

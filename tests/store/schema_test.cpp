@@ -256,6 +256,9 @@ TEST_F(StoreTest, AnUnusableHelpFileIsReportedNotThrown) {
     std::string failure;
     EXPECT_FALSE(OpenDatabase(isam, groups, &failure));
     EXPECT_EQ(failure, c.failure);
+    // The help file is opened first: no data file is made without it.
+    EXPECT_FALSE(fs::exists("Calendar.MDB"));
+    EXPECT_FALSE(fs::exists("Names.MDB"));
   }
   EXPECT_FALSE(fs::exists("Manager.MDB-journal"));
 }

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "names/cards.h"
+#include "names/name_rules.h"
 #include "platform/files.h"
 #include "names/select_items.h"
 #include "platform/keys.h"
@@ -167,6 +169,43 @@ TEST_F(GroupUtilityTest, TwoCardsWithOneNameLeaveOneCopyWithTheLaterData) {
   ASSERT_EQ(archived.size(), 1u);
   EXPECT_EQ(RTrim(archived[0].WORK), "5552222");
   EXPECT_EQ(RTrim(archived[0].EXT), "Other");
+}
+
+// Cards are matched by NAME exactly as stored: names that differ only in
+// case are different cards, archived, updated and retrieved each on its
+// own, none lost.
+TEST_F(GroupUtilityTest, NamesThatDifferOnlyInCaseAreDifferentCards) {
+  AddCards(ctx(), {{"John Smith", "", "B", "5550001"},
+                   {"JOHN SMITH", "", "B", "5550002"},
+                   {"john smith", "", "B", "5550003"}});
+  EXPECT_EQ(ArchiveGroupRange(ctx(), "B", "B"), 3);
+  auto works = [](const std::vector<store::NameRecord>& cards) {
+    std::vector<std::string> out;
+    for (const auto& c : cards) out.push_back(RTrim(c.NAME) + " " + RTrim(c.WORK));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> all = {"JOHN SMITH 5550002", "John Smith 5550001",
+                                        "john smith 5550003"};
+  EXPECT_EQ(works(Archived()), all);
+
+  // A second run writes each card over its own copy.
+  ctx().isam.SetIndex(store::kNamesChannel, "AssocName");
+  ASSERT_TRUE(SeekExactName(ctx().isam, store::kNamesChannel, "john smith"));
+  store::NameRecord small;
+  store::Retrieve(ctx().isam, store::kNamesChannel, small);
+  small.WORK = Pad("5559999", 10);
+  store::Update(ctx().isam, store::kNamesChannel, small);
+  EXPECT_EQ(ArchiveGroupRange(ctx(), "B", "B"), 0);
+  EXPECT_EQ(works(Archived()),
+            (std::vector<std::string>{"JOHN SMITH 5550002", "John Smith 5550001", "john smith 5559999"}));
+
+  // With only one of them active, the other two come back.
+  DeleteGroupRange(ctx(), "B", "B");
+  AddCards(ctx(), {{"JOHN SMITH", "", "B", "5550002"}});
+  EXPECT_EQ(RetrieveGroupRange(ctx(), "B", "B"), 2);
+  EXPECT_EQ(works(ReadCards(ctx())),
+            (std::vector<std::string>{"JOHN SMITH 5550002", "John Smith 5550001", "john smith 5559999"}));
 }
 
 TEST_F(GroupUtilityTest, RetrieveBringsBackOnlyNamesThatAreNotActive) {

@@ -1,0 +1,180 @@
+// The command lines of the five programs, run as a user runs them but
+// without a terminal: --help and --version answer on standard output with
+// status 0 and touch no file, whatever else is on the line; a misuse is
+// answered on standard error with a usage line and status 2; a data
+// directory that cannot be entered ends with status 1. pelm's own start
+// modes follow its options.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/scratch_dir.h"
+#include "support/run_program.h"
+
+namespace pelm::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = PELM_BIN_DIR;
+const std::vector<std::string> kPrograms = {"pelm", "pelmutl", "isamrepr", "isampack", "proisamd"};
+const std::string kPath = "PATH=/usr/bin:/bin";
+
+std::set<std::string> FilesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::set<std::string> FilesHere() { return FilesIn("."); }
+
+std::string ReadText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+TEST(CommandLines, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
+  ScratchDir dir;
+  // A file the programs would work on, were they to start.
+  { std::ofstream("Names.MDB") << "cards"; }
+  for (const std::string& program : kPrograms) {
+    const std::string usage = "Usage: " + program + " [OPTION]...";
+    struct Case {
+      std::vector<std::string> args;
+      std::string first_line;  // of standard output
+    };
+    const Case cases[] = {
+        {{"--help"}, usage},
+        {{"-h"}, usage},
+        // Help wins over the rest of the line, a data directory that does
+        // not exist among it.
+        {{"--dir", "/nonexistent", "-h"}, usage},
+        {{"-hV"}, usage},
+        {{"--version"}, program + " 1.5"},
+        {{"-V"}, program + " 1.5"},
+    };
+    for (const Case& c : cases) {
+      std::vector<std::string> words{kBin + "/" + program};
+      words.insert(words.end(), c.args.begin(), c.args.end());
+      SCOPED_TRACE(program + " " + c.args.front());
+      Ran ran = RunProgram(words, {kPath, "PELM_DIR=/nonexistent"});
+      EXPECT_EQ(ran.status, 0);
+      EXPECT_EQ(FirstLine(ran.out).substr(0, c.first_line.size()), c.first_line);
+      EXPECT_EQ(ran.err, "");
+    }
+  }
+  EXPECT_EQ(FilesHere(), std::set<std::string>{"Names.MDB"});
+  EXPECT_EQ(ReadText("Names.MDB"), "cards");
+}
+
+TEST(CommandLines, MisuseIsAnsweredWithAUsageLineAndStatusTwo) {
+  ScratchDir dir;
+  for (const std::string& program : kPrograms) {
+    struct Case {
+      std::vector<std::string> args;
+      std::string what;  // the first line of standard error, after "PROGRAM: "
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unrecognized option '--bogus'"},
+        {{"-z"}, "invalid option -- 'z'"},
+        {{"-hz"}, "invalid option -- 'z'"},
+        {{"--dir"}, "option '--dir' needs a value (DIR)"},
+        {{"--help=yes"}, "option '--help' takes no value"},
+    };
+    for (const Case& c : cases) {
+      std::vector<std::string> words{kBin + "/" + program};
+      words.insert(words.end(), c.args.begin(), c.args.end());
+      SCOPED_TRACE(program + " " + c.args.front());
+      Ran ran = RunProgram(words);
+      EXPECT_EQ(ran.status, 2);
+      EXPECT_EQ(ran.out, "");
+      const std::string usage = "Usage: " + program + " [OPTION]...";
+      EXPECT_EQ(ran.err.substr(0, ran.err.find('\n') + 1 + usage.size()), program + ": " + c.what + "\n" + usage);
+      EXPECT_NE(ran.err.find("Try '" + program + " --help' for more information.\n"), std::string::npos);
+    }
+  }
+  // pelmutl takes no operand.
+  Ran ran = RunProgram({kBin + "/pelmutl", "names.mdb"});
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_EQ(FirstLine(ran.err), "pelmutl: unexpected operand 'names.mdb'");
+  EXPECT_TRUE(FilesHere().empty());
+}
+
+TEST(CommandLines, ADataDirectoryThatCannotBeEnteredEndsWithStatusOne) {
+  ScratchDir dir;
+  { std::ofstream("plain") << "a file, no directory"; }
+  struct Case {
+    std::vector<std::string> args;
+    std::string env;
+    std::string err;  // after "PROGRAM: "
+  };
+  const Case cases[] = {
+      {{"--dir", "missing"}, "", "missing: no such directory"},
+      {{"--dir=plain"}, "", "plain: not a directory"},
+      {{"--dir="}, "", "the name of the data directory is empty"},
+      {{}, "PELM_DIR=missing", "missing (PELM_DIR): no such directory"},
+  };
+  for (const std::string& program : {std::string("pelm"), std::string("pelmutl"), std::string("proisamd")}) {
+    for (const Case& c : cases) {
+      std::vector<std::string> words{kBin + "/" + program};
+      words.insert(words.end(), c.args.begin(), c.args.end());
+      std::vector<std::string> env{kPath};
+      if (!c.env.empty()) env.push_back(c.env);
+      SCOPED_TRACE(program + " " + c.err);
+      Ran ran = RunProgram(words, env);
+      EXPECT_EQ(ran.status, 1);
+      EXPECT_EQ(ran.out, "");
+      EXPECT_EQ(ran.err, program + ": " + c.err + "\n");
+    }
+  }
+  EXPECT_EQ(FilesHere(), std::set<std::string>{"plain"});
+}
+
+// Without a terminal pelm goes as far as taking the terminal over: what
+// stands after the options (after "--" too, and "--help" there) is its
+// start mode, and an empty PELM_DIR is no data directory.
+TEST(CommandLines, PelmTakesItsStartModeAfterTheOptions) {
+  ScratchDir dir;
+  fs::create_directory("data");
+  const std::string no_terminal = "pelm: standard input is not a terminal\n";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"A"}, {"--", "-smith"}, {"--dir", "data", "--", "--help"}, {"smith", "--help"}, {"-"}}) {
+    std::vector<std::string> words{kBin + "/pelm"};
+    words.insert(words.end(), args.begin(), args.end());
+    SCOPED_TRACE(args.empty() ? "(none)" : args.back());
+    Ran ran = RunProgram(words, {kPath, "PELM_DIR="});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, no_terminal);
+  }
+  EXPECT_EQ(FilesHere(), std::set<std::string>{"data"});
+  EXPECT_TRUE(FilesIn("data").empty());
+}
+
+// pelm's help names what exists: every start mode, the environment
+// variables it reads and the files it keeps.
+TEST(CommandLines, PelmHelpListsTheStartModesEnvironmentAndFiles) {
+  Ran ran = RunProgram({kBin + "/pelm", "--help"});
+  ASSERT_EQ(ran.status, 0);
+  for (const char* text : {"(none)", "  A ", "  N ", "  V ", "NAME", "*NAME", "--dir DIR", "PELM_DIR",
+                           "PELM_PRINTER", "ESCDELAY", "NO_COLOR", "Calendar.MDB", "Names.MDB", "Archive.MDB",
+                           "Manager.MDB", "LPT1.PRN", "\"--\""}) {
+    EXPECT_NE(ran.out.find(text), std::string::npos) << text;
+  }
+  // Every line fits an 80-column terminal.
+  for (std::size_t at = 0, end; (end = ran.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    EXPECT_LE(end - at, 79u) << ran.out.substr(at, end - at);
+  }
+}
+
+}  // namespace
+}  // namespace pelm::testing
