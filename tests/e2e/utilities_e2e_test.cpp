@@ -132,11 +132,13 @@ TEST_F(UtilitiesEndToEnd, AnImportPastTheFileSizeLimitFailsInWordsAndTheProgramG
   s.SendLiteral("si");
   ASSERT_TRUE(s.WaitForRow(10, "Assign to Group ?")) << s.Screen();
   s.SendLiteral("B");
-  ASSERT_TRUE(s.WaitForRow(22, "F1 - Exit, F2 - Start Over, F7 - Done")) << s.Screen();
+  ASSERT_TRUE(s.WaitForRow(22, "F1 - Exit, F2 - Start Over, F5 - Columns, F7 - Done")) << s.Screen();
   s.SendLiteral("1");
   s.SendKeys({"Enter"});
   s.SendLiteral("2");
   s.SendKeys({"F7"});
+  ASSERT_TRUE(s.WaitForRow(15, "Import it as a card ?  (Y)es  (N)o")) << s.Screen();
+  s.SendLiteral("y");
   ASSERT_TRUE(s.WaitForRow(12, "P E L M file import FAILED !")) << s.Screen();
   ASSERT_TRUE(s.WaitForRow(14, "Names.MDB")) << s.Screen();
   const std::string words = RowOf(s.Capture(), 15) + RowOf(s.Capture(), 16);
