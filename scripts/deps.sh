@@ -5,7 +5,7 @@
 # neither is told what to install, and the script exits 1.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libsqlite3-dev libncurses-dev
-          libgtest-dev libgmock-dev libbenchmark-dev tmux sqlite3
+          libgtest-dev libgmock-dev libbenchmark-dev tmux sqlite3 python3
           dpkg-dev file man-db)
 missing=()
 for p in "${packages[@]}"; do

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "app/startup.h"
+#include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
 #include "platform/dir_lock.h"
@@ -52,6 +53,9 @@ const pelm::platform::ProgramSpec kProgram{
         "  PELM_DIR       the data directory when --dir is not given\n"
         "  PELM_PRINTER   where printed reports go: a file (default LPT1.PRN), or\n"
         "                 |COMMAND, a command that takes each job on its input\n"
+        "  PELM_CHARSET   the character set (an iconv name) of the files pelm writes\n"
+        "                 for other programs and of import files that are not UTF-8\n"
+        "                 (by default UTF-8, and code page 437 for such imports)\n"
         "  ESCDELAY       milliseconds after Esc to wait for the rest of a key (25)\n"
         "  NO_COLOR       when set and not empty, the monochrome rendering\n"
         "\n"
@@ -76,9 +80,12 @@ int main(int argc, char** argv) {
   platform::CommandLine line;
   if (std::optional<int> end = platform::StartProgram(argc, argv, kProgram, line)) return *end;
   // One program at a time works on the data directory: the lock is held
-  // from before any file is touched until the program ends.
+  // from before any file is touched until the program ends. A character
+  // set that iconv does not know is told before the screen starts, not at
+  // the first export or printout.
   std::optional<platform::DirLock> lock;
   try {
+    platform::CharsetSetting();
     lock.emplace(".");
   } catch (const platform::ProgramError& e) {
     std::fprintf(stderr, "pelm: %s\n", e.what());

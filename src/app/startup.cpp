@@ -2,6 +2,10 @@
 // missing-help-file screen, and the exit.
 #include "app/startup.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "appointments/session.h"
 #include "appointments/todays_activities.h"
 #include "names/card_session.h"
@@ -34,6 +38,45 @@ constexpr NoticeLine kNotice[] = {
     {16, 14, "Appointments and cards are kept in Calendar.MDB and"},
     {17, 14, "Names.MDB in the data directory; run pelmutl now and"},
     {18, 14, "then to repair and compact them."},
+};
+
+// While a file of the earlier text format is converted as it is opened
+// (the first start after an update, or an old archive), row 12 says which
+// file and how far the work has come; the cells it covered come back when
+// the file is done.
+class ConversionLine {
+ public:
+  explicit ConversionLine(Context& ctx) : ctx_(ctx) {}
+
+  void Show(const std::string& file, std::int64_t done, std::int64_t total) {
+    platform::Console& con = ctx_.console;
+    if (saved_.empty()) {
+      for (int col = 1; col <= platform::kCols; ++col) saved_.push_back(con.GetCell(kRow, col));
+    }
+    if (done >= total) {
+      for (int col = 1; col <= platform::kCols; ++col) con.SetCell(kRow, col, saved_[col - 1]);
+      saved_.clear();
+    } else {
+      const int fg = con.Foreground(), bg = con.Background();
+      const int row = con.CursorRow(), col = con.CursorCol();
+      const std::size_t slash = file.rfind('/');
+      const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+      std::string percent = std::to_string(total > 0 ? done * 100 / total : 0);
+      const std::string text = " Working . . .  " + name + " is converted to UTF-8  " +
+                               Blanks(3 - static_cast<int>(percent.size())) + percent + " % ";
+      SetColour(ctx_, 1, 15);
+      PrintAt(ctx_, kRow, std::max(1, (platform::kCols - static_cast<int>(text.size())) / 2 + 1),
+              text.substr(0, platform::kCols));
+      SetColourDirect(ctx_, fg, bg);
+      con.Locate(row, col);
+    }
+    con.Flush();
+  }
+
+ private:
+  static constexpr int kRow = 12;
+  Context& ctx_;
+  std::vector<platform::Cell> saved_;
 };
 
 // A data directory without Manager.MDB gets the installed one, so that a
@@ -109,6 +152,10 @@ void ShowMissingHelpFile(Context& ctx) {
 int RunPelm(Context& ctx, std::string_view command, StartupFiles* files) {
   ctx.DocumentFlag = 0;
   ctx.AdapterType = platform::DetectAdapter(ctx.console);
+  auto line = std::make_shared<ConversionLine>(ctx);
+  ctx.isam.SetConversionProgress([line](const std::string& file, std::int64_t done, std::int64_t total) {
+    line->Show(file, done, total);
+  });
   const std::string text(command);
   ClearScreen(ctx);
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/file_format.h"
 #include "engine/schema_check.h"
 #include "platform/error.h"
 
@@ -143,7 +144,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
   return *this;
 }
 
-DbFile::DbFile(const std::string& name, bool create) : name_(name) {
+DbFile::DbFile(const std::string& name, bool create, const ConversionProgress& progress) : name_(name) {
   struct stat st;
   bool exists = ::stat(name.c_str(), &st) == 0;
   if (exists) {
@@ -186,6 +187,21 @@ DbFile::DbFile(const std::string& name, bool create) : name_(name) {
     std::vector<std::string> foreign;
     if (int rc = FindForeignObjects(db_, foreign); rc != SQLITE_OK) Fail(rc);
     if (!foreign.empty()) Fail(kForeign);
+    int rc = SQLITE_OK;
+    int format = FileFormat(db_, rc);
+    if (format < 0) Fail(rc);
+    if (format == 0) {
+      bool converted = false;
+      rc = ConvertToTextFormat(db_, name_, progress, converted);
+      if (rc != SQLITE_OK) Fail(rc);
+      format = FileFormat(db_, rc);
+      if (format < 0) Fail(rc);
+    }
+    if (format != 0 && format != kTextFormat) {
+      Fail("the file is of format " + std::to_string(format) +
+           ", which this version of the program does not know (a later version made it)");
+    }
+    marked_ = format == kTextFormat;
   } catch (...) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -196,6 +212,14 @@ DbFile::DbFile(const std::string& name, bool create) : name_(name) {
 DbFile::~DbFile() {
   Rollback();
   sqlite3_close_v2(db_);
+}
+
+void DbFile::MarkTextFormat() {
+  if (marked_) return;
+  Begin();
+  Exec("PRAGMA user_version=" + std::to_string(kTextFormat));
+  marked_ = true;
+  marked_in_transaction_ = true;
 }
 
 void DbFile::Begin() {
@@ -209,6 +233,7 @@ void DbFile::Commit() {
   if (!in_transaction_ || !failure_.empty()) return;
   int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   in_transaction_ = sqlite3_get_autocommit(db_) == 0;
+  if (!in_transaction_) marked_in_transaction_ = false;
   if (rc != SQLITE_OK) Fail(rc);
 }
 
@@ -217,6 +242,9 @@ void DbFile::Rollback() noexcept {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   in_transaction_ = false;
+  // A mark set in the transaction went with it.
+  if (marked_in_transaction_) marked_ = false;
+  marked_in_transaction_ = false;
 }
 
 Statement DbFile::Prepare(const std::string& sql) {
@@ -257,6 +285,7 @@ void DbFile::Fail(int rc) {
       Rollback();
     } else {
       in_transaction_ = sqlite3_get_autocommit(db_) == 0;
+      if (!in_transaction_ && marked_in_transaction_) marked_ = marked_in_transaction_ = false;
     }
   }
   Fail(cause);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/record.h"
+
 namespace pelm::engine {
 
 // Owns one prepared statement; finalizes it when destroyed.
@@ -48,13 +50,15 @@ void GuardConnection(sqlite3* db);
 class DbFile {
  public:
   // Opens `name` (a resolved name, see ResolveFileName). A missing file is
-  // created when `create` is true and is an error otherwise. Checks first
-  // that the file and its directory can be written, so that a read-only
-  // file is refused at once rather than at the first change. Reads nothing
-  // but the file header and the schema; a file whose schema holds objects
-  // the engine did not make is refused (schema_check.h). Throws
-  // ProgramError.
-  DbFile(const std::string& name, bool create);
+  // created when `create` is true, marked as of the present text format
+  // (file_format.h), and is an error otherwise. Checks first that the file
+  // and its directory can be written, so that a read-only file is refused
+  // at once rather than at the first change. A file whose schema holds
+  // objects the engine did not make is refused (schema_check.h). A file of
+  // the earlier text format is converted, telling `progress`; otherwise
+  // nothing is read but the file header and the schema. Throws
+  // ProgramError; a file of a later format is refused.
+  DbFile(const std::string& name, bool create, const ConversionProgress& progress = {});
   // Rolls back a transaction that is still running; call Commit first to
   // keep it.
   ~DbFile();
@@ -72,6 +76,11 @@ class DbFile {
   // Ends the transaction without committing it.
   void Rollback() noexcept;
   bool InTransaction() const { return in_transaction_; }
+  // Whether the file is marked as of the present text format. A file of
+  // other programs' tables only is not; the engine marks it when it makes
+  // a table of its own there (MarkTextFormat, inside the transaction).
+  bool Marked() const { return marked_; }
+  void MarkTextFormat();
 
   Statement Prepare(const std::string& sql);
   void Exec(const std::string& sql);
@@ -97,6 +106,8 @@ class DbFile {
   std::string name_;
   sqlite3* db_ = nullptr;
   bool in_transaction_ = false;
+  bool marked_ = false;
+  bool marked_in_transaction_ = false;  // marked by the running transaction
   std::int64_t work_ = 0;
   std::string failure_;  // the cause of an earlier failure that ended the file's use
 };

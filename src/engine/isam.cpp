@@ -38,6 +38,7 @@ struct Isam::Impl {
   std::map<std::string, OpenFile> files;  // by absolute name
   std::map<int, std::unique_ptr<Table>> channels;
   std::chrono::steady_clock::time_point last_commit = std::chrono::steady_clock::now();
+  ConversionProgress progress;
 
   Table& At(int channel) const {
     auto it = channels.find(channel);
@@ -84,7 +85,7 @@ void Isam::OpenTable(int channel, const std::string& file, const std::string& ta
   std::string key = AbsoluteName(name);
   auto found = impl_->files.find(key);
   if (found == impl_->files.end()) {
-    auto opened = std::make_unique<DbFile>(name, mode == OpenMode::kCreate);
+    auto opened = std::make_unique<DbFile>(name, mode == OpenMode::kCreate, impl_->progress);
     found = impl_->files.emplace(key, Impl::OpenFile{std::move(opened), 0}).first;
   }
   Impl::OpenFile& open = found->second;
@@ -184,6 +185,8 @@ void Isam::Abandon() noexcept {
     // Nothing is left to commit; a file that fails to close keeps its last commit.
   }
 }
+
+void Isam::SetConversionProgress(ConversionProgress progress) { impl_->progress = std::move(progress); }
 
 void Isam::CommitIfDue() {
   if (std::chrono::steady_clock::now() - impl_->last_commit >= std::chrono::seconds(1)) Commit();

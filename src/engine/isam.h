@@ -6,11 +6,18 @@
 // program addresses an open table by a small channel number and moves one
 // record at a time between the table and a `Record`.
 //
+// Texts. Records hold code page 437 texts; the file holds them as UTF-8
+// without their trailing blanks, readable by any SQLite tool, and they come
+// back padded to their widths (file_format.h). A file of the earlier
+// format (code page 437, padded) is converted once, in one transaction,
+// when it is first opened; SetConversionProgress hears how that goes.
+//
 // Order. Text keys compare without regard to the case of A-Z / a-z (both
-// count as the small letters), every other byte by its value; texts are
-// stored blank padded to their width, so they compare as the padded texts
-// would. Records with equal keys come in the order in which they were
-// inserted (their record id).
+// count as the small letters), every other character by its Unicode
+// number; they compare as the padded texts would. Plain ASCII therefore
+// orders by its codes, and every code above 127 comes after it, in the
+// order of the characters' Unicode numbers. Records with equal keys come
+// in the order in which they were inserted (their record id).
 //
 // Position. A channel is either on a record, before the first record
 // (`AtBeginning`), past the last one (`AtEnd`), or - for an empty table -
@@ -109,6 +116,9 @@ class Isam {
 
   void Commit();
   void CommitIfDue();
+  // Told while a file opened from now on is converted from the earlier
+  // text format (record.h).
+  void SetConversionProgress(ConversionProgress progress);
   // Ends every file's transaction without committing it and closes
   // everything: for a program that stops on a failure and must not write
   // the half-done work since its last wait for a key.

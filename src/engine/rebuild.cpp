@@ -188,11 +188,11 @@ void InsertRows(const Connection& out, const std::string& table, const Columns& 
     if (!stmt) {
       // Field i is parameter i + 1; the fields the new file does not keep
       // are left out of the statement, and so never bound.
-      std::string sql = "INSERT OR IGNORE INTO " + Quote(table) + "(", values;
+      std::string sql = "INSERT OR IGNORE INTO " + QuoteName(table) + "(", values;
       const char* comma = "";
       for (std::size_t i = 0; i < fields; ++i) {
         if (cols.names[i].empty()) continue;
-        sql += comma + Quote(cols.names[i]);
+        sql += comma + QuoteName(cols.names[i]);
         values += comma + ("?" + std::to_string(i + 1));
         comma = ", ";
       }

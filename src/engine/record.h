@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -34,5 +35,13 @@ enum class OpenMode {
   kCreate,     // a missing file or table is created empty
   kMustExist,  // a missing file or table is an error (nothing is created)
 };
+
+// Told while a file of the earlier text format is converted as it is
+// opened (isam.h): the file, and how far the work has come (`done` out of
+// `total` steps: one a row for its texts and one a row for each index made
+// again). It is told at the start (done 0), at each whole per cent, and at
+// the end (done equal to total) once the converted file is committed.
+using ConversionProgress =
+    std::function<void(const std::string& file, std::int64_t done, std::int64_t total)>;
 
 }  // namespace pelm::engine

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/file_format.h"
 #include "engine/schema_check.h"
 
 namespace pelm::engine {
@@ -12,12 +13,6 @@ namespace {
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string Quote(const std::string& name) { return QuoteName(name); }
-
-std::string Fit(std::string_view text, int width) {
-  std::string out(text.substr(0, static_cast<std::size_t>(width)));
-  out.resize(static_cast<std::size_t>(width), ' ');
-  return out;
-}
 
 std::string Param(std::size_t n) { return "?" + std::to_string(n); }
 
@@ -58,6 +53,7 @@ Table::Table(DbFile& file, const std::string& table, const Layout& layout, bool 
   } else if (!create) {
     file_.Fail("the file holds no table \"" + table + "\"");
   } else {
+    file_.MarkTextFormat();
     file_.Exec(CreateTableSql(table_, layout_));
   }
 
@@ -227,7 +223,7 @@ Table::Part Table::KeyPart(int column, const Value& value) const {
     const std::string* text = std::get_if<std::string>(&value);
     if (text == nullptr) file_.Fail("field " + c.name + " of table \"" + table_ + "\" takes a text");
     part.type = SQLITE_TEXT;
-    part.s = Fit(*text, c.width);
+    part.s = StoredText(*text, c.width);
   } else {
     const std::int32_t* number = std::get_if<std::int32_t>(&value);
     if (number == nullptr) file_.Fail("field " + c.name + " of table \"" + table_ + "\" takes a number");
@@ -471,8 +467,7 @@ void Table::Retrieve(Record& out) {
       std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, col));
       std::string* text = std::get_if<std::string>(&out[i]);
       if (text == nullptr) text = &out[i].emplace<std::string>();
-      text->assign(bytes ? bytes : "", bytes ? size : 0);
-      text->resize(static_cast<std::size_t>(c.width), ' ');
+      RecordText(std::string_view(bytes ? bytes : "", bytes ? size : 0), c.width, *text);
     } else {
       // A value from elsewhere that does not fit the field is held at the
       // nearest value that does.

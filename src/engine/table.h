@@ -91,7 +91,8 @@ class Table {
   // The row-value comparison of the key and isam_seq with ?1, ?2 ... .
   std::string Beyond(const Index& ix, const char* op) const;
 
-  // The record's fields as they are stored: texts padded or cut to width.
+  // The record's fields as they are stored: texts cut to width, in UTF-8
+  // and without trailing blanks (file_format.h).
   std::vector<Part> Normalize(const Record& record) const;
   Part KeyPart(int column, const Value& value) const;
   void BindKey(sqlite3_stmt* stmt, const std::vector<Part>& key, std::size_t count) const;

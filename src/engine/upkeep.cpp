@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/file_format.h"
 #include "engine/page_reader.h"
 #include "engine/rebuild.h"
 #include "engine/schema_check.h"
@@ -59,6 +60,17 @@ void KeepAsBackup(const std::string& name, const std::string& backup) {
     throw ProgramError(backup, std::string("the backup cannot be written (") + std::strerror(err) + ")");
   }
 }
+
+// Brings the new version of a file of the earlier text format to the
+// present one (file_format.h); true when texts were converted.
+bool ConvertNewVersion(const Connection& c, const std::string& name) {
+  bool converted = false;
+  const int rc = ConvertToTextFormat(c.db(), name, {}, converted);
+  if (rc != SQLITE_OK) c.Fail(rc);
+  return converted;
+}
+
+constexpr const char* kConvertedNote = "; its texts were converted to UTF-8";
 
 long long SizeOf(const std::string& name) {
   struct stat st;
@@ -117,12 +129,14 @@ std::string RepairFile(const std::string& given) {
   NewVersion fresh(name, "repair");
   Tally tally;
   tally.damaged = damaged;
+  bool converted = false;
   {
     Connection out(fresh.path());
     Rebuild(out, pages, name, tally);
+    if (pages.user_version() == 0) converted = ConvertNewVersion(out, name);
   }
   fresh.Replace(name, st.st_mode);
-  return RepairSummary(name, tally);
+  return RepairSummary(name, tally) + (converted ? kConvertedNote : "");
 }
 
 std::string PackFile(const std::string& given) {
@@ -132,15 +146,26 @@ std::string PackFile(const std::string& given) {
   if (Upper(backup) == Upper(name)) throw ProgramError(name, "the file already has its backup's name");
 
   NewVersion packed(name, "pack");
+  int format = 0;
   {
     Connection c(name);
     if (CheckHealth(c, "quick_check") != Health::kSound) {
       throw ProgramError(name, "the file is damaged and is not packed (repair it first)");
     }
+    int rc = SQLITE_OK;
+    format = FileFormat(c.db(), rc);
+    if (format < 0) c.Fail(rc);
     Statement vacuum = c.Prepare("VACUUM INTO ?1");
     sqlite3_bind_text(vacuum.get(), 1, packed.path().c_str(), -1, SQLITE_TRANSIENT);
-    int rc = sqlite3_step(vacuum.get());
+    rc = sqlite3_step(vacuum.get());
     if (rc != SQLITE_DONE) c.Fail(rc);
+  }
+  // A file of the earlier text format is packed in the present one: the
+  // copy is converted (and packed again).
+  bool converted = false;
+  if (format == 0) {
+    Connection copy(packed.path());
+    converted = ConvertNewVersion(copy, name);
   }
   const long long before = SizeOf(name);
   KeepAsBackup(name, backup);
@@ -152,7 +177,7 @@ std::string PackFile(const std::string& given) {
     throw;
   }
   return name + ": packed from " + Count(before) + " to " + Count(SizeOf(name)) +
-         " bytes; the previous version is " + backup;
+         " bytes; the previous version is " + backup + (converted ? kConvertedNote : "");
 }
 
 }  // namespace pelm::engine

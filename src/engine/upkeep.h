@@ -28,6 +28,12 @@
 // A file left in write-ahead log mode is first set back to the rollback
 // journal, its log played into it.
 //
+// Both write the present text format (UTF-8 texts without their trailing
+// blanks; file_format.h): a damaged file of the earlier format is rebuilt
+// and converted, and one that is packed is packed converted. A sound file
+// that RepairFile leaves as it is keeps its format until the program or
+// PackFile converts it.
+//
 // PackFile writes a compacted copy of a sound file (SQLite's VACUUM INTO)
 // beside it and then makes the copy the file, keeping the previous version
 // under the name with the extension ".bak" (Names.MDB -> Names.bak); an

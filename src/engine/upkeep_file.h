@@ -15,7 +15,6 @@ namespace pelm::engine::upkeep {
 
 std::string DirectoryOf(const std::string& name);
 std::string Upper(std::string text);
-std::string Quote(const std::string& name);
 // "1,234,567", for the summaries.
 std::string Count(long long n);
 // What SQLite's result code `rc` means, in words.

@@ -2,9 +2,13 @@
 #include "names/import.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "names/name_rules.h"
+#include "platform/charset.h"
+#include "platform/cp437.h"
 #include "platform/error.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "shell/field_editor.h"
 #include "shell/format.h"
@@ -20,8 +24,8 @@ namespace keys = platform::keys;
 using store::NameRecord;
 
 constexpr int kImportDone = 69;      // LastKey for the menus: the screen was used whole
-constexpr int kMaxFirstField = 25;   // the highest first number of a map entry
 constexpr int kEntryLength = 10;
+constexpr int kColumnsKey = 5;       // F5 in the map lists the first line's fields
 constexpr char kDosEndOfFile = '\x1A';
 
 const ImportItem kItems[kImportItems] = {
@@ -67,97 +71,163 @@ int NumberOf(std::string_view digits) {
 
 // --- The file ----------------------------------------------------------------
 
-int FieldsPerRecord(std::string_view head, bool whole) {
-  std::size_t end = std::min(head.find("\"\r"), head.find("\"\n"));
-  if (end == std::string_view::npos) end = head.find_first_of("\r\n");
-  if (end == std::string_view::npos) {
-    if (!whole) return 1;  // the first line is longer than what was read
-    end = head.size();
-  }
-  const std::string_view line = head.substr(0, end);
-  int n = 1;
-  for (std::size_t i = 1; i < line.size(); ++i) {
-    if (line[i] == ',' && (line[i - 1] == ',' || line[i - 1] == '"')) ++n;
-  }
-  return n;
+namespace {
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Passes over a line end (CR LF, LF or a lone CR) at `pos`.
+void SkipLineEnd(std::string_view text, std::size_t& pos) {
+  if (pos < text.size() && text[pos] == '\r') ++pos;
+  if (pos < text.size() && text[pos] == '\n') ++pos;
 }
 
-ImportReader::ImportReader(const std::string& name) : file_(name) {}
+std::string TrimmedEnd(std::string_view s) {
+  const std::size_t end = s.find_last_not_of(' ');
+  return std::string(s.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
 
-bool ImportReader::HaveField() { return pos_ < line_.size() || field_follows_; }
-
-bool ImportReader::AtEnd() {
-  while (!HaveField()) {
-    if (ended_ || !file_.ReadLine(line_)) {
-      ended_ = true;
-      line_.clear();
+// Reads the record that starts at `pos` (lines of nothing but blanks are
+// passed over) into `fields`, UTF-8 as the file holds them; false when no
+// record is left. A quoted field that runs to the end of the text stops
+// the reading with `open_quote` set to the place of its quote, for the
+// caller to read the record again with that quote among the `unclosed`.
+bool ParseRecord(std::string_view text, std::size_t& pos, const std::vector<std::size_t>& unclosed,
+                 std::vector<std::string>& fields, std::size_t& open_quote) {
+  const std::size_t n = text.size();
+  for (;;) {
+    std::size_t i = pos;
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i >= n) {
+      pos = n;
+      return false;
+    }
+    if (!IsLineEnd(text[i])) break;
+    pos = i;
+    SkipLineEnd(text, pos);
+  }
+  fields.clear();
+  for (;;) {
+    while (pos < n && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    std::string field;
+    if (pos < n && text[pos] == '"' && std::binary_search(unclosed.begin(), unclosed.end(), pos)) {
+      // A quote that nothing closes: the rest of the line is the field.
+      const std::size_t start = ++pos;
+      while (pos < n && !IsLineEnd(text[pos])) ++pos;
+      fields.push_back(TrimmedEnd(text.substr(start, pos - start)));
+      SkipLineEnd(text, pos);
       return true;
     }
-    const std::size_t eof = line_.find(kDosEndOfFile);
-    if (eof != std::string::npos) {
-      line_.erase(eof);
-      ended_ = true;
+    if (pos < n && text[pos] == '"') {
+      const std::size_t quote = pos++;
+      for (;;) {
+        if (pos >= n) {
+          open_quote = quote;
+          return true;
+        }
+        const char c = text[pos];
+        if (c == '"') {
+          if (pos + 1 < n && text[pos + 1] == '"') {
+            field.push_back('"');
+            pos += 2;
+            continue;
+          }
+          ++pos;
+          break;
+        }
+        if (IsLineEnd(c)) {
+          field.push_back(' ');
+          SkipLineEnd(text, pos);
+          continue;
+        }
+        field.push_back(c);
+        ++pos;
+      }
     }
-    // A line of nothing but blanks holds no field.
-    pos_ = line_.find_first_not_of(' ');
-    if (pos_ == std::string::npos) pos_ = line_.size();
-    field_follows_ = false;
+    const std::size_t start = pos;
+    while (pos < n && text[pos] != ',' && !IsLineEnd(text[pos])) ++pos;
+    field += std::string(text.substr(start, pos - start));
+    fields.push_back(TrimmedEnd(field));
+    if (pos < n && text[pos] == ',') {
+      ++pos;
+      continue;
+    }
+    SkipLineEnd(text, pos);
+    return true;
   }
-  return false;
 }
 
-std::string ImportReader::NextField() {
-  if (AtEnd()) return {};
-  field_follows_ = false;
-  while (pos_ < line_.size() && line_[pos_] == ' ') ++pos_;
-  std::string field;
-  std::size_t end;
-  if (pos_ < line_.size() && line_[pos_] == '"') {
-    const std::size_t close = line_.find('"', pos_ + 1);
-    field = line_.substr(pos_ + 1, close == std::string::npos ? std::string::npos : close - pos_ - 1);
-    // Whatever stands between the closing quote and the comma is passed over.
-    end = close == std::string::npos ? std::string::npos : line_.find(',', close + 1);
-  } else {
-    end = line_.find(',', pos_);
-    field = RTrim(line_.substr(pos_, end == std::string::npos ? std::string::npos : end - pos_));
-  }
-  if (end == std::string::npos) {
-    pos_ = line_.size();
-  } else {
-    pos_ = end + 1;
-    field_follows_ = true;
-  }
-  return field;
+// The next record of `file` from `pos`, its quotes that nothing closes
+// known.
+bool NextRecord(const ImportFile& file, std::size_t& pos, std::vector<std::string>& fields) {
+  std::size_t open_quote = std::string::npos;
+  return ParseRecord(file.text, pos, file.unclosed, fields, open_quote);
 }
 
-std::vector<std::string> ImportReader::ReadRecord(int n) {
+}  // namespace
+
+ImportFile ReadImportFile(const std::string& name) {
+  std::string bytes;
+  {
+    platform::TextFileReader reader(name);
+    for (std::string chunk; !(chunk = reader.ReadBytes(1 << 16)).empty();) bytes += chunk;
+  }
+  ImportFile file;
+  file.text = platform::DecodeImportBytes(bytes, platform::CharsetSetting());
+  const std::size_t eof = file.text.find(kDosEndOfFile);
+  if (eof != std::string::npos) file.text.erase(eof);
+
+  // The first reading finds the quotes that nothing closes (each one is
+  // met at the end of the text, and its record is read again without it)
+  // and counts the columns.
   std::vector<std::string> fields;
-  fields.reserve(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) fields.push_back(NextField());
-  return fields;
+  for (std::size_t pos = 0;;) {
+    const std::size_t start = pos;
+    std::size_t open_quote = std::string::npos;
+    if (!ParseRecord(file.text, pos, file.unclosed, fields, open_quote)) break;
+    if (open_quote != std::string::npos) {
+      file.unclosed.insert(std::upper_bound(file.unclosed.begin(), file.unclosed.end(), open_quote),
+                           open_quote);
+      pos = start;
+      continue;
+    }
+    if (file.records++ == 0) {
+      for (const std::string& f : fields) file.first_line.push_back(platform::Utf8ToCp437(f));
+    }
+    file.columns = std::max(file.columns, static_cast<int>(fields.size()));
+  }
+  return file;
+}
+
+bool ImportReader::ReadRecord(std::vector<std::string>& fields) {
+  if (!NextRecord(file_, pos_, fields)) return false;
+  for (std::string& f : fields) f = platform::Utf8ToCp437(f);
+  return true;
 }
 
 // --- The column map ----------------------------------------------------------
 
 const ImportItem& ImportItemOf(int item) { return kItems[std::clamp(item, 1, kImportItems) - 1]; }
 
-std::optional<std::string> CheckMapping(std::string_view entry, int fields) {
+MapCheck CheckMapping(std::string_view entry, int columns) {
+  MapCheck check;
   std::string cleaned;
   for (char c : entry) {
     if ((c >= '0' && c <= '9') || c == ',') {
       cleaned.push_back(c);
     } else if (c != ' ') {
-      return std::nullopt;
+      return check;
     }
   }
-  if (cleaned.empty()) return cleaned;
-  const std::vector<std::string_view> numbers = MapNumbers(cleaned);
-  if (NumberOf(numbers.front()) > kMaxFirstField) return std::nullopt;
-  for (std::string_view number : numbers) {
-    const int k = NumberOf(number);
-    if (number.empty() || k < 1 || k > fields) return std::nullopt;
+  if (!cleaned.empty()) {
+    for (std::string_view number : MapNumbers(cleaned)) {
+      const int k = NumberOf(number);
+      if (number.empty() || k < 1) return check;
+      if (k > columns) check.beyond = true;
+    }
+    if (check.beyond) return check;
   }
-  return cleaned;
+  check.cleaned = cleaned;
+  return check;
 }
 
 std::string JoinColumns(std::string_view map, const std::vector<std::string>& fields) {
@@ -248,7 +318,7 @@ void DrawImportScreen(Context& ctx) {
   PrintAt(ctx, 10, 10, "Telephone Numbers");
   PrintAt(ctx, 16, 10, "Comments");
   SetColour(ctx, 10, 1);
-  PrintAt(ctx, 22, 21, "F1 - Exit, F2 - Start Over, F7 - Done");
+  PrintAt(ctx, 22, 15, "F1 - Exit, F2 - Start Over, F5 - Columns, F7 - Done");
   SetColour(ctx, 14, 1);
   HideCursor(ctx);
 }
@@ -273,10 +343,58 @@ std::optional<std::string> AskImportGroup(Context& ctx) {
   }
 }
 
+// The fields of the first line with their numbers, 28 to a page in two
+// columns, over the map; the screen beneath comes back.
+void ShowColumns(Context& ctx, const std::vector<std::string>& first_line) {
+  constexpr int kTop = 3, kLeft = 5, kWidth = 70, kHeight = 18, kRows = 14, kPerPage = 2 * kRows;
+  const int count = static_cast<int>(first_line.size());
+  const int pages = std::max(1, (count + kPerPage - 1) / kPerPage);
+  SaveRegion(ctx, kTop, kLeft, kWidth, kHeight);
+  for (int page = 0;;) {
+    DrawBox(ctx, kTop, kLeft, kWidth, kHeight, 9, 15);
+    SetColour(ctx, 4, 15);
+    PrintAt(ctx, kTop + 1, 27, "The fields of the first line");
+    SetColour(ctx, 1, 15);
+    for (int i = 0; i < kPerPage && page * kPerPage + i < count; ++i) {
+      const int number = page * kPerPage + i + 1;
+      const std::string numeral = std::to_string(number);
+      PrintAt(ctx, kTop + 3 + i % kRows, i < kRows ? 9 : 43,
+              Blanks(4 - static_cast<int>(numeral.size())) + numeral + "  " + Pad(first_line[number - 1], 27));
+    }
+    PrintAt(ctx, kTop + 17, 9, "Page " + std::to_string(page + 1) + " of " + std::to_string(pages));
+    PrintAt(ctx, kTop + 17, 30, "PgDn / PgUp - Pages, ESC - Return");
+    HideCursor(ctx);
+    for (;;) {
+      const platform::Key key = ctx.console.WaitKey();
+      if (key == keys::Esc || key == keys::F(1) || key == keys::Enter) {
+        RestoreRegion(ctx);
+        return;
+      }
+      if ((key == keys::PgDn || key == keys::Down) && page + 1 < pages) {
+        ++page;
+        break;
+      }
+      if ((key == keys::PgUp || key == keys::Up) && page > 0) {
+        --page;
+        break;
+      }
+      Beep(ctx);
+    }
+  }
+}
+
+// Row 24 of the map: why an entry was refused, or nothing.
+void ShowMapMessage(Context& ctx, const std::string& message) {
+  SetColour(ctx, 12, 1);
+  BlankAt(ctx, 24, 1, 79);
+  PrintAt(ctx, 24, 15, message);
+  SetColour(ctx, 14, 1);
+}
+
 enum class MapOutcome { kComplete, kLeave, kStartOver };
 
 // Reads the map entries of items 1-17 into `map`.
-MapOutcome MapColumns(Context& ctx, int fields, std::vector<std::string>& map) {
+MapOutcome MapColumns(Context& ctx, const ImportFile& file, std::vector<std::string>& map) {
   map.assign(kImportItems, "");
   for (int item = 1; item <= kImportItems;) {
     const ImportItem& it = ImportItemOf(item);
@@ -287,15 +405,21 @@ MapOutcome MapColumns(Context& ctx, int fields, std::vector<std::string>& map) {
     ctx.LastKey = 0;
     if (key == kKeyLeave) return MapOutcome::kLeave;
     if (key == 2) return MapOutcome::kStartOver;
-    const std::optional<std::string> cleaned = CheckMapping(entry, fields);
-    if (!cleaned || (item == 1 && cleaned->empty())) {
+    if (key == kColumnsKey) {  // the item is asked again afterwards
+      ShowColumns(ctx, file.first_line);
+      continue;
+    }
+    const MapCheck check = CheckMapping(entry, file.columns);
+    if (!check.cleaned || (item == 1 && check.cleaned->empty())) {
       Beep(ctx);
+      if (check.beyond) ShowMapMessage(ctx, "The file has " + std::to_string(file.columns) + " columns");
       BlankAt(ctx, it.row, it.col, kEntryLength + 1);
       continue;
     }
-    map[item - 1] = *cleaned;
+    ShowMapMessage(ctx, "");
+    map[item - 1] = *check.cleaned;
     BlankAt(ctx, it.row, it.col, 15);
-    PrintAt(ctx, it.row, it.col, *cleaned);
+    PrintAt(ctx, it.row, it.col, *check.cleaned);
     if (key == 7) return MapOutcome::kComplete;  // the items after this one stay unmapped
     if (key != kKeyEnter) {
       Beep(ctx);
@@ -306,23 +430,52 @@ MapOutcome MapColumns(Context& ctx, int fields, std::vector<std::string>& map) {
   return MapOutcome::kComplete;
 }
 
+// Whether the first line is imported as a card (true) or left out
+// (false); nullopt for Esc. The map comes back when it is answered.
+std::optional<bool> AskFirstLine(Context& ctx, const ImportFile& file) {
+  SaveRegion(ctx, 10, 15, 50, 8);
+  DrawBox(ctx, 10, 15, 50, 8, 9, 15);
+  PrintAt(ctx, 12, 18, "The first line of the file reads :");
+  std::string line;
+  for (std::size_t i = 0; i < file.first_line.size(); ++i) line += (i ? "," : "") + file.first_line[i];
+  SetColour(ctx, 4, 15);
+  PrintAt(ctx, 13, 18, Pad(line, 46));
+  SetColour(ctx, 9, 15);
+  PrintAt(ctx, 15, 18, "Import it as a card ?  (Y)es  (N)o");
+  PrintAt(ctx, 16, 18, "ESC to ABORT");
+  for (;;) {
+    HideCursor(ctx);
+    const platform::Key key = ctx.console.WaitKey();
+    const bool yes = !key.extended && (key.code == 'Y' || key.code == 'y');
+    const bool no = !key.extended && (key.code == 'N' || key.code == 'n');
+    if (key == keys::Esc || yes || no) {
+      RestoreRegion(ctx);
+      if (key == keys::Esc) return std::nullopt;
+      return yes;
+    }
+    Beep(ctx);
+  }
+}
+
 void ShowRecordCount(Context& ctx, std::int64_t records) {
   SetColour(ctx, 9, 15);
   PrintAt(ctx, 12, 27, FormatNumber("Records imported  ######,", records));
 }
 
-ImportCounts RunImport(Context& ctx, ImportReader& reader, int fields, const std::vector<std::string>& map,
+ImportCounts RunImport(Context& ctx, const ImportFile& file, bool first_line, const std::vector<std::string>& map,
                        const std::string& group) {
   DrawBox(ctx, 10, 25, 30, 5, 9, 15);
   HideCursor(ctx);
   ImportCounts counts;
+  ImportReader reader(file);
+  std::vector<std::string> record;
+  if (!first_line) reader.ReadRecord(record);
   bool esc = false;
-  while (!esc && !reader.AtEnd()) {
+  while (!esc && reader.ReadRecord(record)) {
     const std::optional<platform::Key> key = ctx.console.PollKey();
     esc = key && *key == keys::Esc;
     ++counts.records;
     if (counts.records % 25 == 0) ShowRecordCount(ctx, counts.records);
-    const std::vector<std::string> record = reader.ReadRecord(fields);
     store::Insert(ctx.isam, store::kNamesChannel, ImportCard(map, record, group, counts));
   }
   return counts;
@@ -339,29 +492,28 @@ void ShowSummary(Context& ctx, const ImportCounts& counts) {
   WaitKey(ctx);
 }
 
-// The check of the import file: n, or 1 when the file is missing, empty,
-// unreadable, not comma-delimited or with a first line over the bytes
-// looked at. An empty file is removed.
-int OpenImportFile() {
-  std::string head;
-  bool whole = false;
+// The check of the import file: the file, or nullopt when it is missing,
+// empty, unreadable or not comma-delimited (no record of two fields). An
+// empty file is removed. A character set PELM_CHARSET names that iconv
+// does not know is thrown.
+std::optional<ImportFile> OpenImportFile() {
+  ImportFile file;
   try {
-    if (!platform::FileExists(kImportFile)) return 1;
-    platform::TextFileReader file(kImportFile);
-    head = file.ReadBytes(kHeadBytes);
-    whole = file.AtEnd();
-  } catch (const platform::ProgramError&) {
-    return 1;  // a directory, say, or a file that may not be read
+    if (!platform::FileExists(kImportFile)) return std::nullopt;
+    file = ReadImportFile(kImportFile);
+  } catch (const platform::ProgramError& e) {
+    if (e.where() == platform::kCharsetVariable) throw;
+    return std::nullopt;  // a directory, say, or a file that may not be read
   }
-  if (head.empty()) {
+  if (file.text.empty() && std::filesystem::file_size(platform::ResolveFileName(kImportFile)) == 0) {
     try {
       platform::RemoveFile(kImportFile);
     } catch (const platform::ProgramError&) {
       // It stays; the box tells the user what the import needs.
     }
-    return 1;
   }
-  return FieldsPerRecord(head, whole);
+  if (file.columns < 2) return std::nullopt;
+  return file;
 }
 
 // The import's error report is always empty. It is made first, as a new
@@ -375,8 +527,8 @@ void WriteImportReport() {
 
 void ImportFromFile(Context& ctx) {
   WriteImportReport();
-  const int fields = OpenImportFile();
-  if (fields < 2) {
+  const std::optional<ImportFile> file = OpenImportFile();
+  if (!file) {
     ImportFailedBox(ctx);
     return;
   }
@@ -385,12 +537,13 @@ void ImportFromFile(Context& ctx) {
   std::vector<std::string> map;
   for (;;) {
     DrawImportScreen(ctx);
-    const MapOutcome outcome = MapColumns(ctx, fields, map);
+    const MapOutcome outcome = MapColumns(ctx, *file, map);
     if (outcome == MapOutcome::kLeave) return;
     if (outcome == MapOutcome::kComplete) break;
   }
-  ImportReader reader(kImportFile);
-  const ImportCounts counts = RunImport(ctx, reader, fields, map, *group);
+  const std::optional<bool> first_line = AskFirstLine(ctx, *file);
+  if (!first_line) return;
+  const ImportCounts counts = RunImport(ctx, *file, *first_line, map, *group);
   ShowSummary(ctx, counts);
 }
 

@@ -1,31 +1,47 @@
 // The import of name cards from Pelmimpt.ASC, a comma-delimited text file
 // that another program wrote, in the working directory: the check of the
 // file, the group question, the column map the user types for the 17
-// items of a card, the run that turns every record into a new card of
-// table "Names", and its summary of potential errors.
+// items of a card, the question whether the first line is a card, the run
+// that turns every record into a new card of table "Names", and its
+// summary of potential errors.
 //
-// The file. Lines end in carriage return and line feed (a line feed alone
-// is taken too); fields are separated by commas; a field may be enclosed in
-// double quotes and then hold commas; blanks before a field are skipped and
-// an unquoted field loses its trailing blanks. Every record has n fields,
-// n being counted on the first line (FieldsPerRecord); a record runs on
-// into the next line when a line holds fewer, and a line that holds more
-// starts the next record. Lines holding nothing but blanks hold no field,
-// and a Ctrl+Z ends the file, as it did for DOS text files. The last
-// record takes the fields the file lacks as empty.
+// The file. Its text is UTF-8 (a byte-order mark before it is passed over)
+// or, when it is not valid UTF-8, in the set PELM_CHARSET names, code page
+// 437 when it is not set (platform/charset.h). Records are read by the
+// usual rules of comma-delimited files, one record a line: fields are
+// separated by commas; a field may be enclosed in double quotes and then
+// hold commas, line breaks (a CR LF or LF becomes one blank) and doubled
+// quotes (each one quote); what follows the closing quote up to the comma
+// belongs to the field too. Blanks before a field are skipped and every
+// field loses its trailing blanks. Lines of nothing but blanks hold no
+// record, and a Ctrl+Z ends the file, as it did for DOS text files. A
+// quote that no quote closes before the end of the file opens no quoted
+// field: its field runs to the end of its line, so that it cannot swallow
+// the records after it. The columns of the file are the most fields any
+// record holds, counted over the whole file before the map is typed; a
+// record with fewer takes the rest as empty.
 //
-// The column map. For each item the user types the numbers of the fields
+// The column map. For each item the user types the numbers of the columns
 // that feed it, separated by commas ('1', '2,3'); their texts are joined
 // without a separator and cut to the item's width. An empty entry leaves
 // the item blank; item 1, the name, must be mapped. A number that names no
-// field of the record (0, above n, or an empty number between commas) is
-// refused when it is typed, so that every mapped field exists.
+// column of the file (0, beyond the columns, or an empty number between
+// commas) is refused when it is typed; one beyond the columns with a
+// message saying how many the file has. F5 lists the fields of the first
+// line with their numbers, page by page, over the map.
+//
+// The first line. Address books and spreadsheets write the names of their
+// columns there. Nothing is guessed: before the run the user says whether
+// the first line is imported as a card or left out; no other line is ever
+// left out.
 //
 // The cards. NAME is stored as the file gives it (no cleaning) and EXT as
-// item 3 gives it; every text is cut to its field; bytes pass through as
-// code page 437. Zips keep their digits when there are 5 or 9 of them and
-// phones when there are 7 or 10; other counts are potential errors, counted
-// and stored blank. PelmErr.RPT is created empty and stays so.
+// item 3 gives it; every text is turned into code page 437 (a character
+// without a form of its own becomes its nearest form, a control character
+// a blank) and then cut to its field. Zips keep their digits when there
+// are 5 or 9 of them and phones when there are 7 or 10; other counts are
+// potential errors, counted and stored blank. PelmErr.RPT is created empty
+// and stays so.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +50,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
 #include "shell/context.h"
 #include "store/records.h"
 
@@ -52,35 +67,30 @@ void ImportNames(Context& ctx);
 
 // --- The file ----------------------------------------------------------------
 
-// Bytes of the file that the field count looks at.
-inline constexpr std::size_t kHeadBytes = 500;
+// The import file as its first reading found it.
+struct ImportFile {
+  std::string text;                   // as UTF-8, up to a Ctrl+Z
+  std::vector<std::size_t> unclosed;  // places of quotes that no quote closes
+  int columns = 0;                    // the most fields a record holds
+  std::int64_t records = 0;
+  std::vector<std::string> first_line;  // the fields of the first record
+};
 
-// n, from the first bytes of the file (`whole` when they are all of it):
-// 1 + the places in the first line where a comma follows a comma or a
-// double quote. The first line ends at the first double quote that is
-// directly followed by a line end, or, when there is none, at the first
-// line end; in a file longer than the bytes given, a first line without
-// an end within them counts as no line (n = 1).
-int FieldsPerRecord(std::string_view head, bool whole);
+// Reads the file whole and counts its columns. Throws ProgramError (a file
+// that cannot be read, a PELM_CHARSET that iconv does not know).
+ImportFile ReadImportFile(const std::string& name);
 
-// The fields of the import file one after another, across lines.
+// The records of an import file, one after another.
 class ImportReader {
  public:
-  explicit ImportReader(const std::string& name);
-  // True when no field is left.
-  bool AtEnd();
-  // The next field; an empty text once the file is at its end.
-  std::string NextField();
-  // The next `n` fields.
-  std::vector<std::string> ReadRecord(int n);
+  explicit ImportReader(const ImportFile& file) : file_(file) {}
+  // The fields of the next record in code page 437; false when no record
+  // is left.
+  bool ReadRecord(std::vector<std::string>& fields);
 
  private:
-  bool HaveField();
-  platform::TextFileReader file_;
-  std::string line_;
+  const ImportFile& file_;
   std::size_t pos_ = 0;
-  bool field_follows_ = false;  // a comma ended the last field of the line
-  bool ended_ = false;
 };
 
 // --- The column map ----------------------------------------------------------
@@ -98,10 +108,15 @@ inline constexpr int kImportItems = 17;
 // Item 1-17.
 const ImportItem& ImportItemOf(int item);
 
-// The cleaned map entry: the digits and commas of `entry`, blanks dropped.
-// Refused (nullopt) for any other character, a first number above 25, or
-// a number that names no field of a record of `fields` fields.
-std::optional<std::string> CheckMapping(std::string_view entry, int fields);
+// The cleaned map entry: the digits and commas of `entry`, blanks dropped;
+// nullopt when refused: for any other character or for a number that names
+// no column of a file of `columns` columns (`beyond` tells a number above
+// them).
+struct MapCheck {
+  std::optional<std::string> cleaned;
+  bool beyond = false;
+};
+MapCheck CheckMapping(std::string_view entry, int columns);
 
 // The texts of the fields the map names, in its order, run together.
 std::string JoinColumns(std::string_view map, const std::vector<std::string>& fields);

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/iconv_converter.h"
+
 namespace pelm::platform {
 namespace {
 
@@ -74,26 +76,111 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+std::optional<int> UnicodeToCp437(char32_t c) {
+  // Every character of the table lies below U+2670.
+  static const auto codes = [] {
+    std::array<std::uint8_t, 0x2670> t{};
+    for (int code = 1; code < 256; ++code) t[Cp437ToUnicode(static_cast<std::uint8_t>(code))] = static_cast<std::uint8_t>(code);
+    return t;
+  }();
+  if (c >= codes.size() || codes[c] == 0) return std::nullopt;
+  return codes[c];
+}
+
+namespace {
+
+// The UTF-8 form of every code, made once: at most 3 bytes, since every
+// character of the table lies below U+10000.
+struct Utf8Form {
+  char bytes[3];
+  std::uint8_t length;
+};
+const std::array<Utf8Form, 256>& Utf8Forms() {
+  static const auto forms = [] {
+    std::array<Utf8Form, 256> t{};
+    for (int code = 0; code < 256; ++code) {
+      std::string utf8;
+      AppendUtf8(utf8, Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+      for (std::size_t i = 0; i < utf8.size(); ++i) t[code].bytes[i] = utf8[i];
+      t[code].length = static_cast<std::uint8_t>(utf8.size());
+    }
+    return t;
+  }();
+  return forms;
+}
+
+}  // namespace
+
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
-  out.reserve(cp437.size());
-  for (char c : cp437) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+  AppendCp437AsUtf8(out, cp437);
   return out;
 }
 
+void AppendCp437AsUtf8(std::string& out, std::string_view cp437, bool layout_codes_as_they_are) {
+  const std::array<Utf8Form, 256>& forms = Utf8Forms();
+  const std::size_t start = out.size();
+  out.resize(start + 3 * cp437.size());
+  char* p = out.data() + start;
+  for (char c : cp437) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if ((code >= 32 && code < 127) ||
+        (layout_codes_as_they_are && (code == 9 || code == 10 || code == 12 || code == 13))) {
+      *p++ = c;
+    } else {
+      const Utf8Form& f = forms[code];
+      for (std::uint8_t i = 0; i < f.length; ++i) *p++ = f.bytes[i];
+    }
+  }
+  out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+namespace {
+
+// The nearest code page 437 form of the one UTF-8 character `utf8`, which
+// the table lacks: iconv's transliteration into code page 437, whose codes
+// 128-255 are those of the table. Control codes in it become blanks.
+void AppendNearest(std::string& out, std::string_view utf8) {
+  thread_local IconvConverter translit("CP437//TRANSLIT", "UTF-8");
+  std::string nearest;
+  translit.Reset();
+  translit.Convert(utf8, nearest);
+  for (char c : nearest) {
+    const auto code = static_cast<std::uint8_t>(c);
+    out.push_back(code < 32 || code == 127 ? ' ' : c);
+  }
+}
+
+}  // namespace
+
 std::string Utf8ToCp437(std::string_view utf8) {
   std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
+  AppendUtf8AsCp437(out, utf8);
+  return out;
+}
+
+void AppendUtf8AsCp437(std::string& out, std::string_view utf8) {
+  // Plain printable ASCII is the same in both: runs of it are copied whole.
+  std::size_t plain = 0;
+  while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain]) - 32u < 95u) ++plain;
+  out.append(utf8.data(), plain);
+  if (plain == utf8.size()) return;
+  for (std::size_t i = plain; i < utf8.size();) {
     auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out.push_back(b < 32 || b == 127 ? ' ' : static_cast<char>(b));
+      ++i;
+      continue;
+    }
     char32_t c;
     int len;
-    if (b < 0x80) { c = b; len = 1; }
-    else if ((b >> 5) == 6) { c = b & 0x1F; len = 2; }
+    if ((b >> 5) == 6) { c = b & 0x1F; len = 2; }
     else if ((b >> 4) == 14) { c = b & 0x0F; len = 3; }
     else if ((b >> 3) == 30) { c = b & 0x07; len = 4; }
     else { out.push_back('?'); ++i; continue; }
     // A sequence cut short or broken off by a byte that does not continue
     // it is one unknown character; the byte that broke it is read anew.
+    const std::size_t start = i;
     int k = 1;
     while (k < len && i + k < utf8.size() && (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80) {
       c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
@@ -101,14 +188,16 @@ std::string Utf8ToCp437(std::string_view utf8) {
     }
     i += k;
     static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (k < len || c < kSmallest[len] || c > 0x10FFFF) { out.push_back('?'); continue; }
-    if (c < 0x80 && c != 0x7F) { out.push_back(static_cast<char>(c)); continue; }
-    int found = -1;
-    for (int code = 1; code < 256 && found < 0; ++code)
-      if (Cp437ToUnicode(static_cast<std::uint8_t>(code)) == c) found = code;
-    out.push_back(found < 0 ? '?' : static_cast<char>(found));
+    if (k < len || c < kSmallest[len] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
+      out.push_back('?');
+    } else if (c < 0xA0) {
+      out.push_back(' ');  // the control characters U+0080-U+009F
+    } else if (std::optional<int> code = UnicodeToCp437(c)) {
+      out.push_back(static_cast<char>(*code));
+    } else {
+      AppendNearest(out, utf8.substr(start, i - start));
+    }
   }
-  return out;
 }
 
 }  // namespace pelm::platform

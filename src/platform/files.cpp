@@ -95,7 +95,8 @@ void CopyFileIn(const std::string& from, const std::string& name) {
   }
 }
 
-TextFileWriter::TextFileWriter(const std::string& name, Mode mode) : name_(name) {
+TextFileWriter::TextFileWriter(const std::string& name, Mode mode, Text text) : name_(name) {
+  if (text == Text::kForOtherPrograms) encoder_ = std::make_unique<OutputEncoder>();
   if (mode == Mode::kNew) {
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
@@ -114,8 +115,9 @@ TextFileWriter::~TextFileWriter() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-void TextFileWriter::Write(std::string_view bytes) {
+void TextFileWriter::Write(std::string_view text) {
   if (file_ == nullptr) throw ProgramError(name_, "the file is closed");
+  const std::string_view bytes = encoder_ ? encoder_->Encode(text, encoded_) : text;
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
     throw ProgramError(name_, "cannot be written: " + Cause(errno));
 }
@@ -134,13 +136,13 @@ void TextFileWriter::Close() {
   if (!flushed || !closed) throw ProgramError(name_, "cannot be written: " + Cause(flushed ? errno : error));
 }
 
-ReplacingFile::ReplacingFile(std::string name, std::string work_name)
+ReplacingFile::ReplacingFile(std::string name, std::string work_name, TextFileWriter::Text text)
     : name_(std::move(name)), work_(std::move(work_name)) {
   const std::string left = ResolveFileName(work_);
   struct stat st;
   if (::lstat(left.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(left.c_str());
   try {
-    writer_.emplace(work_, TextFileWriter::Mode::kNew);
+    writer_.emplace(work_, TextFileWriter::Mode::kNew, text);
   } catch (const ProgramError& e) {
     throw ProgramError(name_, e.cause());
   }

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/charset.h"
 
 namespace pelm::platform {
 
@@ -30,18 +33,24 @@ void CopyFileIn(const std::string& from, const std::string& name);
 
 // A text file written line by line. The file is created, or emptied when
 // it exists (kReplace), or written at its end (kAppend); kNew makes a new
-// file and fails when any file or link of the name exists.
+// file and fails when any file or link of the name exists. What is written
+// is either bytes as they are (kAsIs: PelmTmp.BAT, PelmErr.RPT) or record
+// text, written in the character set of the files for other programs
+// (kForOtherPrograms: Names.Prn, Names.Mrg; see charset.h).
 class TextFileWriter {
  public:
   enum class Mode { kReplace, kAppend, kNew };
-  explicit TextFileWriter(const std::string& name, Mode mode = Mode::kReplace);
+  enum class Text { kAsIs, kForOtherPrograms };
+  // Throws ProgramError when the file cannot be made or, for
+  // kForOtherPrograms, PELM_CHARSET names no known set.
+  explicit TextFileWriter(const std::string& name, Mode mode = Mode::kReplace, Text text = Text::kAsIs);
   ~TextFileWriter();  // closes without reporting; call Close to hear of a failure
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
   const std::string& name() const { return name_; }
-  // Bytes as they are.
-  void Write(std::string_view bytes);
+  // The text, converted for kForOtherPrograms.
+  void Write(std::string_view text);
   // The line and a carriage return and line feed.
   void WriteLine(std::string_view line);
   // Writes what is buffered and closes; throws when the data did not reach
@@ -51,6 +60,8 @@ class TextFileWriter {
  private:
   std::string name_;
   std::FILE* file_ = nullptr;
+  std::unique_ptr<OutputEncoder> encoder_;  // for kForOtherPrograms
+  std::string encoded_;                      // its last text
 };
 
 // A text file that takes the place of the file of its name only once it is
@@ -63,7 +74,8 @@ class TextFileWriter {
 // being made, not the work file.
 class ReplacingFile {
  public:
-  ReplacingFile(std::string name, std::string work_name);
+  ReplacingFile(std::string name, std::string work_name,
+                TextFileWriter::Text text = TextFileWriter::Text::kAsIs);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;

@@ -39,6 +39,11 @@ std::string Cause(int error) {
 }  // namespace
 
 PrintJob::PrintJob() {
+  try {
+    encoder_ = std::make_unique<OutputEncoder>();
+  } catch (const ProgramError& e) {
+    throw ProgramError(kPrinterDevice, e.what());
+  }
   const char* setting = std::getenv(kPrinterVariable);
   const std::string target = setting != nullptr ? setting : "";
   if (!target.empty() && target[0] == '|') {
@@ -146,8 +151,9 @@ void PrintJob::OpenCommand(const std::string& command) {
   }
 }
 
-void PrintJob::Write(std::string_view bytes) {
+void PrintJob::Write(std::string_view text) {
   if (out_ == nullptr) Fail("the print job to " + destination_ + " is closed");
+  const std::string_view bytes = encoder_->Encode(text, encoded_);
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size())
     Fail(destination_ + " cannot be written: " + Cause(errno));
 }

@@ -1,5 +1,7 @@
 // The printer device "LPT1:". Each print job - one report, from its opening
-// to its closing - goes to the printer as plain text bytes.
+// to its closing - goes to the printer as plain text: UTF-8, or the set
+// PELM_CHARSET names ("CP437" for a PC printer that takes the records' own
+// bytes; see charset.h), with the line ends and form feeds of the report.
 //
 // Where a job goes. By default it is appended to the file LPT1.PRN in the
 // working directory (found without regard to letter case). LPT1.PRN is
@@ -26,8 +28,11 @@
 
 #include <signal.h>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/charset.h"
 
 namespace pelm::platform {
 
@@ -38,7 +43,8 @@ inline constexpr char kFormFeed = 12;
 
 class PrintJob {
  public:
-  // Opens the printer; throws ProgramError("LPT1:", cause) when it cannot.
+  // Opens the printer; throws ProgramError("LPT1:", cause) when it cannot
+  // (PELM_CHARSET naming no known set included).
   PrintJob();
   // Closes without reporting; call Close to hear of a failure.
   ~PrintJob();
@@ -48,8 +54,8 @@ class PrintJob {
   // Where the job goes, in words ("the file LPT1.PRN", "the command lp").
   const std::string& destination() const { return destination_; }
 
-  // Bytes as they are (code page 437).
-  void Write(std::string_view bytes);
+  // Record text (code page 437), converted for the printer.
+  void Write(std::string_view text);
   // The line, then a carriage return and a line feed.
   void WriteLine(std::string_view line);
   // Character 12 alone: the printer starts a new page.
@@ -70,6 +76,8 @@ class PrintJob {
   std::string Finish();
 
   std::string destination_;
+  std::unique_ptr<OutputEncoder> encoder_;
+  std::string encoded_;  // its last text
   std::FILE* out_ = nullptr;
   pid_t child_ = -1;
   bool pipe_signal_saved_ = false;

@@ -182,23 +182,6 @@ std::optional<Key> AltKeyFor(int ch) {
   }
 }
 
-std::optional<int> UnicodeToCp437(char32_t c) {
-  struct Entry {
-    char32_t unicode;
-    int code;
-  };
-  static const std::array<Entry, 255> table = [] {
-    std::array<Entry, 255> t{};
-    for (int code = 1; code < 256; ++code) t[code - 1] = {Cp437ToUnicode(static_cast<std::uint8_t>(code)), code};
-    std::sort(t.begin(), t.end(), [](const Entry& a, const Entry& b) { return a.unicode < b.unicode; });
-    return t;
-  }();
-  auto it = std::lower_bound(table.begin(), table.end(), c,
-                             [](const Entry& e, char32_t value) { return e.unicode < value; });
-  if (it == table.end() || it->unicode != c) return std::nullopt;
-  return it->code;
-}
-
 void TerminalKeyDecoder::AddSequence(std::string_view bytes, Key key) {
   if (bytes.empty()) return;
   for (auto& [seq, k] : sequences_) {

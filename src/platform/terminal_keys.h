@@ -75,8 +75,4 @@ class TerminalKeyDecoder {
 // ALT+0 is F10) and the punctuation keys that have an ALT scan code.
 std::optional<Key> AltKeyFor(int ch);
 
-// The code page 437 code of a Unicode character, when it has one (codes
-// 1-31 and 127 included; 0 never).
-std::optional<int> UnicodeToCp437(char32_t c);
-
 }  // namespace pelm::platform

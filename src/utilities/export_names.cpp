@@ -22,8 +22,17 @@ constexpr int kNames = store::kNamesChannel;
 // The name the file is written under until it is complete.
 constexpr const char* kWorkFile = "Names.$$$";
 
-// One field between double quotes; a quote inside it stays as it is.
-std::string Quoted(std::string_view field) { return "\"" + std::string(field) + "\""; }
+// One field between double quotes; a quote inside it is doubled, as every
+// reader of comma-delimited files takes it (left single, it would end the
+// field there and shift every later column of the line).
+std::string Quoted(std::string_view field) {
+  std::string out = "\"";
+  for (char c : field) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
 
 std::string Joined(const std::vector<std::string>& fields) {
   std::string line;
@@ -77,7 +86,7 @@ const NamesFile kMerge{kMergeFile, "for Mail Merge", "#####, Records Selected", 
 std::int64_t WriteNamesFile(Context& ctx, const NamesFile& file, const std::string& first,
                             const std::string& last) {
   engine::Isam& isam = ctx.isam;
-  platform::ReplacingFile out(file.name, kWorkFile);
+  platform::ReplacingFile out(file.name, kWorkFile, platform::TextFileWriter::Text::kForOtherPrograms);
   if (file.caption) out.WriteLine(ExportCaptionLine());
   std::int64_t read = 0, written = 0;
   for (isam.MoveFirst(kNames); !isam.AtEnd(kNames); isam.MoveNext(kNames)) {

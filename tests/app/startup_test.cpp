@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,39 @@ TEST(Startup, AMissingManagerIsCopiedFromTheInstallationAndTheStartGoesOn) {
     EXPECT_EQ(more.notice, "") << mode;
     EXPECT_EQ(Exists("Manager.MDB"), std::string(mode) == "N") << mode;
   }
+}
+
+// Files of the earlier text format are converted as start-up opens them;
+// row 12 shows how far that has come, and the screen beneath comes back.
+TEST(Startup, FilesOfTheEarlierTextFormatAreConvertedWithALineOfProgress) {
+  struct Recording : platform::HeadlessConsole {
+    std::vector<std::string> rows;
+    void Flush() override { rows.push_back(Line(12)); }
+  };
+  ::unsetenv("NO_COLOR");
+  auto console = std::make_unique<Recording>();
+  Recording& con = *console;
+  testing::WorldOptions o;
+  o.open_database = false;
+  testing::World w(o, std::move(console));
+  for (const char* f : {"Calendar.MDB", "Names.MDB"}) {
+    std::filesystem::copy_file(std::filesystem::path(PELM_EARLIER_FORMAT_DIR) / f, f);
+  }
+  con.Keys({keys::F(1)});
+  EXPECT_EQ(RunPelm(w.ctx(), "N"), 0);
+  auto shown = [&](const std::string& text) {
+    return std::any_of(con.rows.begin(), con.rows.end(),
+                       [&](const std::string& row) { return row.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(shown("  Working . . .  Calendar.MDB is converted to UTF-8    0 %")) << con.rows.size();
+  EXPECT_TRUE(shown("Working . . .  Names.MDB is converted to UTF-8    0 %"));
+  std::set<std::string> names_rows;
+  for (const std::string& row : con.rows) {
+    if (row.find("Names.MDB") != std::string::npos) names_rows.insert(row);
+  }
+  EXPECT_GE(names_rows.size(), 3u) << "the per cent goes up as the work goes on";
+  ASSERT_FALSE(con.rows.empty());
+  EXPECT_EQ(con.rows.back().find("Working"), std::string::npos) << "the line is gone when the files are done";
 }
 
 TEST(Startup, AppointmentModeEndsWhenTheSessionIsLeft) {

@@ -1,7 +1,7 @@
 // The name utilities end to end: the real pelm in tmux. A small
 // Pelmimpt.ASC is imported from the Utilities menu under group B, the
 // whole main menu comes back, the cards are exported for all groups and
-// merged for group B, and the files are read byte for byte; then "pelm N"
+// merged for group B, and the files are read byte for byte (UTF-8); then "pelm N"
 // finds an imported card.
 #include <filesystem>
 #include <fstream>
@@ -39,13 +39,15 @@ TEST_F(UtilitiesEndToEnd, ImportExportAndMergeFromTheUtilitiesMenu) {
     s.SendLiteral("i");
     ASSERT_TRUE(s.WaitForRow(10, "Assign to Group ?")) << s.Screen();
     s.SendLiteral("B");
-    ASSERT_TRUE(s.WaitForRow(22, "F1 - Exit, F2 - Start Over, F7 - Done")) << s.Screen();
+    ASSERT_TRUE(s.WaitForRow(22, "F1 - Exit, F2 - Start Over, F5 - Columns, F7 - Done")) << s.Screen();
     for (const char* entry : {"1", "2", "", "4", "", "", "", "5"}) {
       s.SendLiteral(entry);
       s.SendKeys({"Enter"});
     }
     s.SendLiteral("6");
     s.SendKeys({"F7"});
+    ASSERT_TRUE(s.WaitForRow(15, "Import it as a card ?  (Y)es  (N)o")) << s.Screen();
+    s.SendLiteral("y");
     ASSERT_TRUE(s.WaitForRow(12, "Records imported        3")) << s.Screen();
     ASSERT_TRUE(s.WaitForRow(15, "Zip Code            1")) << s.Screen();
     ASSERT_TRUE(s.WaitForRow(16, "Phone Numbers       1")) << s.Screen();
@@ -89,7 +91,7 @@ TEST_F(UtilitiesEndToEnd, ImportExportAndMergeFromTheUtilitiesMenu) {
             "\"Comment #2\",\"Comment #3\"\r\n"
             "\"B\",\"Jones, Mary\",\"Globex\",\"9 Oak Ave\",\"\",\"\",\"\",\" \",\"\",\"\",\"\",\"\",\"\",\"\"," +
                 blank3 + "\r\n" +
-                "\"B\",\"Lee, Kim\",\"\",\"1 Main\",\"\",\"\",\"\",\" \",\"     555\xC4" "1234\",\"\",\"\",\"\",\"\","
+                "\"B\",\"Lee, Kim\",\"\",\"1 Main\",\"\",\"\",\"\",\" \",\"     555\u2500" "1234\",\"\",\"\",\"\",\"\","
                 "\"\"," + blank3 + "\r\n" +
                 "\"B\",\"Smith, John\",\"Acme\",\"12 Elm St\",\"\",\"\",\"\",\"60601-1234\",\"(312) 555-1234\","
                 "\"\",\"\",\"\",\"\",\"\"," + blank3 + "\r\n");
@@ -130,11 +132,13 @@ TEST_F(UtilitiesEndToEnd, AnImportPastTheFileSizeLimitFailsInWordsAndTheProgramG
   s.SendLiteral("si");
   ASSERT_TRUE(s.WaitForRow(10, "Assign to Group ?")) << s.Screen();
   s.SendLiteral("B");
-  ASSERT_TRUE(s.WaitForRow(22, "F1 - Exit, F2 - Start Over, F7 - Done")) << s.Screen();
+  ASSERT_TRUE(s.WaitForRow(22, "F1 - Exit, F2 - Start Over, F5 - Columns, F7 - Done")) << s.Screen();
   s.SendLiteral("1");
   s.SendKeys({"Enter"});
   s.SendLiteral("2");
   s.SendKeys({"F7"});
+  ASSERT_TRUE(s.WaitForRow(15, "Import it as a card ?  (Y)es  (N)o")) << s.Screen();
+  s.SendLiteral("y");
   ASSERT_TRUE(s.WaitForRow(12, "P E L M file import FAILED !")) << s.Screen();
   ASSERT_TRUE(s.WaitForRow(14, "Names.MDB")) << s.Screen();
   const std::string words = RowOf(s.Capture(), 15) + RowOf(s.Capture(), 16);

@@ -1,13 +1,12 @@
 // The engine against an in-memory model: long random sequences of inserts,
 // updates that change keys, deletes, seeks and moves on every index, with
-// many equal keys and mixed letter case. After every operation the channel
+// many equal keys, mixed letter case and codes above 127. After every operation the channel
 // must be where the model says (record, AtEnd, AtBeginning), and now and
 // then the records, the count and whole walks in both directions are
 // compared too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <random>
@@ -17,6 +16,7 @@
 
 #include "engine/isam.h"
 #include "engine/scratch_dir.h"
+#include "platform/cp437.h"
 #include "platform/error.h"
 
 namespace pelm::engine {
@@ -45,10 +45,13 @@ std::string Fit(const std::string& s, int width) {
   return out;
 }
 
-std::string Fold(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// What the order compares: each code as its Unicode character (the
+// screen's table), A-Z folded to a-z.
+std::u32string Fold(const std::string& s) {
+  std::u32string out;
+  for (char c : s) {
+    char32_t u = platform::Cp437ToUnicode(static_cast<std::uint8_t>(c));
+    out.push_back(u >= U'A' && u <= U'Z' ? u - U'A' + U'a' : u);
   }
   return out;
 }
@@ -56,18 +59,18 @@ std::string Fold(const std::string& s) {
 struct Row {
   RecordId id = 0;
   std::string name;  // padded to kWidth
-  std::string folded;  // name with A-Z folded to a-z: what the order compares
+  std::u32string folded;  // the name as the order compares it
   std::int32_t n = 0;
   std::int32_t s = 0;
   std::string note;  // padded to 4
 };
 
 // -1, 0, 1 comparing field `col` of a row with a key value, as the engine
-// orders them: texts padded and case-blind, byte by byte unsigned.
+// orders them: texts padded and case-blind, character by character in the
+// order of their Unicode numbers.
 int CompareField(const Row& r, int col, const Value& v) {
   if (col == 0) {
-    std::string b = Fold(Fit(std::get<std::string>(v), kWidth));
-    int c = std::memcmp(r.folded.data(), b.data(), b.size());  // unsigned bytes
+    int c = r.folded.compare(Fold(Fit(std::get<std::string>(v), kWidth)));
     return (c > 0) - (c < 0);
   }
   std::int32_t a = col == 1 ? r.n : r.s, b = std::get<std::int32_t>(v);
@@ -76,7 +79,7 @@ int CompareField(const Row& r, int col, const Value& v) {
 
 int CompareRows(const Row& a, const Row& b, int col) {
   if (col == 0) {
-    int c = std::memcmp(a.folded.data(), b.folded.data(), a.folded.size());
+    int c = a.folded.compare(b.folded);
     return (c > 0) - (c < 0);
   }
   std::int32_t x = col == 1 ? a.n : a.s, y = col == 1 ? b.n : b.s;
@@ -208,11 +211,15 @@ class ModelRun {
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
   // Few distinct texts, in mixed case, some longer than the field, so that
-  // equal keys abound.
+  // equal keys abound; codes above 127 whose Unicode order is not their
+  // code order (E-acute 144 before e-acute 130, alpha 224 before the line
+  // 196), control codes that order as their graphic characters, after
+  // ASCII, and the no-break space (255), which is no blank.
   std::string RandomText() {
-    static const char* texts[] = {"",   " ",   "a",  "A",    "ab",     "AB",      "aB",
-                                  "b",  "B",   "ba", "_",    "zz",     "abcdefgh", "ABCDEFxy",
-                                  "a b", "\x82", "~"};
+    static const char* texts[] = {"",     " ",    "a",    "A",        "ab",       "AB",   "aB",
+                                  "b",    "B",    "ba",   "_",        "zz",       "abcdefgh", "ABCDEFxy",
+                                  "a b",  "\x82", "~",    "\x90",     "\x82" "b", "\xC4", "\xE0",
+                                  "\x01", "a\x01", "a\x7F", "a\xFF",    "\xFF"};
     return texts[Pick(static_cast<int>(std::size(texts)))];
   }
   std::int32_t RandomNumber() {

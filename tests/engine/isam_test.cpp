@@ -4,6 +4,7 @@
 #include "engine/isam.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -118,6 +119,44 @@ TEST_F(IsamTest, TextsOrderWithoutRegardToLetterCaseAndComeBackPadded) {
   Record r;
   isam.Retrieve(kCh, r);
   EXPECT_EQ(std::get<std::string>(r[0]), "Zebra     ");
+}
+
+// The file holds each text as UTF-8 without its trailing blanks; every
+// code comes back as it went in (code 0 as a blank), padded; a text that
+// another program wrote in UTF-8 comes back in code page 437.
+TEST_F(IsamTest, TextsAreStoredAsTrimmedUtf8) {
+  using namespace std::string_literals;
+  Add({Row("Jos\x82  ", 1), Row("  lead", 2), Row("\x01\x7F\xC4\xFF", 3), Row("A\0B"s, 4), Row("", 5)});
+  isam.Commit();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open("Test.MDB", &db), SQLITE_OK);
+  std::vector<std::string> stored;
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "SELECT NAME, typeof(NAME) FROM T ORDER BY N", -1, &stmt, nullptr);
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    stored.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) + "/" +
+                     reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+  }
+  sqlite3_finalize(stmt);
+  EXPECT_EQ(stored, (std::vector<std::string>{"Jos\u00E9/text", "  lead/text", "\u263A\u2302\u2500\u00A0/text",
+                                              "A B/text", "/text"}));
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE T SET NAME='\u0141\u00F3d\u017A\t' WHERE N=5", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  isam.SetIndex(kCh, "ByNumber");
+  std::vector<std::string> back;
+  for (isam.MoveFirst(kCh); !isam.AtEnd(kCh); isam.MoveNext(kCh)) {
+    Record r;
+    isam.Retrieve(kCh, r);
+    back.push_back(std::get<std::string>(r[0]));
+  }
+  EXPECT_EQ(back, (std::vector<std::string>{"Jos\x82      ", "  lead    ", "\x01\x7F\xC4\xFF      ", "A B       ",
+                                            "L\xA2" "dz      "}));
+  isam.SetIndex(kCh, "ByName");
+  isam.SeekEqual(kCh, {std::string("JOS\x82")});
+  ASSERT_FALSE(isam.AtEnd(kCh));
+  EXPECT_EQ(Number(), 1) << "a key compares as the padded text would";
 }
 
 TEST_F(IsamTest, LongTextsAreCutToTheirWidth) {

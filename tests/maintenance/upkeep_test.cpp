@@ -283,6 +283,35 @@ TEST_F(Upkeep, PackingCompactsAndKeepsThePreviousVersionAsTheBackup) {
   EXPECT_EQ(ReadBytes("NAMES.BAK"), packed);
 }
 
+// A names file of the earlier text format (code page 437 padded, no mark;
+// tests/store/earlier_format) comes out of the repair of its damage and out
+// of packing in the present one: UTF-8 texts, marked, the records as before.
+TEST_F(Upkeep, FilesOfTheEarlierTextFormatComeOutInThePresentOne) {
+  const fs::path earlier = fs::path(PELM_EARLIER_FORMAT_DIR) / "Names.MDB";
+  struct Case {
+    const char* what;
+    bool damage;
+  };
+  for (const Case& c : {Case{"packed", false}, Case{"repaired", true}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove("Names.MDB");
+    fs::remove("Names.bak");
+    fs::copy_file(earlier, "Names.MDB");
+    ASSERT_EQ(QueryText("Names.MDB", "PRAGMA user_version"), "0");
+    if (c.damage) DamagePage("Names.MDB", MiddlePage("Names.MDB", "Names.AssocName", "leaf").first);
+    const std::string summary = c.damage ? RepairFile("Names.MDB") : PackFile("Names.MDB");
+    EXPECT_NE(summary.find("its texts were converted to UTF-8"), std::string::npos) << summary;
+    EXPECT_EQ(IntegrityCheck("Names.MDB"), "ok");
+    EXPECT_EQ(QueryText("Names.MDB", "PRAGMA user_version"), "1");
+    EXPECT_EQ(QueryText("Names.MDB", "SELECT NAME || '|' || COMMENT1 || '|' FROM Names WHERE isam_id IN (1, 5)"),
+              "Jos\u00E9 M\u00FCller|He said \"hi\", twice|\n\u00C9mile Zola|\u2500\u2500 a line \u2550\u2550|");
+    const Contents after = ReadNames("Names.MDB");
+    EXPECT_EQ(after.records.size(), 14u);
+    EXPECT_EQ(std::get<std::string>(after.records.at(1)[0]), "Jos\x82 M\x81ller" + std::string(24, ' '));
+    EXPECT_EQ(after.orders.at("AssocName").size(), 14u);
+  }
+}
+
 TEST_F(Upkeep, FilesThatCannotBeRepairedOrPackedAreLeftAsTheyWere) {
   struct Case {
     const char* what;

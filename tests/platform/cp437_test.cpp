@@ -1,4 +1,5 @@
 // Code page 437 and its Unicode and ASCII forms.
+#include <clocale>
 #include <cstdint>
 #include <string>
 
@@ -35,19 +36,30 @@ TEST(Cp437, CharactersTheScreensDrawWith) {
   EXPECT_EQ(Cp437ToUtf8("\xC9\xCD\xBB\x7F"), "\u2554\u2550\u2557\u2302");
 }
 
-TEST(Cp437, TextWithoutACodePage437FormBecomesQuestionMarks) {
+// The program runs in the user's locale, and tests in the C locale, under
+// which iconv would give "?" for every character without a code page 437
+// form: the nearest forms show that the conversion runs in C.UTF-8.
+TEST(Cp437, CharactersWithoutACodePage437FormBecomeTheirNearestForms) {
+  ASSERT_NE(std::setlocale(LC_ALL, nullptr), nullptr);
+  EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
   struct Case {
     std::string utf8, cp437;
   };
   for (const Case& c : {
            Case{"caf\u00E9", "caf\x82"},
-           Case{"\u20AC1", "?1"},           // the euro sign has no code
-           Case{"\xFF" "a", "?a"},          // not UTF-8 at all
-           Case{"\xC3" "A", "?A"},          // a sequence broken off: the byte after it stays
-           Case{"ab\xE2\x94", "ab?"},       // cut short at the end
-           Case{"\xC0\x80" "b", "?b"},      // an overlong form of NUL
-           Case{"\xF4\x90\x80\x80", "?"},   // beyond Unicode
-           Case{"\x7F", "?"},               // DEL is not the house
+           Case{"\u20AC1", "EUR1"},                          // grows: the caller cuts it to its field
+           Case{"\u0141\u00F3d\u017A", "L\xA2" "dz"},         // letters the table lacks lose their marks
+           Case{"\u201Chi\u201D \u2013 \u2026", "\"hi\" - ..."},  // typographic quotes and dashes
+           Case{"e\u0301", "e"},                            // a combining mark is dropped
+           Case{"\u4E2D\U0001F600", "??"},                  // no nearest form at all
+           Case{"a\tb\r\n\x7F" "c", "a b   c"},               // control characters are blanks
+           Case{"\u0085\u009F", "  "},                       // the C1 controls too
+           Case{"\xFF" "a", "?a"},                           // not UTF-8 at all
+           Case{"\xC3" "A", "?A"},                           // a sequence broken off: the byte after it stays
+           Case{"ab\xE2\x94", "ab?"},                        // cut short at the end
+           Case{"\xC0\x80" "b", "?b"},                       // an overlong form of NUL
+           Case{"\xED\xA0\x80", "?"},                        // a surrogate
+           Case{"\xF4\x90\x80\x80", "?"},                    // beyond Unicode
        }) {
     EXPECT_EQ(Utf8ToCp437(c.utf8), c.cp437) << c.utf8;
   }

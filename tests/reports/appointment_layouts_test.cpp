@@ -150,7 +150,7 @@ class PrintedLayoutTest : public testing::ScreenTest {
       }
       out.Close();
     }
-    return testing::PagesOf(testing::FileBytes("LPT1.PRN"));
+    return testing::PagesOf(testing::PrintedText("LPT1.PRN"));
   }
 
   static EntrySelection Range(DaySerial begin, DaySerial end) {
@@ -266,7 +266,7 @@ TEST_F(PrintedLayoutTest, AnEmptySelectionPrintsOnlyTheFinalFormFeed) {
     EntrySelection s = Range(SerialOf(1993, 1, 1), SerialOf(1993, 12, 31));
     s.use_text = layout == Layout::kSearch;
     Print(layout, s);
-    EXPECT_EQ(testing::FileBytes("LPT1.PRN"), "\f");
+    EXPECT_EQ(testing::PrintedText("LPT1.PRN"), "\f");
   }
 }
 

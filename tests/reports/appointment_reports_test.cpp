@@ -56,7 +56,7 @@ class ReportScreenTest : public testing::ScreenTest {
   // at column 26, a comment line is blank there).
   std::vector<std::string> PrintedEvents() {
     std::vector<std::string> events;
-    for (const testing::Page& page : testing::PagesOf(testing::FileBytes("LPT1.PRN")))
+    for (const testing::Page& page : testing::PagesOf(testing::PrintedText("LPT1.PRN")))
       for (const std::string& line : page)
         if (line.size() > 25 && line.substr(0, 5) == Blanks(5) && line[25] != ' ')
           events.push_back(RTrim(line.substr(25)));

@@ -132,8 +132,8 @@ class NameReportTest : public ::testing::Test {
     for (const platform::Key& key : keys) con().Key(key);
   }
 
-  std::vector<Page> Printed() { return testing::PagesOf(testing::FileBytes("LPT1.PRN")); }
-  bool NothingPrinted() { return !platform::FileExists("LPT1.PRN") || testing::FileBytes("LPT1.PRN").empty(); }
+  std::vector<Page> Printed() { return testing::PagesOf(testing::PrintedText("LPT1.PRN")); }
+  bool NothingPrinted() { return !platform::FileExists("LPT1.PRN") || testing::PrintedText("LPT1.PRN").empty(); }
 
   bool AreaBlank(int top, int left, int bottom, int right) {
     for (int row = top; row <= bottom; ++row)
@@ -410,7 +410,7 @@ TEST_F(NameReportTest, DumpNamesThreeCardsAPage) {
 
 TEST_F(NameReportTest, DumpNamesOfAnEmptyTable) {
   ASSERT_FALSE(Run(DumpNames));
-  EXPECT_EQ(testing::FileBytes("LPT1.PRN"), "\r\n\r\n\f");
+  EXPECT_EQ(testing::PrintedText("LPT1.PRN"), "\r\n\r\n\f");
   EXPECT_EQ(Index(), "AssocName");
 }
 
@@ -443,7 +443,7 @@ TEST_F(NameReportTest, EscStopsAReportAfterTheCardBeingPrinted) {
     con().Keys({Key::Char('x'), k::Esc});
     ASSERT_FALSE(Run(report.run)) << report.name;
     EXPECT_EQ(con().KeysLeft(), 0u) << report.name;
-    const std::string bytes = testing::FileBytes("LPT1.PRN");
+    const std::string bytes = testing::PrintedText("LPT1.PRN");
     EXPECT_NE(bytes.find("A One"), std::string::npos) << report.name;
     EXPECT_NE(bytes.find("B Two"), std::string::npos) << report.name;
     EXPECT_EQ(bytes.find("C Three"), std::string::npos) << report.name;
@@ -535,7 +535,7 @@ TEST_F(NameReportTest, APrinterFailureShowsTheBoxAtTheReportsPlace) {
       printer.Set(std::nullopt);
       Press(report.range);
       ASSERT_FALSE(Run(report.run)) << what;
-      EXPECT_NE(testing::FileBytes("LPT1.PRN").find("Mary Ann Jones"), std::string::npos) << what;
+      EXPECT_NE(testing::PrintedText("LPT1.PRN").find("Mary Ann Jones"), std::string::npos) << what;
       ASSERT_TRUE(platform::RemoveFile("LPT1.PRN")) << what;
     }
   }

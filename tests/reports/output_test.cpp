@@ -171,7 +171,7 @@ TEST(ReportStream, PaperGetsPlainLinesAndFormFeeds) {
     out.FormFeed();
     out.Close();
   }
-  EXPECT_EQ(testing::FileBytes("LPT1.PRN"), "  Jan,  1992\r\n\f\r\n\f");
+  EXPECT_EQ(testing::PrintedText("LPT1.PRN"), "  Jan,  1992\r\n\f\r\n\f");
   EXPECT_EQ(t.con.KeysRead(), 0) << "paper never waits for a key";
 }
 

@@ -2,39 +2,33 @@
 // the length of a test, and the printed bytes read back as pages of lines.
 #pragma once
 
-#include <cstdlib>
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/charset.h"
+#include "platform/cp437.h"
 #include "platform/printer.h"
+#include "support/env_setting.h"
 
 namespace pelm::testing {
 
-// Sets PELM_PRINTER (or removes it, for the default LPT1.PRN) and puts back
-// what was there when it goes.
+// Sets PELM_PRINTER (or removes it, for the default LPT1.PRN), with
+// PELM_CHARSET removed so that jobs are UTF-8, and puts back what was there
+// when it goes.
 class PrinterSetting {
  public:
-  explicit PrinterSetting(std::optional<std::string> value = std::nullopt) {
-    if (const char* old = std::getenv(platform::kPrinterVariable)) old_ = old;
-    Set(value);
-  }
-  ~PrinterSetting() { Set(old_); }
-  PrinterSetting(const PrinterSetting&) = delete;
-  PrinterSetting& operator=(const PrinterSetting&) = delete;
-
-  void Set(const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(platform::kPrinterVariable, value->c_str(), 1);
-    } else {
-      ::unsetenv(platform::kPrinterVariable);
-    }
-  }
+  explicit PrinterSetting(std::optional<std::string> value = std::nullopt)
+      : printer_(platform::kPrinterVariable, std::move(value)) {}
+  void Set(const std::optional<std::string>& value) { printer_.Set(value); }
 
  private:
-  std::optional<std::string> old_;
+  EnvSetting printer_;
+  EnvSetting charset_{platform::kCharsetVariable};
 };
 
 inline std::string FileBytes(const std::string& name) {
@@ -42,6 +36,24 @@ inline std::string FileBytes(const std::string& name) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// A printed file read back as the report wrote it: the UTF-8 of the job
+// turned back into code page 437, the line ends and form feeds as they are.
+// A file that is not UTF-8 fails the test.
+inline std::string PrintedText(const std::string& name) {
+  const std::string bytes = FileBytes(name);
+  EXPECT_TRUE(platform::IsUtf8(bytes)) << name << " is not UTF-8";
+  std::string text, run;
+  for (char c : bytes) {
+    if (c == '\r' || c == '\n' || c == '\f') {
+      text += platform::Utf8ToCp437(run) + c;
+      run.clear();
+    } else {
+      run.push_back(c);
+    }
+  }
+  return text + platform::Utf8ToCp437(run);
 }
 
 // The printed bytes as pages (split at each form feed) of lines (each

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TEST(Printer, JobsAreAppendedToLpt1PrnByDefault) {
   PrinterSetting setting;  // none
   PrintTwoLines("first job", "\xcd\xcd rule");
   PrintTwoLines("second job", "");
-  EXPECT_EQ(FileBytes("LPT1.PRN"), "first job\r\n\f\xcd\xcd rule\r\nsecond job\r\n\f\r\n");
+  EXPECT_EQ(FileBytes("LPT1.PRN"), "first job\r\n\f\u2550\u2550 rule\r\nsecond job\r\n\f\r\n");
 
   // An empty setting means the default too, and the name is found without
   // regard to its case.
@@ -45,7 +46,7 @@ TEST(Printer, JobsAreAppendedToLpt1PrnByDefault) {
   PrintTwoLines("third", "job");
   EXPECT_FALSE(std::filesystem::exists("LPT1.PRN"));
   EXPECT_EQ(FileBytes("lpt1.prn"),
-            "first job\r\n\f\xcd\xcd rule\r\nsecond job\r\n\f\r\nthird\r\n\fjob\r\n");
+            "first job\r\n\f\u2550\u2550 rule\r\nsecond job\r\n\f\r\nthird\r\n\fjob\r\n");
 }
 
 TEST(Printer, TheSettingNamesAnotherFile) {
@@ -76,6 +77,45 @@ TEST(Printer, ACommandReceivesTheJobOnItsStandardInput) {
     abandoned.WriteLine("half a report");
   }
   EXPECT_EQ(FileBytes("received.txt"), "half a report\r\n");
+}
+
+// A job is UTF-8, whatever the codes of the report's text, with its line
+// ends and form feeds; PELM_CHARSET=CP437 gives the report's own bytes, and
+// another set its own forms.
+TEST(Printer, JobsAreUtf8OrTheSetOfPelmCharset) {
+  pelm::testing::TempDir dir;
+  PrinterSetting setting("|cat > out.txt");
+  const std::string line = "Jos\x82 M\x81ller \xC4\xCD\xB3 \x01\x7F \xE0\xFF\xFE";
+  struct Case {
+    std::optional<std::string> charset;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {std::nullopt, "Jos\u00E9 M\u00FCller \u2500\u2550\u2502 \u263A\u2302 \u03B1\u00A0\u25A0\r\n\f"},
+      {"CP437", line + "\r\n\f"},
+      {"ibm437", line + "\r\n\f"},
+      {"UTF-8", "Jos\u00E9 M\u00FCller \u2500\u2550\u2502 \u263A\u2302 \u03B1\u00A0\u25A0\r\n\f"},
+      // Windows-1252 has the letters but few of the rest: they come as
+      // their nearest forms, or "?".
+      {"CP1252", "Jos\xE9 M\xFCller -?| :)? ?\xA0?\r\n\f"},
+  };
+  for (const Case& c : cases) {
+    pelm::testing::EnvSetting charset(kCharsetVariable, c.charset);
+    PrintJob job;
+    job.WriteLine(line);
+    job.FormFeed();
+    job.Close();
+    EXPECT_EQ(FileBytes("out.txt"), c.printed) << c.charset.value_or("(default)");
+  }
+
+  pelm::testing::EnvSetting unknown(kCharsetVariable, "NO-SUCH-SET");
+  try {
+    PrintJob job;
+    ADD_FAILURE() << "a job in an unknown set";
+  } catch (const ProgramError& e) {
+    EXPECT_EQ(e.where(), "LPT1:");
+    EXPECT_NE(e.cause().find("NO-SUCH-SET"), std::string::npos) << e.cause();
+  }
 }
 
 // Each setting fails at some point of a job of one line; the failure is a

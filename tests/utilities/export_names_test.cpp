@@ -69,15 +69,16 @@ TEST(ExportLines, EveryColumnOfBothFiles) {
             "\"Group\",\"1st Name\",\"2nd Name\",\"Street Address\",\"Suite Address\",\"City\","
             "\"State\",\"Zip Code\",\"Work\",\"Home\",\"Fax\",\"Modem\",\"Other\",\"Beeper\","
             "\"Comment #1\",\"Comment #2\",\"Comment #3\"");
-  // The quote inside the comment is written as it is.
+  // The quotes inside the comment are doubled, as readers of such files
+  // take them.
   EXPECT_EQ(ExportLine(FullCard()),
             "\"B\",\"Mary Ann Jones\",\"Jones & Daughters\",\"12 Elm St\",\"Suite 4\",\"Chicago\","
             "\"IL\",\"60601-1234\",\"(312) 555-1234\",\"     555\xC4"
-            "1234\",\"\",\"\",\"\",\"\",\"likes \"tea\", not coffee\",\"\",\"third\"");
+            "1234\",\"\",\"\",\"\",\"\",\"likes \"\"tea\"\", not coffee\",\"\",\"third\"");
   EXPECT_EQ(MergeLine(FullCard()),
             "\"B\",\"Mary Ann \",\"Jones\",\"Mary Ann Jones\",\"Jones & Daughters\",\"12 Elm St\","
             "\"Suite 4\",\"Chicago\",\"IL\",\"60601-1234\",\"(312) 555-1234\",\"     555\xC4"
-            "1234\",\"\",\"\",\"\",\"\",\"likes \"tea\", not coffee\",\"\",\"third\"");
+            "1234\",\"\",\"\",\"\",\"\",\"likes \"\"tea\"\", not coffee\",\"\",\"third\"");
 }
 
 // The first columns of a line, split at the commas between quotes.
