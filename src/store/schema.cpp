@@ -51,12 +51,20 @@ void CreateMissingIndexes(engine::Isam& isam, int channel, const std::vector<Ind
 
 // Field access that holds even for a record of another shape: a missing or
 // mistyped field reads as blank text or 0.
-std::string TextAt(const Record& in, std::size_t i, std::size_t width) {
-  std::string out;
-  if (i < in.size()) {
-    if (const std::string* s = std::get_if<std::string>(&in[i])) out = *s;
+// Text i of the record, cut or padded to `width`, into `out` (which keeps
+// its room).
+void TextAt(const Record& in, std::size_t i, std::size_t width, std::string& out) {
+  const std::string* s = i < in.size() ? std::get_if<std::string>(&in[i]) : nullptr;
+  if (s != nullptr) {
+    out.assign(*s, 0, width);
+  } else {
+    out.clear();
   }
   out.resize(width, ' ');
+}
+std::string TextAt(const Record& in, std::size_t i, std::size_t width) {
+  std::string out;
+  TextAt(in, i, width, out);
   return out;
 }
 std::int32_t IntAt(const Record& in, std::size_t i) {
@@ -141,6 +149,37 @@ int LayoutBytes(const Layout& layout) {
   return bytes;
 }
 
+namespace {
+
+// Field i of `out` set to `value`, in the room the field had.
+void Put(Record& out, std::size_t i, const std::string& value) {
+  if (std::string* s = std::get_if<std::string>(&out[i])) {
+    s->assign(value);
+  } else {
+    out[i] = value;
+  }
+}
+void Put(Record& out, std::size_t i, std::int32_t value) { out[i] = value; }
+
+template <class... Fields>
+void PutAll(Record& out, const Fields&... fields) {
+  out.resize(sizeof...(fields));
+  std::size_t i = 0;
+  (Put(out, i++, fields), ...);
+}
+
+}  // namespace
+
+void ToRecord(const AppointmentRecord& r, Record& out) {
+  PutAll(out, r.DATE, r.TIME, r.DURATION, r.MERIDIAN, r.LEAD, r.PERMANENT, r.EVENT, r.COMMENT1, r.COMMENT2);
+}
+void ToRecord(const NameRecord& r, Record& out) {
+  PutAll(out, r.NAME, r.BUSINESS, r.STREET, r.SUITE, r.CITY, r.STATE, r.ZIP, r.GROUP, r.WORK, r.EXT, r.HOME, r.FAX,
+         r.MODEM, r.TELECOPY, r.BEEPER, r.COMMENT1, r.COMMENT2, r.COMMENT3);
+}
+void ToRecord(const MessageRecord& r, Record& out) { PutAll(out, r.KEY, r.TXT, static_cast<std::int32_t>(r.HGT)); }
+void ToRecord(const GroupRecord& r, Record& out) { PutAll(out, static_cast<std::int32_t>(r.NUM), r.TAG, r.DESC); }
+
 Record ToRecord(const AppointmentRecord& r) {
   return {r.DATE, r.TIME, r.DURATION, r.MERIDIAN, r.LEAD, r.PERMANENT, r.EVENT, r.COMMENT1, r.COMMENT2};
 }
@@ -158,12 +197,12 @@ void FromRecord(const Record& in, AppointmentRecord& r) {
   r.DATE = IntAt(in, 0);
   r.TIME = IntAt(in, 1);
   r.DURATION = IntAt(in, 2);
-  r.MERIDIAN = TextAt(in, 3, 1);
+  TextAt(in, 3, 1, r.MERIDIAN);
   r.LEAD = IntAt(in, 4);
-  r.PERMANENT = TextAt(in, 5, 1);
-  r.EVENT = TextAt(in, 6, 50);
-  r.COMMENT1 = TextAt(in, 7, 50);
-  r.COMMENT2 = TextAt(in, 8, 50);
+  TextAt(in, 5, 1, r.PERMANENT);
+  TextAt(in, 6, 50, r.EVENT);
+  TextAt(in, 7, 50, r.COMMENT1);
+  TextAt(in, 8, 50, r.COMMENT2);
 }
 
 void FromRecord(const Record& in, NameRecord& r) {
@@ -172,7 +211,7 @@ void FromRecord(const Record& in, NameRecord& r) {
                            &r.MODEM, &r.TELECOPY, &r.BEEPER, &r.COMMENT1, &r.COMMENT2, &r.COMMENT3};
   const Layout& layout = NameLayout();
   for (std::size_t i = 0; i < layout.size(); ++i) {
-    *fields[i] = TextAt(in, i, static_cast<std::size_t>(layout[i].width));
+    TextAt(in, i, static_cast<std::size_t>(layout[i].width), *fields[i]);
   }
 }
 
