@@ -12,8 +12,10 @@
 //             DELETE over the date range;
 //   reports   the rolodex cards, the mailing labels, the alphabetized
 //             listing and the dump of 100,000 cards to a printer that is
-//             /dev/null, against one SELECT in the index's order whose rows
-//             are written out with fprintf;
+//             /dev/null, against one SELECT of every field in the report's
+//             order whose rows are made cards and printed there with the
+//             report's own layout of a card (the same lines, without the
+//             engine);
 //   today     "pelm V" up to its first screen (the to-do entries carried
 //             forward, the first page of today's activities) on calendars
 //             of 1,000 and of 1,000,000 entries holding the same 50 overdue
@@ -27,7 +29,9 @@
 // that changes them.
 //
 //   bulk_bench [archive|retrieve|delete|reports|today ...]
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +47,7 @@
 #include "bench_data.h"
 #include "bench_run.h"
 #include "names/select_items.h"
+#include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
 #include "reports/name_reports.h"
@@ -57,10 +62,22 @@ namespace {
 
 constexpr int kCards = 100'000;
 constexpr int kEntries = 1'000'000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr DaySerial kToday = 17000;  // 17 July 2026, the FixedClock's day
 
 fs::path BulkDir(const std::string& name) { return bench::CacheDir("pelm-bench-bulk") / name; }
+
+// A copy of `from` at `to`, on the disk before the run that uses it: the
+// first commit of the run would otherwise write out the whole copy, in
+// the run's own time.
+void CopyToDisk(const fs::path& from, const fs::path& to) {
+  fs::copy_file(from, to);
+  const int fd = ::open(to.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
 
 // A scratch directory holding the shipped Manager.MDB and copies of
 // `files` from `from`.
@@ -69,7 +86,7 @@ fs::path Scratch(const char* name, const fs::path& from, const std::vector<const
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(PELM_SHIPPED_MANAGER, dir / "Manager.MDB");
-  for (const char* f : files) fs::copy_file(from / f, dir / f);
+  for (const char* f : files) CopyToDisk(from / f, dir / f);
   return dir;
 }
 
@@ -214,7 +231,7 @@ void BenchRetrieve() {
   fs::path dir;
   auto fresh = [&] {
     dir = Scratch("retrieve", cards, {});
-    fs::copy_file(cards / "Names.MDB", dir / "Archive.MDB");
+    CopyToDisk(cards / "Names.MDB", dir / "Archive.MDB");
     EmptyCardFile(dir, store::kNamesFile);
   };
   const bench::Paired best = bench::BestPaired(
@@ -238,31 +255,30 @@ void BenchDelete() {
   fs::path dir;
   auto fresh = [&] { dir = Scratch("delete", calendar, {"Calendar.MDB", "Names.MDB"}); };
   std::int64_t deleted = 0, floor_deleted = 0;
-  const bench::Paired best = bench::BestPaired(
-      kRuns, fresh,
-      [&] {
-        bench::OnScreen(
-            dir, [](bench::QuietConsole&) {},
-            [&](Context& ctx) { deleted = DeleteDateRange(ctx, first, last, true, true); });
-      },
-      [&] {
-        RawDb raw(dir / "Calendar.MDB");
-        sqlite3_create_function(raw.db(), "yearfwd", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                YearForwardFunction, nullptr, nullptr);
-        raw.Exec("BEGIN");
-        sqlite3_stmt* move = raw.Prepare(
-            "UPDATE \"Time\" SET DATE=DATE+yearfwd(DATE), LEAD=LEAD+yearfwd(DATE) WHERE DATE BETWEEN ?1 AND ?2 "
-            "AND MERIDIAN LIKE 'P%' AND DATE+yearfwd(DATE)<=" + std::to_string(kLastDay));
-        sqlite3_stmt* remove = raw.Prepare(
-            "DELETE FROM \"Time\" WHERE DATE BETWEEN ?1 AND ?2 AND NOT (MERIDIAN LIKE 'A%' OR MERIDIAN LIKE 'P%')");
-        for (sqlite3_stmt* s : {move, remove}) {
-          sqlite3_bind_int(s, 1, first);
-          sqlite3_bind_int(s, 2, last);
-          raw.Run(s);
-        }
-        floor_deleted = sqlite3_changes(raw.db());
-        raw.Exec("COMMIT");
-      });
+  auto pelm = [&] {
+    bench::OnScreen(
+        dir, [](bench::QuietConsole&) {},
+        [&](Context& ctx) { deleted = DeleteDateRange(ctx, first, last, true, true); });
+  };
+  auto floor = [&] {
+    RawDb raw(dir / "Calendar.MDB");
+    sqlite3_create_function(raw.db(), "yearfwd", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            YearForwardFunction, nullptr, nullptr);
+    raw.Exec("BEGIN");
+    sqlite3_stmt* move = raw.Prepare(
+        "UPDATE \"Time\" SET DATE=DATE+yearfwd(DATE), LEAD=LEAD+yearfwd(DATE) WHERE DATE BETWEEN ?1 AND ?2 "
+        "AND MERIDIAN LIKE 'P%' AND DATE+yearfwd(DATE)<=" + std::to_string(kLastDay));
+    sqlite3_stmt* remove = raw.Prepare(
+        "DELETE FROM \"Time\" WHERE DATE BETWEEN ?1 AND ?2 AND NOT (MERIDIAN LIKE 'A%' OR MERIDIAN LIKE 'P%')");
+    for (sqlite3_stmt* s : {move, remove}) {
+      sqlite3_bind_int(s, 1, first);
+      sqlite3_bind_int(s, 2, last);
+      raw.Run(s);
+    }
+    floor_deleted = sqlite3_changes(raw.db());
+    raw.Exec("COMMIT");
+  };
+  const bench::Paired best = bench::BestPaired(kRuns, fresh, pelm, floor);
   if (deleted != floor_deleted) {
     std::fprintf(stderr, "the deletion removed %lld entries, the floor %lld\n", static_cast<long long>(deleted),
                  static_cast<long long>(floor_deleted));
@@ -270,6 +286,11 @@ void BenchDelete() {
   }
   std::printf("(%lld of %d entries deleted)\n", static_cast<long long>(deleted), kEntries);
   bench::Report("delete 1980-2019 of 1,000,000 entries", best.pelm, best.floor);
+  fresh();
+  const bench::Written pelm_written = bench::WrittenBy(pelm);
+  fresh();
+  const bench::Written floor_written = bench::WrittenBy(floor);
+  bench::Report("  ... MB written to the disk", pelm_written.disk / 1e6, floor_written.disk / 1e6, "MB");
 }
 
 // ---- The name reports --------------------------------------------------------------
@@ -278,23 +299,36 @@ struct NameReport {
   const char* what;
   void (*report)(Context&);
   bool asks_range;
-  const char* index;  // the floor's order
-  int lines;          // lines a card, as the report prints them
+  const char* order;                                      // the floor's: the report's index
+  std::vector<std::string> (*lines)(const store::NameRecord&);  // a card's lines
 };
 
-// The floor of a report: every card in the report's order, its fields
-// written out, one a line, to the same device.
+// The floor of a report: one SELECT of every field in the report's order,
+// each row's texts made code page 437 and padded as a card holds them, the
+// card's lines made by the report's own layout and written, in UTF-8, to
+// the same device: the same printed lines without the engine.
 void ReportRaw(const fs::path& dir, const NameReport& r) {
   RawDb raw(dir / "Names.MDB");
   raw.Exec("BEGIN");
-  sqlite3_stmt* select = raw.Prepare(std::string("SELECT ") + kNameColumns + " FROM Names INDEXED BY \"Names." +
-                                     r.index + "\" ORDER BY " +
-                                     (std::string(r.index) == "Alpha" ? "EXT, NAME" : "ZIP, NAME") + ", isam_seq");
+  sqlite3_stmt* select = raw.Prepare(
+      "SELECT NAME, BUSINESS, STREET, SUITE, CITY, STATE, ZIP, \"GROUP\", WORK, EXT, HOME, FAX, MODEM, TELECOPY, "
+      "BEEPER, COMMENT1, COMMENT2, COMMENT3 FROM Names ORDER BY " + std::string(r.order));
+  store::NameRecord card;
+  std::string* fields[] = {&card.NAME,  &card.BUSINESS, &card.STREET,   &card.SUITE,    &card.CITY,
+                           &card.STATE, &card.ZIP,      &card.GROUP,    &card.WORK,     &card.EXT,
+                           &card.HOME,  &card.FAX,      &card.MODEM,    &card.TELECOPY, &card.BEEPER,
+                           &card.COMMENT1, &card.COMMENT2, &card.COMMENT3};
+  const engine::Layout& layout = store::NameLayout();
   std::FILE* out = std::fopen("/dev/null", "w");
+  std::string text;
   while (sqlite3_step(select) == SQLITE_ROW) {
-    for (int i = 0; i < r.lines; ++i) {
-      const unsigned char* text = sqlite3_column_text(select, 2 + i % 18);
-      std::fprintf(out, "%-35s\r\n", reinterpret_cast<const char*>(text));
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+      *fields[i] = platform::Utf8ToCp437(reinterpret_cast<const char*>(sqlite3_column_text(select, static_cast<int>(i))));
+      fields[i]->resize(static_cast<std::size_t>(layout[i].width), ' ');
+    }
+    for (const std::string& line : r.lines(card)) {
+      text = platform::Cp437ToUtf8(line) + "\r\n";
+      std::fwrite(text.data(), 1, text.size(), out);
     }
   }
   std::fclose(out);
@@ -305,10 +339,10 @@ void BenchReports() {
   const fs::path dir = CardsDir();
   setenv(platform::kPrinterVariable, "/dev/null", 1);
   const NameReport reports[] = {
-      {"rolodex cards of 100,000 cards", RolodexCards, true, "Alpha", 18},
-      {"mailing labels of 100,000 cards", MailingLabels, true, "ZipCode", 6},
-      {"alphabetized listing of 100,000 cards", AlphaListing, true, "Alpha", 3},
-      {"dump of 100,000 cards", DumpNames, false, "Alpha", 20},
+      {"rolodex cards of 100,000 cards", RolodexCards, true, "EXT, NAME, isam_seq", RolodexCardLines},
+      {"mailing labels of 100,000 cards", MailingLabels, true, "ZIP, NAME, isam_seq", MailingLabelLines},
+      {"alphabetized listing of 100,000 cards", AlphaListing, true, "EXT, NAME, isam_seq", ListingEntryLines},
+      {"dump of 100,000 cards", DumpNames, false, "EXT, NAME, isam_seq", DumpCardLines},
   };
   for (const NameReport& r : reports) {
     const bench::Paired best = bench::BestPaired(
