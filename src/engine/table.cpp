@@ -270,6 +270,85 @@ void Table::BindRowKey(sqlite3_stmt* stmt) {
   BindKey(stmt, bound_, bound_.size());
 }
 
+namespace {
+
+// One stored value, where it lies: in a statement's row or in a Part.
+struct Field {
+  int type = SQLITE_NULL;
+  sqlite3_int64 i = 0;
+  double d = 0;
+  std::string_view s;
+};
+
+Field ColumnField(sqlite3_stmt* stmt, int col) {
+  Field f;
+  f.type = sqlite3_column_type(stmt, col);
+  switch (f.type) {
+    case SQLITE_INTEGER: f.i = sqlite3_column_int64(stmt, col); break;
+    case SQLITE_FLOAT: f.d = sqlite3_column_double(stmt, col); break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      // A text read as its bytes: SQLite then gives the text where it lies
+      // in the page, without copying it to end it with a zero byte.
+      const void* bytes = sqlite3_column_blob(stmt, col);
+      if (bytes != nullptr)
+        f.s = std::string_view(static_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
+      break;
+    }
+    default: break;
+  }
+  return f;
+}
+
+// The number a text begins with (blanks before it and a sign allowed), as
+// SQLite reads a text as a number; 0 without one.
+sqlite3_int64 LeadingNumber(std::string_view text) {
+  std::size_t k = 0;
+  while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
+  bool negative = false;
+  if (k < text.size() && (text[k] == '-' || text[k] == '+')) negative = text[k++] == '-';
+  sqlite3_int64 v = 0;
+  for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k) {
+    v = std::min<sqlite3_int64>(v * 10 + (text[k] - '0'), std::numeric_limits<std::int32_t>::max() + 1LL);
+  }
+  return negative ? -v : v;
+}
+
+// A field of the record from its stored value.
+void FieldToValue(const Column& c, const Field& f, Value& out) {
+  if (c.type == Type::Text) {
+    std::string* text = std::get_if<std::string>(&out);
+    if (text == nullptr) text = &out.emplace<std::string>();
+    if (f.type == SQLITE_TEXT || f.type == SQLITE_BLOB) {
+      RecordText(f.s, c.width, *text);
+    } else {
+      // A text column holds texts; anything else comes from elsewhere.
+      RecordText(f.type == SQLITE_INTEGER ? std::to_string(f.i) : std::string(), c.width, *text);
+    }
+    return;
+  }
+  // A value from elsewhere that does not fit the field is held at the
+  // nearest value that does; a text, by the number it begins with.
+  sqlite3_int64 v = 0;
+  switch (f.type) {
+    case SQLITE_INTEGER: v = f.i; break;
+    case SQLITE_FLOAT:
+      v = f.d >= 9.2e18 ? std::numeric_limits<sqlite3_int64>::max()
+          : f.d <= -9.2e18 ? std::numeric_limits<sqlite3_int64>::min()
+                           : static_cast<sqlite3_int64>(f.d);
+      break;
+    case SQLITE_TEXT: v = LeadingNumber(f.s); break;
+    default: break;
+  }
+  sqlite3_int64 lo = c.type == Type::Int16 ? std::numeric_limits<std::int16_t>::min()
+                                           : std::numeric_limits<std::int32_t>::min();
+  sqlite3_int64 hi = c.type == Type::Int16 ? std::numeric_limits<std::int16_t>::max()
+                                           : std::numeric_limits<std::int32_t>::max();
+  out = static_cast<std::int32_t>(std::clamp(v, lo, hi));
+}
+
+}  // namespace
+
 void Table::EndLive() {
   if (live_ != nullptr) sqlite3_reset(live_);
   live_ = nullptr;
@@ -300,23 +379,21 @@ bool Table::Fetch(sqlite3_stmt* stmt, Reads reads) {
       file_.Fail("the file is damaged (a record of table \"" + table_ + "\" has no sequence number); run pelmutl");
     id = sqlite3_column_int64(stmt, 0);
     seq = sqlite3_column_int64(stmt, 1);
+    // A statement that reads on keeps its row for Retrieve; only the key
+    // is taken, for the steps. Any other gives its whole row.
     scratch_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    auto take = [&](std::size_t i) {
       Part& p = scratch_[i];
-      int col = static_cast<int>(i + 2);
-      p.type = sqlite3_column_type(stmt, col);
-      switch (p.type) {
-        case SQLITE_INTEGER: p.i = sqlite3_column_int64(stmt, col); break;
-        case SQLITE_FLOAT: p.d = sqlite3_column_double(stmt, col); break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-          const void* bytes = p.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, col))
-                                                    : sqlite3_column_blob(stmt, col);
-          p.s.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
-          break;
-        }
-        default: break;
-      }
+      const Field f = ColumnField(stmt, static_cast<int>(i + 2));
+      p.type = f.type;
+      p.i = f.i;
+      p.d = f.d;
+      p.s.assign(f.s);
+    };
+    if (keep) {
+      for (int c : current_->columns) take(static_cast<std::size_t>(c));
+    } else {
+      for (std::size_t i = 0; i < n; ++i) take(i);
     }
     done.reset = !keep;
   }
@@ -327,6 +404,7 @@ bool Table::Fetch(sqlite3_stmt* stmt, Reads reads) {
     live_generation_ = file_.Generation();
   }
   row_.swap(scratch_);
+  row_whole_ = !keep;
   row_generation_ = file_.Generation();
   id_ = id;
   seq_ = seq;
@@ -337,6 +415,7 @@ bool Table::Fetch(sqlite3_stmt* stmt, Reads reads) {
 void Table::Hold(std::vector<Part>& parts, RecordId id, sqlite3_int64 seq) {
   EndLive();
   row_.swap(parts);
+  row_whole_ = true;
   row_generation_ = file_.Generation();
   id_ = id;
   seq_ = seq;
@@ -493,44 +572,28 @@ void Table::MovePrevious() {
 void Table::Retrieve(Record& out) {
   RequireRecord("retrieve");
   file_.Begin();
-  // The record came with the move that landed on it; it is read again only
-  // when the file has been written (or rolled back) since.
-  if (row_generation_ != file_.Generation() && !FetchRecord(id_)) {
+  out.resize(layout_.size());
+  // The record came with the move that landed on it: it is still in the
+  // row of the statement that reads on from it, or held whole. It is read
+  // again only when the file has been written (or rolled back) since, or
+  // the statement has been reset.
+  const std::uint64_t now = file_.Generation();
+  if (live_ != nullptr && live_generation_ == now && sqlite3_stmt_busy(live_)) {
+    for (std::size_t i = 0; i < layout_.size(); ++i)
+      FieldToValue(layout_[i], ColumnField(live_, static_cast<int>(i + 2)), out[i]);
+    return;
+  }
+  if ((!row_whole_ || row_generation_ != now) && !FetchRecord(id_)) {
     file_.Fail("the current record of table \"" + table_ + "\" no longer exists");
   }
-  out.resize(layout_.size());
   for (std::size_t i = 0; i < layout_.size(); ++i) {
-    const Column& c = layout_[i];
     const Part& p = row_[i];
-    if (c.type == Type::Text) {
-      std::string* text = std::get_if<std::string>(&out[i]);
-      if (text == nullptr) text = &out[i].emplace<std::string>();
-      if (p.type == SQLITE_TEXT || p.type == SQLITE_BLOB) {
-        RecordText(p.s, c.width, *text);
-      } else {
-        // A text column holds texts; anything else comes from elsewhere.
-        RecordText(p.type == SQLITE_INTEGER ? std::to_string(p.i) : std::string(), c.width, *text);
-      }
-    } else {
-      // A value from elsewhere that does not fit the field is held at the
-      // nearest value that does; a text, by the number it begins with.
-      sqlite3_int64 v = 0;
-      switch (p.type) {
-        case SQLITE_INTEGER: v = p.i; break;
-        case SQLITE_FLOAT:
-          v = p.d >= 9.2e18 ? std::numeric_limits<sqlite3_int64>::max()
-              : p.d <= -9.2e18 ? std::numeric_limits<sqlite3_int64>::min()
-                               : static_cast<sqlite3_int64>(p.d);
-          break;
-        case SQLITE_TEXT: v = std::strtoll(p.s.c_str(), nullptr, 10); break;
-        default: break;
-      }
-      sqlite3_int64 lo = c.type == Type::Int16 ? std::numeric_limits<std::int16_t>::min()
-                                               : std::numeric_limits<std::int32_t>::min();
-      sqlite3_int64 hi = c.type == Type::Int16 ? std::numeric_limits<std::int16_t>::max()
-                                               : std::numeric_limits<std::int32_t>::max();
-      out[i] = static_cast<std::int32_t>(std::clamp(v, lo, hi));
-    }
+    Field f;
+    f.type = p.type;
+    f.i = p.i;
+    f.d = p.d;
+    f.s = p.s;
+    FieldToValue(layout_[i], f, out[i]);
   }
 }
 
@@ -589,8 +652,13 @@ void Table::Update(const Record& record) {
 
 void Table::Delete() {
   RequireRecord("delete");
-  EndLive();
   file_.Begin();
+  // A statement reading forward from the record may go on past it once it
+  // is deleted: SQLite keeps a pending read right when the row it stands on
+  // is deleted (and only then, so nothing else may have been written).
+  const bool reads_on = live_ != nullptr && live_forward_ && live_index_ == current_ &&
+                        live_generation_ == file_.Generation() && sqlite3_stmt_busy(live_);
+  if (!reads_on) EndLive();
   sqlite3_stmt* stmt = Prepared(delete_, [&] { return "DELETE FROM " + sql_table_ + " WHERE rowid=?1"; });
   sqlite3_bind_int64(stmt, 1, id_);
   {
@@ -601,6 +669,7 @@ void Table::Delete() {
     file_.Fail("the current record of table \"" + table_ + "\" no longer exists");
   }
   file_.Changed();
+  if (reads_on) live_generation_ = file_.Generation();
   file_.RecordDeleted(table_, id_);
   // The step needs only the deleted record's key and place, not the record.
   Step(true);

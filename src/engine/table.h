@@ -144,10 +144,12 @@ class Table {
   Place place_ = Place::kEmpty;
   RecordId id_ = 0;
   sqlite3_int64 seq_ = 0;      // the current record's isam_seq
-  // The current record's fields as it was read or written; its key in the
-  // current index is the position. Retrieve gives them while the file's
-  // generation is still row_generation_.
+  // The current record's fields as it was read or written: its key in the
+  // current index (the position) always, the other fields when row_whole_
+  // (otherwise they are in the live statement's row). Retrieve gives them
+  // while the file's generation is still row_generation_.
   std::vector<Part> row_;
+  bool row_whole_ = false;
   std::uint64_t row_generation_ = 0;
   // The statement that landed on the current record and reads on from it:
   // the next step in its direction on its index takes its next row, while

@@ -215,6 +215,46 @@ void FromRecord(const Record& in, NameRecord& r) {
   }
 }
 
+namespace {
+
+// Text i of the record into `out` by exchanging the two texts when the
+// record's already has the width (as the engine gives it), else copied.
+void TakeTextAt(Record& in, std::size_t i, std::size_t width, std::string& out) {
+  std::string* s = i < in.size() ? std::get_if<std::string>(&in[i]) : nullptr;
+  if (s != nullptr && s->size() == width) {
+    out.swap(*s);
+  } else {
+    TextAt(in, i, width, out);
+  }
+}
+
+}  // namespace
+
+void MoveFromRecord(Record& in, AppointmentRecord& r) {
+  r.DATE = IntAt(in, 0);
+  r.TIME = IntAt(in, 1);
+  r.DURATION = IntAt(in, 2);
+  TakeTextAt(in, 3, 1, r.MERIDIAN);
+  r.LEAD = IntAt(in, 4);
+  TakeTextAt(in, 5, 1, r.PERMANENT);
+  TakeTextAt(in, 6, 50, r.EVENT);
+  TakeTextAt(in, 7, 50, r.COMMENT1);
+  TakeTextAt(in, 8, 50, r.COMMENT2);
+}
+
+void MoveFromRecord(Record& in, NameRecord& r) {
+  std::string* fields[] = {&r.NAME, &r.BUSINESS, &r.STREET, &r.SUITE,    &r.CITY,     &r.STATE,
+                           &r.ZIP,  &r.GROUP,    &r.WORK,   &r.EXT,      &r.HOME,     &r.FAX,
+                           &r.MODEM, &r.TELECOPY, &r.BEEPER, &r.COMMENT1, &r.COMMENT2, &r.COMMENT3};
+  const Layout& layout = NameLayout();
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    TakeTextAt(in, i, static_cast<std::size_t>(layout[i].width), *fields[i]);
+  }
+}
+
+void MoveFromRecord(Record& in, MessageRecord& r) { FromRecord(in, r); }
+void MoveFromRecord(Record& in, GroupRecord& r) { FromRecord(in, r); }
+
 void FromRecord(const Record& in, MessageRecord& r) {
   r.KEY = TextAt(in, 0, 5);
   r.TXT = TextAt(in, 1, MessageRecord::kLines * MessageRecord::kLineWidth);

@@ -44,6 +44,12 @@ void FromRecord(const engine::Record& in, AppointmentRecord& r);
 void FromRecord(const engine::Record& in, NameRecord& r);
 void FromRecord(const engine::Record& in, MessageRecord& r);
 void FromRecord(const engine::Record& in, GroupRecord& r);
+// The same, exchanging texts with `in` where they fit as they are: `in`
+// is left holding texts of `r`'s former ones.
+void MoveFromRecord(engine::Record& in, AppointmentRecord& r);
+void MoveFromRecord(engine::Record& in, NameRecord& r);
+void MoveFromRecord(engine::Record& in, MessageRecord& r);
+void MoveFromRecord(engine::Record& in, GroupRecord& r);
 
 // Record operations on a channel in terms of the in-memory layouts. The
 // engine's record between the two is a buffer kept for the next operation,
@@ -52,7 +58,7 @@ template <class R>
 void Retrieve(engine::Isam& isam, int channel, R& out) {
   thread_local engine::Record rec;
   isam.Retrieve(channel, rec);
-  FromRecord(rec, out);
+  MoveFromRecord(rec, out);
 }
 template <class R>
 void Insert(engine::Isam& isam, int channel, const R& r) {
