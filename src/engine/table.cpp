@@ -409,6 +409,7 @@ bool Table::Fetch(sqlite3_stmt* stmt, Reads reads) {
   id_ = id;
   seq_ = seq;
   place_ = Place::kOnRecord;
+  unsure_ = false;
   return true;
 }
 
@@ -420,15 +421,26 @@ void Table::Hold(std::vector<Part>& parts, RecordId id, sqlite3_int64 seq) {
   id_ = id;
   seq_ = seq;
   place_ = Place::kOnRecord;
+  unsure_ = false;
 }
 
 void Table::LandOff(Place place) {
   EndLive();
-  sqlite3_stmt* any = Prepared(any_, [&] { return "SELECT 1 FROM " + sql_table_ + " LIMIT 1"; });
-  StatementUse use(any);
-  place_ = file_.Step(any) ? place : Place::kEmpty;
+  place_ = place;
+  // Whether the table is empty is asked only when it matters (Settle): a
+  // walk that runs off its end, or a seek that finds nothing, needs to
+  // know only that it is off the records.
+  unsure_ = place != Place::kEmpty;
   id_ = 0;
   row_.clear();
+}
+
+void Table::Settle() const {
+  unsure_ = false;
+  file_.Begin();
+  if (!any_) any_ = file_.Prepare("SELECT 1 FROM " + sql_table_ + " LIMIT 1");
+  StatementUse use(any_.get());
+  if (!file_.Step(any_.get())) place_ = Place::kEmpty;
 }
 
 void Table::RequireRecord(const char* operation) const {

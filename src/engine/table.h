@@ -49,8 +49,14 @@ class Table {
   void MoveLast();
   void MoveNext();
   void MovePrevious();
-  bool AtEnd() const { return place_ == Place::kPastLast || place_ == Place::kEmpty; }
-  bool AtBeginning() const { return place_ == Place::kBeforeFirst || place_ == Place::kEmpty; }
+  bool AtEnd() const {
+    if (unsure_ && place_ == Place::kBeforeFirst) Settle();
+    return place_ == Place::kPastLast || place_ == Place::kEmpty;
+  }
+  bool AtBeginning() const {
+    if (unsure_ && place_ == Place::kPastLast) Settle();
+    return place_ == Place::kBeforeFirst || place_ == Place::kEmpty;
+  }
 
   void Retrieve(Record& out);
   void Insert(const Record& record);
@@ -126,8 +132,9 @@ class Table {
   // current.
   void Hold(std::vector<Part>& parts, RecordId id, sqlite3_int64 seq);
   // Leaves the channel without a current record: `place`, or both ends at
-  // once when the table is empty.
+  // once when the table is empty (which Settle finds out when asked).
   void LandOff(Place place);
+  void Settle() const;
   void Step(bool forward);
   void Seek(const std::vector<Value>& key, bool equal);
   void RequireRecord(const char* operation) const;
@@ -139,9 +146,11 @@ class Table {
   std::vector<std::string> quoted_;  // quoted column names, in layout order
   std::vector<std::unique_ptr<Index>> indexes_;  // [0] is record-id order
   Index* current_ = nullptr;
-  Statement insert_, update_, delete_, by_id_, count_, any_;
+  Statement insert_, update_, delete_, by_id_, count_;
+  mutable Statement any_;
 
-  Place place_ = Place::kEmpty;
+  mutable Place place_ = Place::kEmpty;
+  mutable bool unsure_ = false;  // off the records, and the table may be empty
   RecordId id_ = 0;
   sqlite3_int64 seq_ = 0;      // the current record's isam_seq
   // The current record's fields as it was read or written: its key in the
