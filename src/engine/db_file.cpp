@@ -296,6 +296,9 @@ RecordId DbFile::NewRecordId(const std::string& table) { return ++IdsOf(table).g
 
 void DbFile::RecordDeleted(const std::string& table, RecordId id) {
   Ids& ids = IdsOf(table);
+  // Read only now, the greatest id in the table no longer counts the
+  // record just deleted, which was given all the same.
+  ids.given = std::max(ids.given, id);
   // Only the record with the highest id given holds the mark in the table
   // itself; once it goes, the table of ids keeps it.
   if (id != ids.given || ids.kept >= id) return;
