@@ -75,6 +75,16 @@ inline Paired BestPaired(int runs, const std::function<void()>& prepare, const s
   return BestPaired(runs, prepare, pelm, prepare, floor);
 }
 
+// Whether the benchmark `name` is to run: it is named on the command line,
+// or nothing is.
+inline bool Wanted(int argc, char** argv, const char* name) {
+  if (argc <= 1) return true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == name) return true;
+  }
+  return false;
+}
+
 inline void Report(const char* what, double pelm, double floor, const char* unit = "ms") {
   std::printf("%-48s PELM %10.1f %s   floor %10.1f %s   ratio %5.2f\n", what, pelm, unit, floor, unit,
               pelm / floor);

@@ -126,16 +126,20 @@ store::NameRecord Card(std::mt19937& rng, int i) {
   return r;
 }
 
-fs::path CardsDir() {
-  return bench::Prepared(BulkDir("cards"), [](engine::Isam& isam) {
-    std::fprintf(stderr, "Generating %d cards (once) ...\n", kCards);
-    std::mt19937 rng(1992);
-    for (int i = 0; i < kCards; ++i) {
-      store::Insert(isam, store::kNamesChannel, Card(rng, i));
+// A directory made once with `count` records of `make` on `channel`.
+template <class Make>
+fs::path Generated(const char* name, int channel, int count, unsigned seed, Make make) {
+  return bench::Prepared(BulkDir(name), [&](engine::Isam& isam) {
+    std::fprintf(stderr, "Generating %d records in %s (once) ...\n", count, name);
+    std::mt19937 rng(seed);
+    for (int i = 0; i < count; ++i) {
+      store::Insert(isam, channel, make(rng, i));
       isam.CommitIfDue();
     }
   });
 }
+
+fs::path CardsDir() { return Generated("cards", store::kNamesChannel, kCards, 1992, Card); }
 
 // Entries over 1980-2100: most ordinary, a twentieth each of kinds A, P, T
 // and D.
@@ -153,14 +157,7 @@ store::AppointmentRecord Entry(std::mt19937& rng) {
 }
 
 fs::path CalendarDir() {
-  return bench::Prepared(BulkDir("calendar"), [](engine::Isam& isam) {
-    std::fprintf(stderr, "Generating %d appointments (once) ...\n", kEntries);
-    std::mt19937 rng(1980);
-    for (int i = 0; i < kEntries; ++i) {
-      store::Insert(isam, store::kTimeChannel, Entry(rng));
-      isam.CommitIfDue();
-    }
-  });
+  return Generated("calendar", store::kTimeChannel, kEntries, 1980, [](std::mt19937& rng, int) { return Entry(rng); });
 }
 
 // ---- Archive and retrieve -------------------------------------------------------
@@ -439,10 +436,7 @@ void BenchToday() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> chosen(argv + 1, argv + argc);
-  auto wanted = [&](const char* name) {
-    return chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end();
-  };
+  auto wanted = [&](const char* name) { return bench::Wanted(argc, argv, name); };
   if (wanted("archive")) BenchArchive();
   if (wanted("retrieve")) BenchRetrieve();
   if (wanted("delete")) BenchDelete();

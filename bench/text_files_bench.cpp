@@ -444,10 +444,7 @@ void BenchConvert() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> chosen(argv + 1, argv + argc);
-  auto wanted = [&](const char* name) {
-    return chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end();
-  };
+  auto wanted = [&](const char* name) { return bench::Wanted(argc, argv, name); };
   if (wanted("import")) BenchImport();
   if (wanted("export")) BenchExport();
   if (wanted("size")) BenchSize();

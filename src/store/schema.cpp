@@ -193,28 +193,6 @@ Record ToRecord(const MessageRecord& r) { return {r.KEY, r.TXT, static_cast<std:
 
 Record ToRecord(const GroupRecord& r) { return {static_cast<std::int32_t>(r.NUM), r.TAG, r.DESC}; }
 
-void FromRecord(const Record& in, AppointmentRecord& r) {
-  r.DATE = IntAt(in, 0);
-  r.TIME = IntAt(in, 1);
-  r.DURATION = IntAt(in, 2);
-  TextAt(in, 3, 1, r.MERIDIAN);
-  r.LEAD = IntAt(in, 4);
-  TextAt(in, 5, 1, r.PERMANENT);
-  TextAt(in, 6, 50, r.EVENT);
-  TextAt(in, 7, 50, r.COMMENT1);
-  TextAt(in, 8, 50, r.COMMENT2);
-}
-
-void FromRecord(const Record& in, NameRecord& r) {
-  std::string* fields[] = {&r.NAME, &r.BUSINESS, &r.STREET, &r.SUITE,    &r.CITY,     &r.STATE,
-                           &r.ZIP,  &r.GROUP,    &r.WORK,   &r.EXT,      &r.HOME,     &r.FAX,
-                           &r.MODEM, &r.TELECOPY, &r.BEEPER, &r.COMMENT1, &r.COMMENT2, &r.COMMENT3};
-  const Layout& layout = NameLayout();
-  for (std::size_t i = 0; i < layout.size(); ++i) {
-    TextAt(in, i, static_cast<std::size_t>(layout[i].width), *fields[i]);
-  }
-}
-
 namespace {
 
 // Text i of the record into `out` by exchanging the two texts when the
@@ -228,28 +206,46 @@ void TakeTextAt(Record& in, std::size_t i, std::size_t width, std::string& out) 
   }
 }
 
-}  // namespace
-
-void MoveFromRecord(Record& in, AppointmentRecord& r) {
+// The fields of a record of the layout into `r`, each text through
+// text(i, width, field): a copy or an exchange.
+template <class In, class Text>
+void ReadAppointment(In& in, AppointmentRecord& r, const Text& text) {
   r.DATE = IntAt(in, 0);
   r.TIME = IntAt(in, 1);
   r.DURATION = IntAt(in, 2);
-  TakeTextAt(in, 3, 1, r.MERIDIAN);
+  text(3, 1, r.MERIDIAN);
   r.LEAD = IntAt(in, 4);
-  TakeTextAt(in, 5, 1, r.PERMANENT);
-  TakeTextAt(in, 6, 50, r.EVENT);
-  TakeTextAt(in, 7, 50, r.COMMENT1);
-  TakeTextAt(in, 8, 50, r.COMMENT2);
+  text(5, 1, r.PERMANENT);
+  text(6, 50, r.EVENT);
+  text(7, 50, r.COMMENT1);
+  text(8, 50, r.COMMENT2);
 }
 
-void MoveFromRecord(Record& in, NameRecord& r) {
+template <class Text>
+void ReadName(NameRecord& r, const Text& text) {
   std::string* fields[] = {&r.NAME, &r.BUSINESS, &r.STREET, &r.SUITE,    &r.CITY,     &r.STATE,
                            &r.ZIP,  &r.GROUP,    &r.WORK,   &r.EXT,      &r.HOME,     &r.FAX,
                            &r.MODEM, &r.TELECOPY, &r.BEEPER, &r.COMMENT1, &r.COMMENT2, &r.COMMENT3};
   const Layout& layout = NameLayout();
-  for (std::size_t i = 0; i < layout.size(); ++i) {
-    TakeTextAt(in, i, static_cast<std::size_t>(layout[i].width), *fields[i]);
-  }
+  for (std::size_t i = 0; i < layout.size(); ++i) text(i, static_cast<std::size_t>(layout[i].width), *fields[i]);
+}
+
+}  // namespace
+
+void FromRecord(const Record& in, AppointmentRecord& r) {
+  ReadAppointment(in, r, [&](std::size_t i, std::size_t width, std::string& out) { TextAt(in, i, width, out); });
+}
+
+void FromRecord(const Record& in, NameRecord& r) {
+  ReadName(r, [&](std::size_t i, std::size_t width, std::string& out) { TextAt(in, i, width, out); });
+}
+
+void MoveFromRecord(Record& in, AppointmentRecord& r) {
+  ReadAppointment(in, r, [&](std::size_t i, std::size_t width, std::string& out) { TakeTextAt(in, i, width, out); });
+}
+
+void MoveFromRecord(Record& in, NameRecord& r) {
+  ReadName(r, [&](std::size_t i, std::size_t width, std::string& out) { TakeTextAt(in, i, width, out); });
 }
 
 void MoveFromRecord(Record& in, MessageRecord& r) { FromRecord(in, r); }
