@@ -4,7 +4,8 @@
 # are in place.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libsqlite3-dev libncurses-dev
-          libgtest-dev libgmock-dev libbenchmark-dev tmux sqlite3)
+          libgtest-dev libgmock-dev libbenchmark-dev tmux sqlite3
+          libical-dev python3-icalendar python3-vobject calcurse abook)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
