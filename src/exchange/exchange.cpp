@@ -20,8 +20,8 @@ int Failed(Exchange& x, std::ostream& err, const platform::ProgramError& e, cons
   return 1;
 }
 
-void PassedOver(std::ostream& err, const ExportCounts& counts, const char* unit) {
-  err << "pelm: " << counts.written << ' ' << unit << " exported";
+void PassedOver(std::ostream& err, const ExportCounts& counts, const char* one, const char* many) {
+  err << "pelm: " << Counted(counts.written, one, many) << " exported";
   if (counts.passed_over > 0) {
     err << "; " << counts.passed_over << " passed over (a day outside 1980-2100 or a time that is none)";
   }
@@ -86,7 +86,7 @@ int ImportFile(Exchange& x, const std::filesystem::path& file, std::ostream& err
       return 1;
     }
     const bool calendar = format == Format::kCalendar;
-    ImportReport report(err, shown, calendar ? "entries" : "cards");
+    ImportReport report(err, shown, calendar ? "entry" : "card", calendar ? "entries" : "cards");
     std::string error;
     const bool sound = calendar ? ImportCalendar(x.isam, x.clock, input, report, error)
                                 : ImportCards(x.isam, x.groups, input, report, error);
@@ -114,7 +114,7 @@ int ExportCalendar(Exchange& x, std::ostream& out, std::ostream& err) {
       err << "pelm: the calendar could not be written\n";
       return 1;
     }
-    PassedOver(err, counts, "entries");
+    PassedOver(err, counts, "entry", "entries");
     return 0;
   } catch (const platform::ProgramError& e) {
     return Failed(x, err, e, "the calendar was not exported");
@@ -130,7 +130,7 @@ int ExportCards(Exchange& x, std::ostream& out, std::ostream& err) {
       err << "pelm: the cards could not be written\n";
       return 1;
     }
-    PassedOver(err, counts, "cards");
+    PassedOver(err, counts, "card", "cards");
     return 0;
   } catch (const platform::ProgramError& e) {
     return Failed(x, err, e, "the cards were not exported");

@@ -571,7 +571,11 @@ class CalendarImporter {
     }
 
     std::vector<Entry> entries;
-    for (const Occurrence& o : occurrences) entries.push_back(EventEntry(ev, o, seconds, kind, d));
+    const std::int32_t date_duration = start.is_date ? DateDuration(ev) : 0;
+    for (const Occurrence& o : occurrences) {
+      entries.push_back(EventEntry(ev, o, seconds, kind, d));
+      if (o.start.is_date) entries.back().record.DURATION = date_duration;
+    }
     if (occurrences.empty()) {
       report_.Skipped(c.line, what, kNoOccurrence);
     } else if (InRange(entries, c.line, what)) {
@@ -581,6 +585,18 @@ class CalendarImporter {
       const std::string changed_rid = ChangedRid(*o);
       Event(*o, &changed_rid, true);
     }
+  }
+
+  // The duration pelm's own export keeps for an entry without time
+  // (X-PELM-DURATION), encoded; 0 without one.
+  static std::int32_t DateDuration(icalcomponent* c) {
+    const std::string text = XValue(c, "X-PELM-DURATION");
+    if (text.empty()) return 0;
+    const icaldurationtype d = icaldurationtype_from_string(text.c_str());
+    if (icaldurationtype_is_bad_duration(d) || d.is_neg) return 0;
+    const int minutes = icaldurationtype_as_int(d) / 60;
+    if (minutes > kLongestMinutes) return 0;
+    return (minutes / 60) * 3600 + minutes % 60;
   }
 
   // The occurrence a RECURRENCE-ID component changes.

@@ -23,6 +23,10 @@ std::string Named(std::string_view kind, std::string_view title) {
   return out;
 }
 
+std::string Counted(std::int64_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
 void ImportReport::Line(int line, std::string_view what, std::string_view verdict) {
   err_ << "pelm: " << file_ << ": line " << line << ": " << what << ": " << verdict << '\n';
 }
@@ -80,7 +84,7 @@ void ImportReport::Totals(const char* verdict, const std::map<std::string, std::
 void ImportReport::WriteSummary() {
   err_ << "pelm: " << file_ << ": " << read_ << " read: " << stored_ << " stored";
   if (cut_ > 0) err_ << " (" << cut_ << " of them cut)";
-  err_ << ", " << skipped_ << " skipped, " << refused_ << " refused; " << added_ << ' ' << unit_
+  err_ << ", " << skipped_ << " skipped, " << refused_ << " refused; " << Counted(added_, one_, many_)
        << " added\n";
   Totals("cut", cuts_);
   Totals("skipped", skips_);

@@ -22,9 +22,9 @@ namespace pelm::exchange {
 
 class ImportReport {
  public:
-  // `unit` names what is added to the file ("entries", "cards").
-  ImportReport(std::ostream& err, std::string file, std::string unit)
-      : err_(err), file_(std::move(file)), unit_(std::move(unit)) {}
+  // `one` and `many` name what is added to the file ("entry", "entries").
+  ImportReport(std::ostream& err, std::string file, std::string one, std::string many)
+      : err_(err), file_(std::move(file)), one_(std::move(one)), many_(std::move(many)) {}
 
   // `what` names the component for the reader ("event \"Lunch\"").
   // A component taken: `cuts` says what did not fit (empty: nothing);
@@ -51,7 +51,7 @@ class ImportReport {
 
   std::ostream& err_;
   std::string file_;
-  std::string unit_;
+  std::string one_, many_;
   std::int64_t read_ = 0, stored_ = 0, added_ = 0, skipped_ = 0, refused_ = 0, cut_ = 0;
   std::map<std::string, std::int64_t> cuts_, skips_, refusals_;
 };
@@ -59,5 +59,8 @@ class ImportReport {
 // "event \"Lunch\"": a kind of component and its title, the title shortened
 // to 40 characters.
 std::string Named(std::string_view kind, std::string_view title);
+
+// "1 entry", "2 entries".
+std::string Counted(std::int64_t n, std::string_view one, std::string_view many);
 
 }  // namespace pelm::exchange

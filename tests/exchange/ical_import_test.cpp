@@ -242,7 +242,7 @@ TEST(CalendarImport, RefusesOrSkipsComponentsOnTheirOwn) {
            "line 34: event \"Long over\": skipped: no occurrence from a year before today to two years after",
            "line 40: journal entry: refused: a journal entry has no place in the calendar",
            "line 45: to-do \"Not any more\": skipped: cancelled",
-           "9 read: 1 stored, 3 skipped, 5 refused; 1 entries added",
+           "9 read: 1 stored, 3 skipped, 5 refused; 1 entry added",
        }) {
     EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
   }
