@@ -10,6 +10,7 @@
 #include "exchange/vcard_export.h"
 #include "exchange/vcard_import.h"
 #include "platform/error.h"
+#include "platform/files.h"
 
 namespace pelm::exchange {
 namespace {
@@ -60,6 +61,12 @@ int ExportToFile(Exchange& x, Action action, const std::filesystem::path& target
 }  // namespace
 
 bool OpenExchange(engine::Isam& isam, store::GroupTable& groups, std::string& failure) {
+  // A directory that is no data directory (a mistyped name, say) is left
+  // as it is: without Manager.MDB no file is created in it.
+  if (!platform::FileExists(store::kManagerFile)) {
+    failure = std::string(store::kManagerFile) + ": the file does not exist; this is no data directory of pelm";
+    return false;
+  }
   if (!store::OpenDatabase(isam, groups, &failure)) return false;
   store::OpenExchangeUids(isam);
   return true;

@@ -40,8 +40,9 @@ struct Exchange {
 
 // Opens the database in the current working directory as an exchange
 // needs it: OpenDatabase, then the two tables of UIDs. Returns false, with
-// the cause in `failure`, when Manager.MDB cannot be used; other failures
-// throw platform::ProgramError.
+// the cause in `failure`, when Manager.MDB cannot be used - when it is
+// missing, before any file is created; other failures throw
+// platform::ProgramError.
 bool OpenExchange(engine::Isam& isam, store::GroupTable& groups, std::string& failure);
 
 // Each returns the exit status, 0 or 1, and commits what it did. After a

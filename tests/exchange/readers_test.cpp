@@ -3,37 +3,19 @@
 // calcurse and abook. The files are written by pelm_exchange_tool, the
 // exchange's command-line run, into a file named by --output.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <regex>
+#include <algorithm>
 
 #include "exchange/exchange_samples.h"
 #include "exchange/exchange_world.h"
+#include "exchange/run_command.h"
 
 namespace pelm {
 namespace {
 
 using testing::ExchangeWorld;
-
-// Runs a shell command; its standard output, and its exit status in
-// `status`.
-std::string RunCommand(const std::string& command, int& status) {
-  std::string out;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return out;
-  }
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  const int rc = ::pclose(pipe);
-  status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
-}
-
-std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+using testing::Quoted;
+using testing::RunCommand;
 
 std::string ReadersDir() { return std::filesystem::path(PELM_EXCHANGE_FIXTURES).parent_path() / "readers"; }
 
