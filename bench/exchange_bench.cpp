@@ -32,6 +32,7 @@
 #include "platform/clock.h"
 #include "platform/headless_console.h"
 #include "platform/keys.h"
+#include "raw_sqlite.h"
 #include "shell/context.h"
 #include "shell/text.h"
 #include "store/schema.h"
@@ -191,85 +192,30 @@ void WriteImportFile(const fs::path& file, const std::vector<store::NameRecord>&
 
 // ---- The floor: raw SQLite ----------------------------------------------------------
 
-class Raw {
- public:
-  explicit Raw(const fs::path& file) {
-    sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    Exec("PRAGMA journal_mode=DELETE");
-    Exec("PRAGMA synchronous=FULL");
-    Exec("PRAGMA cache_size=-65536");
-  }
-  ~Raw() { sqlite3_close(db_); }
-  void Exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-      std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db_));
-      std::abort();
-    }
-  }
-  sqlite3_stmt* Prepare(const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-      std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db_));
-      std::abort();
-    }
-    return s;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
-
-// The engine's own insert: the record id and isam_seq one above the highest.
-std::string InsertSql(const char* table, const engine::Layout& layout) {
-  std::string cols, params;
-  for (std::size_t i = 0; i < layout.size(); ++i) {
-    cols += ", \"" + layout[i].name + "\"";
-    params += ", ?" + std::to_string(i + 1);
-  }
-  return std::string("INSERT INTO \"") + table + "\"(isam_id, isam_seq" + cols + ") SELECT m, m" + params +
-         " FROM (SELECT coalesce((SELECT max(isam_id) FROM \"" + table + "\"), 0) + 1 AS m)";
-}
-
-void Bind(sqlite3_stmt* s, const engine::Record& r) {
-  for (std::size_t i = 0; i < r.size(); ++i) {
-    const int p = static_cast<int>(i + 1);
-    if (const auto* v = std::get_if<std::int32_t>(&r[i])) {
-      sqlite3_bind_int(s, p, *v);
-    } else {
-      const std::string& t = std::get<std::string>(r[i]);
-      sqlite3_bind_text(s, p, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
-    }
-  }
-}
-
 // The rows an import stores, inserted raw: each record and its UID row.
 template <class R>
 void RawInsert(const fs::path& dir, const char* file, const char* table, const engine::Layout& layout,
                const std::vector<R>& records) {
-  Raw raw(dir / file);
-  sqlite3_stmt* insert = raw.Prepare(InsertSql(table, layout));
-  sqlite3_stmt* uid = raw.Prepare(InsertSql(store::kExchangeUidTable, store::ExchangeUidLayout()));
-  raw.Exec("BEGIN");
+  bench::Raw raw((dir / file).c_str());
+  sqlite3_stmt* insert = raw.Prepare(bench::InsertSql(table, layout));
+  sqlite3_stmt* uid = raw.Prepare(bench::InsertSql(store::kExchangeUidTable, store::ExchangeUidLayout()));
   std::int32_t id = 0;
   for (const R& r : records) {
-    Bind(insert, store::ToRecord(r));
+    bench::BindRecord(insert, store::ToRecord(r));
     sqlite3_step(insert);
     sqlite3_reset(insert);
     store::ExchangeUidRecord u;
     u.UID = Pad("0123456789abcdef-" + std::to_string(++id) + "@pelm", store::kUidWidth);
     u.RECORD = id;
-    Bind(uid, store::ToRecord(u));
+    bench::BindRecord(uid, store::ToRecord(u));
     sqlite3_step(uid);
     sqlite3_reset(uid);
   }
-  raw.Exec("COMMIT");
-  sqlite3_finalize(insert);
-  sqlite3_finalize(uid);
 }
 
 // Every row of the table read raw, each field written as a line of text.
 void RawExport(const fs::path& file, const char* table, const fs::path& out_file) {
-  Raw raw(file);
+  bench::Raw raw(file.c_str());
   sqlite3_stmt* all = raw.Prepare(std::string("SELECT * FROM \"") + table + "\"");
   std::ofstream out(out_file, std::ios::binary);
   while (sqlite3_step(all) == SQLITE_ROW) {
@@ -278,7 +224,6 @@ void RawExport(const fs::path& file, const char* table, const fs::path& out_file
       out << "\r\n";
     }
   }
-  sqlite3_finalize(all);
 }
 
 void Row(const char* what, double pelm, double csv, double floor) {

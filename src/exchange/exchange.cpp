@@ -112,36 +112,34 @@ int ImportFile(Exchange& x, const std::filesystem::path& file, std::ostream& err
   }
 }
 
-int ExportCalendar(Exchange& x, std::ostream& out, std::ostream& err) {
+namespace {
+
+// An export by `write`, committed (a first export gives the file its id).
+template <class Write>
+int Export(Exchange& x, std::ostream& out, std::ostream& err, const char* one, const char* many, Write write) {
   try {
-    const ExportCounts counts = WriteCalendar(x.isam, x.clock, out);
+    const ExportCounts counts = write();
     x.isam.Commit();
     out.flush();
     if (!out) {
-      err << "pelm: the calendar could not be written\n";
+      err << "pelm: the " << many << " could not be written\n";
       return 1;
     }
-    PassedOver(err, counts, "entry", "entries");
+    PassedOver(err, counts, one, many);
     return 0;
   } catch (const platform::ProgramError& e) {
-    return Failed(x, err, e, "the calendar was not exported");
+    return Failed(x, err, e, (std::string("the ") + many + " were not exported").c_str());
   }
 }
 
+}  // namespace
+
+int ExportCalendar(Exchange& x, std::ostream& out, std::ostream& err) {
+  return Export(x, out, err, "entry", "entries", [&] { return WriteCalendar(x.isam, x.clock, out); });
+}
+
 int ExportCards(Exchange& x, std::ostream& out, std::ostream& err) {
-  try {
-    const ExportCounts counts = WriteCards(x.isam, x.groups, out);
-    x.isam.Commit();
-    out.flush();
-    if (!out) {
-      err << "pelm: the cards could not be written\n";
-      return 1;
-    }
-    PassedOver(err, counts, "card", "cards");
-    return 0;
-  } catch (const platform::ProgramError& e) {
-    return Failed(x, err, e, "the cards were not exported");
-  }
+  return Export(x, out, err, "card", "cards", [&] { return WriteCards(x.isam, x.groups, out); });
 }
 
 int RunExchange(const Request& request, const platform::Clock& clock, std::ostream& out, std::ostream& err) {

@@ -133,28 +133,20 @@ ExportCounts WriteCalendar(engine::Isam& isam, const platform::Clock& clock, std
   ExportCounts counts;
   const icaltimetype stamp = Stamp(clock);
   out << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//PELM//PELM 1.5//EN\r\nCALSCALE:GREGORIAN\r\n";
-  UidMap uids(isam, store::kTimeUidChannel, store::kTimeChannel);
-  uids.FileId();
-  {
-    UidWalk walk(isam, store::kTimeUidChannel);
-    isam.SetIndex(store::kTimeChannel, "");
-    for (isam.MoveFirst(store::kTimeChannel); !isam.AtEnd(store::kTimeChannel); isam.MoveNext(store::kTimeChannel)) {
-      AppointmentRecord r;
-      store::Retrieve(isam, store::kTimeChannel, r);
-      const engine::RecordId id = isam.CurrentRecordId(store::kTimeChannel);
-      icalcomponent* c = ComponentOf(r, uids.ExportUid(walk.For(id), id), stamp);
-      if (c == nullptr) {
-        ++counts.passed_over;
-        continue;
-      }
-      char* text = icalcomponent_as_ical_string_r(c);
-      out << text;
-      std::free(text);
-      icalcomponent_free(c);
-      ++counts.written;
+  ForEachExported(isam, store::kTimeChannel, store::kTimeUidChannel, "CalDate", [&](const std::string& uid) {
+    AppointmentRecord r;
+    store::Retrieve(isam, store::kTimeChannel, r);
+    icalcomponent* c = ComponentOf(r, uid, stamp);
+    if (c == nullptr) {
+      ++counts.passed_over;
+      return;
     }
-  }
-  isam.SetIndex(store::kTimeChannel, "CalDate");
+    char* text = icalcomponent_as_ical_string_r(c);
+    out << text;
+    std::free(text);
+    icalcomponent_free(c);
+    ++counts.written;
+  });
   out << "END:VCALENDAR\r\n";
   return counts;
 }

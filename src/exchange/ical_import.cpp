@@ -6,9 +6,6 @@
 #include <libical/ical.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +14,7 @@
 #include "appointments/rules.h"
 #include "dates/date_model.h"
 #include "exchange/ical_reader.h"
+#include "exchange/ical_times.h"
 #include "exchange/texts.h"
 #include "exchange/uid_map.h"
 #include "shell/text.h"
@@ -29,7 +27,6 @@ using store::AppointmentRecord;
 
 constexpr int kMaxEntriesPerEvent = 5000;
 constexpr long kMaxRuleSteps = 1000000;
-constexpr int kMinutesPerDay = 24 * 60;
 constexpr int kLastMinute = kMinutesPerDay - 1;  // 11:59 P.M.
 constexpr int kLongestMinutes = 12 * 60 + 59;    // the longest duration the form takes
 constexpr const char* kMidnightNote = "Begins at midnight (12:00 A.M.)";
@@ -48,104 +45,6 @@ using Component = std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)>;
 Component Parse(const std::string& text) {
   return Component(icalparser_parse_string(text.c_str()), icalcomponent_free);
 }
-
-// Day numbers of any year, 1 being 1 January 1980 as in the date model.
-int DayOf(int y, int m, int d) {
-  using namespace std::chrono;
-  const sys_days days{year{y} / month{static_cast<unsigned>(m)} / day{static_cast<unsigned>(d)}};
-  return static_cast<int>(days.time_since_epoch().count()) - 3651;
-}
-
-std::chrono::year_month_day CivilOf(int day_number) {
-  using namespace std::chrono;
-  return year_month_day{sys_days{days{day_number + 3651}}};
-}
-
-long long FloorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-// A moment of local time: its day number and the minute of that day.
-struct Wall {
-  int day = 0;
-  int minute = 0;
-  long long Minutes() const { return day * static_cast<long long>(kMinutesPerDay) + minute; }
-  static Wall At(long long minutes) {
-    return {static_cast<int>(FloorDiv(minutes, kMinutesPerDay)),
-            static_cast<int>(minutes - FloorDiv(minutes, kMinutesPerDay) * kMinutesPerDay)};
-  }
-};
-
-// The local time of a time written in `zone` (nullptr: a floating time or
-// a date, taken as it stands).
-Wall Localize(const icaltimetype& t, const icaltimezone* zone) {
-  if (t.is_date || zone == nullptr) return {DayOf(t.year, t.month, t.day), t.is_date ? 0 : t.hour * 60 + t.minute};
-  const std::time_t at = icaltime_as_timet_with_zone(t, zone);
-  std::tm local{};
-  localtime_r(&at, &local);
-  return {DayOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), local.tm_hour * 60 + local.tm_min};
-}
-
-// The occurrence a time names, as the UID table keeps it: yyyymmdd for a
-// date, the time in UTC for a time of a zone, the time as written for a
-// floating one.
-std::string RidOf(const icaltimetype& t, const icaltimezone* zone) {
-  char text[64];
-  if (t.is_date) {
-    std::snprintf(text, sizeof text, "%04d%02d%02d", t.year, t.month, t.day);
-  } else if (zone == nullptr) {
-    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-  } else {
-    const std::time_t at = icaltime_as_timet_with_zone(t, zone);
-    std::tm utc{};
-    gmtime_r(&at, &utc);
-    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
-  }
-  return text;
-}
-
-// The time zones of the file (its VTIMEZONE components) and those the
-// system knows by name.
-class Zones {
- public:
-  Zones() = default;
-  ~Zones() {
-    for (auto& [id, zone] : own_) icaltimezone_free(zone, 1);
-  }
-  Zones(const Zones&) = delete;
-  Zones& operator=(const Zones&) = delete;
-
-  void Add(const std::string& text) {
-    icalcomponent* c = icalparser_parse_string(text.c_str());
-    if (c == nullptr) return;
-    icalproperty* p = icalcomponent_get_first_property(c, ICAL_TZID_PROPERTY);
-    const char* id = p ? icalproperty_get_tzid(p) : nullptr;
-    if (id == nullptr || own_.count(id) != 0) {
-      icalcomponent_free(c);
-      return;
-    }
-    icaltimezone* zone = icaltimezone_new();
-    const std::string tzid = id;
-    if (icaltimezone_set_component(zone, c)) {
-      own_[tzid] = zone;
-    } else {
-      icaltimezone_free(zone, 1);
-      icalcomponent_free(c);
-    }
-  }
-
-  // The zone named by a TZID, nullptr when neither the file nor the system
-  // knows it.
-  const icaltimezone* Find(const std::string& tzid) {
-    auto it = own_.find(tzid);
-    if (it != own_.end()) return it->second;
-    if (const icaltimezone* z = icaltimezone_get_builtin_timezone(tzid.c_str())) return z;
-    return icaltimezone_get_builtin_timezone_from_tzid(tzid.c_str());
-  }
-
- private:
-  std::map<std::string, icaltimezone*> own_;
-};
 
 // What the import of one component found, besides its entries.
 struct Draft {
@@ -226,8 +125,16 @@ class CalendarImporter {
       if (c.has_rid) {
         const std::string rid = ChangedRid(c);
         Event(c, &rid);
-      } else {
-        Event(c, nullptr);
+        return;
+      }
+      Event(c, nullptr);
+      // Then the occurrences it changes, each on its own, whatever became
+      // of the event itself.
+      auto changes = overrides_.find(c.uid);
+      if (!c.repeats || changes == overrides_.end()) return;
+      for (const CalendarComponent& o : changes->second) {
+        const std::string rid = ChangedRid(o);
+        Event(o, &rid, true);
       }
     } else if (c.name == "VTODO") {
       ToDo(c);
@@ -502,24 +409,39 @@ class CalendarImporter {
     return out;
   }
 
-  std::string XLicErrors(icalcomponent* c) {
-    return icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY) ? "a line that could not be read was left out"
-                                                                         : "";
+  // A component parsed, with its name in the account and what the import
+  // of it found so far.
+  struct Opened {
+    Component parsed{nullptr, icalcomponent_free};
+    std::string what;
+    Draft d;
+  };
+
+  // The component parsed as `kind`; false, and the component refused, when
+  // libical cannot read it as one.
+  bool Open(const CalendarComponent& c, icalcomponent_kind kind, const char* label, Opened& o) {
+    o.parsed = Parse(c.text);
+    icalcomponent* ic = o.parsed.get();
+    if (ic == nullptr || icalcomponent_isa(ic) != kind) {
+      report_.Refused(c.line, label, kUnreadable);
+      return false;
+    }
+    o.what = Named(label, OneLine(Text(icalcomponent_get_summary(ic))));
+    o.d.uid = RTrim(LTrim(Text(icalcomponent_get_uid(ic))));
+    if (icalcomponent_get_first_property(ic, ICAL_XLICERROR_PROPERTY)) {
+      o.d.Cut("a line that could not be read was left out");
+    }
+    return true;
   }
 
   // An event, or a changed occurrence of a repeating one (`rid` its
   // occurrence, `in_window` whether it must lie in the window).
   void Event(const CalendarComponent& c, const std::string* rid, bool in_window = false) {
-    Component parsed = Parse(c.text);
-    icalcomponent* ev = parsed.get();
-    if (ev == nullptr || icalcomponent_isa(ev) != ICAL_VEVENT_COMPONENT) {
-      report_.Refused(c.line, "event", kUnreadable);
-      return;
-    }
-    const std::string what = Named("event", OneLine(Text(icalcomponent_get_summary(ev))));
-    Draft d;
-    d.uid = RTrim(LTrim(Text(icalcomponent_get_uid(ev))));
-    if (const std::string e = XLicErrors(ev); !e.empty()) d.Cut(e);
+    Opened opened;
+    if (!Open(c, ICAL_VEVENT_COMPONENT, "event", opened)) return;
+    icalcomponent* ev = opened.parsed.get();
+    const std::string& what = opened.what;
+    Draft& d = opened.d;
     if (icalcomponent_get_status(ev) == ICAL_STATUS_CANCELLED) {
       report_.Skipped(c.line, what, kCancelled);
       return;
@@ -537,7 +459,6 @@ class CalendarImporter {
     if (x_kind == "T" || x_kind == "D") kind = x_kind[0];
 
     std::vector<Occurrence> occurrences;
-    std::vector<const CalendarComponent*> changes;
     icalproperty* rrule = icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY);
     const bool repeats = rrule != nullptr || icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY) != nullptr;
     if (rid != nullptr || !repeats) {
@@ -550,17 +471,13 @@ class CalendarImporter {
         return;
       }
     } else {
-      auto found = overrides_.find(c.uid);
       std::set<std::string> changed;
-      if (found != overrides_.end()) {
-        for (const CalendarComponent& o : found->second) {
-          changes.push_back(&o);
-          changed.insert(ChangedRid(o));
-        }
+      if (auto found = overrides_.find(c.uid); found != overrides_.end()) {
+        for (const CalendarComponent& o : found->second) changed.insert(ChangedRid(o));
       }
       const bool plain = rrule != nullptr && IsPlainYearly(icalproperty_get_rrule(rrule)) &&
                          icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY) == nullptr &&
-                         icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY) == nullptr && changes.empty();
+                         icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY) == nullptr && changed.empty();
       if (plain) {
         occurrences = NextYearly(icalproperty_get_rrule(rrule), start, zone);
         for (Occurrence& o : occurrences) o.rid.clear();  // the entry moves on each year
@@ -580,10 +497,6 @@ class CalendarImporter {
       report_.Skipped(c.line, what, kNoOccurrence);
     } else if (InRange(entries, c.line, what)) {
       Store(c.line, what, d, entries);
-    }
-    for (const CalendarComponent* o : changes) {
-      const std::string changed_rid = ChangedRid(*o);
-      Event(*o, &changed_rid, true);
     }
   }
 
@@ -610,16 +523,11 @@ class CalendarImporter {
   }
 
   void ToDo(const CalendarComponent& c) {
-    Component parsed = Parse(c.text);
-    icalcomponent* td = parsed.get();
-    if (td == nullptr || icalcomponent_isa(td) != ICAL_VTODO_COMPONENT) {
-      report_.Refused(c.line, "to-do", kUnreadable);
-      return;
-    }
-    const std::string what = Named("to-do", OneLine(Text(icalcomponent_get_summary(td))));
-    Draft d;
-    d.uid = RTrim(LTrim(Text(icalcomponent_get_uid(td))));
-    if (const std::string e = XLicErrors(td); !e.empty()) d.Cut(e);
+    Opened opened;
+    if (!Open(c, ICAL_VTODO_COMPONENT, "to-do", opened)) return;
+    icalcomponent* td = opened.parsed.get();
+    const std::string& what = opened.what;
+    Draft& d = opened.d;
     const icalproperty_status status = icalcomponent_get_status(td);
     icalproperty* percent = icalcomponent_get_first_property(td, ICAL_PERCENTCOMPLETE_PROPERTY);
     if (status == ICAL_STATUS_COMPLETED || icalcomponent_get_first_property(td, ICAL_COMPLETED_PROPERTY) ||

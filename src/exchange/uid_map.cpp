@@ -198,4 +198,19 @@ const store::ExchangeUidRecord* UidWalk::For(engine::RecordId id) {
   }
 }
 
+void ForEachExported(engine::Isam& isam, int data_channel, int uid_channel, const char* index,
+                     const std::function<void(const std::string& uid)>& visit) {
+  UidMap uids(isam, uid_channel, data_channel);
+  uids.FileId();
+  {
+    UidWalk walk(isam, uid_channel);
+    isam.SetIndex(data_channel, "");
+    for (isam.MoveFirst(data_channel); !isam.AtEnd(data_channel); isam.MoveNext(data_channel)) {
+      const engine::RecordId id = isam.CurrentRecordId(data_channel);
+      visit(uids.ExportUid(walk.For(id), id));
+    }
+  }
+  isam.SetIndex(data_channel, index);
+}
+
 }  // namespace pelm::exchange

@@ -22,6 +22,7 @@
 // UID of pelm's own.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,5 +90,11 @@ class UidWalk {
   store::ExchangeUidRecord row_;
   bool have_ = false;
 };
+
+// The walk of an export: every record of the table on `data_channel`, in
+// record-id order, each made current in turn and handed to `visit` with the
+// UID it is exported under. `index` is selected on the table afterwards.
+void ForEachExported(engine::Isam& isam, int data_channel, int uid_channel, const char* index,
+                     const std::function<void(const std::string& uid)>& visit);
 
 }  // namespace pelm::exchange

@@ -89,20 +89,12 @@ std::string CardText(const NameRecord& card, const std::string& uid, const store
 
 ExportCounts WriteCards(engine::Isam& isam, const store::GroupTable& groups, std::ostream& out) {
   ExportCounts counts;
-  UidMap uids(isam, store::kNamesUidChannel, store::kNamesChannel);
-  uids.FileId();
-  {
-    UidWalk walk(isam, store::kNamesUidChannel);
-    isam.SetIndex(store::kNamesChannel, "");
-    for (isam.MoveFirst(store::kNamesChannel); !isam.AtEnd(store::kNamesChannel); isam.MoveNext(store::kNamesChannel)) {
-      NameRecord card;
-      store::Retrieve(isam, store::kNamesChannel, card);
-      const engine::RecordId id = isam.CurrentRecordId(store::kNamesChannel);
-      out << CardText(card, uids.ExportUid(walk.For(id), id), groups);
-      ++counts.written;
-    }
-  }
-  isam.SetIndex(store::kNamesChannel, "AssocName");
+  ForEachExported(isam, store::kNamesChannel, store::kNamesUidChannel, "AssocName", [&](const std::string& uid) {
+    NameRecord card;
+    store::Retrieve(isam, store::kNamesChannel, card);
+    out << CardText(card, uid, groups);
+    ++counts.written;
+  });
   return counts;
 }
 

@@ -17,7 +17,7 @@ using store::AppointmentRecord;
 using store::NameRecord;
 
 inline AppointmentRecord Entry(DaySerial date, std::int32_t time, std::int32_t duration, char kind, int lead,
-                        const std::string& event, const std::string& c1 = "", const std::string& c2 = "") {
+                               const std::string& event, const std::string& c1 = "", const std::string& c2 = "") {
   AppointmentRecord r;
   r.DATE = date;
   r.TIME = time;

@@ -69,29 +69,27 @@ class ExchangeWorld {
   }
   std::string err() const { return err_.str(); }
 
-  std::string ExportCalendar() {
-    std::ostringstream out;
-    err_.str("");
-    exchange::Exchange x = Exchange();
-    if (exchange::ExportCalendar(x, out, err_) != 0) throw std::runtime_error(err_.str());
-    return out.str();
-  }
-  std::string ExportCards() {
-    std::ostringstream out;
-    err_.str("");
-    exchange::Exchange x = Exchange();
-    if (exchange::ExportCards(x, out, err_) != 0) throw std::runtime_error(err_.str());
-    return out.str();
-  }
+  std::string ExportCalendar() { return Exported(exchange::ExportCalendar); }
+  std::string ExportCards() { return Exported(exchange::ExportCards); }
 
   // The entries in record order.
-  std::vector<store::AppointmentRecord> Entries() { return All<store::AppointmentRecord>(store::kTimeChannel, "CalDate"); }
+  std::vector<store::AppointmentRecord> Entries() {
+    return All<store::AppointmentRecord>(store::kTimeChannel, "CalDate");
+  }
   // The cards in record order.
   std::vector<store::NameRecord> Cards() { return All<store::NameRecord>(store::kNamesChannel, "AssocName"); }
 
   platform::FixedClock clock;
 
  private:
+  std::string Exported(int (*export_file)(exchange::Exchange&, std::ostream&, std::ostream&)) {
+    std::ostringstream out;
+    err_.str("");
+    exchange::Exchange x = Exchange();
+    if (export_file(x, out, err_) != 0) throw std::runtime_error(err_.str());
+    return out.str();
+  }
+
   template <class R>
   std::vector<R> All(int channel, const char* index) {
     std::vector<R> all;

@@ -285,6 +285,30 @@ TEST(CalendarImport, SpreadsRulesOverAYearBeforeTodayToTwoYearsAfter) {
   }
 }
 
+TEST(CalendarImport, ChangedOccurrencesReplaceOrCancelTheirOwn) {
+  ExchangeWorld w;
+  const std::string file = Calendar(Crlf({
+      "BEGIN:VEVENT", "UID:w", "DTSTART:20261201T100000", "RRULE:FREQ=DAILY;COUNT=5", "SUMMARY:Daily",
+      "END:VEVENT",                                                                                  // line 4
+      "BEGIN:VEVENT", "UID:w", "RECURRENCE-ID:20261202T100000", "DTSTART:20261202T100000",
+      "STATUS:CANCELLED", "SUMMARY:Daily", "END:VEVENT",                                             // line 10
+      "BEGIN:VEVENT", "UID:w", "RECURRENCE-ID:20261203T100000", "DTSTART:20261203T150000",
+      "SUMMARY:Daily, later", "END:VEVENT",                                                          // line 17
+  }));
+  ASSERT_EQ(w.ImportText(file), 0) << w.err();
+  std::vector<std::pair<DaySerial, std::int32_t>> got;
+  for (const auto& r : w.Entries()) got.emplace_back(r.DATE, r.TIME);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::pair<DaySerial, std::int32_t>>{{SerialOf(2026, 12, 1), At(10, 0)},
+                                                                  {SerialOf(2026, 12, 3), At(15, 0)},
+                                                                  {SerialOf(2026, 12, 4), At(10, 0)},
+                                                                  {SerialOf(2026, 12, 5), At(10, 0)}}));
+  EXPECT_NE(w.err().find("line 10: event \"Daily\": skipped: cancelled"), std::string::npos) << w.err();
+  EXPECT_NE(w.err().find("3 read: 2 stored, 1 skipped, 0 refused; 4 entries added"), std::string::npos) << w.err();
+  ASSERT_EQ(w.ImportText(file), 0);
+  EXPECT_NE(w.err().find("0 entries added"), std::string::npos) << w.err();
+}
+
 TEST(CalendarImport, APlainYearlyRuleIsOnePermanentEntryOnItsNextOccurrence) {
   struct Case {
     const char* what;

@@ -38,14 +38,22 @@ class Readers : public ::testing::Test {
     return file;
   }
 
+  // What a reader script of readers/ prints for an export of `format`;
+  // the script must succeed.
+  std::string PythonSees(const char* script, const char* format, const char* name) {
+    const std::filesystem::path file = Export(format, name);
+    int status = 0;
+    const std::string seen =
+        RunCommand("/usr/bin/python3 " + ReadersDir() + "/" + script + " " + Quoted(file) + " 2>&1", status);
+    EXPECT_EQ(status, 0) << seen;
+    return seen;
+  }
+
   ExchangeWorld w;
 };
 
 TEST_F(Readers, PythonsIcalendarAndVobjectSeeTheCalendarsEvents) {
-  const std::filesystem::path ics = Export("ical", "cal.ics");
-  int status = 0;
-  const std::string seen = RunCommand("/usr/bin/python3 " + ReadersDir() + "/read_ical.py " + Quoted(ics) + " 2>&1", status);
-  ASSERT_EQ(status, 0) << seen;
+  const std::string seen = PythonSees("read_ical.py", "ical", "cal.ics");
   const std::string want =
       "VEVENT|Dentist, Dr. Wu; bring card|2026-12-22T09:30:00|1:15:00|||-3 days, 0:00:00|Second floor/Ask about "
       "the bill\n"
@@ -66,10 +74,7 @@ TEST_F(Readers, PythonsIcalendarAndVobjectSeeTheCalendarsEvents) {
 }
 
 TEST_F(Readers, PythonsVobjectSeesTheCards) {
-  const std::filesystem::path vcf = Export("vcard", "cards.vcf");
-  int status = 0;
-  const std::string seen = RunCommand("/usr/bin/python3 " + ReadersDir() + "/read_vcard.py " + Quoted(vcf) + " 2>&1", status);
-  ASSERT_EQ(status, 0) << seen;
+  const std::string seen = PythonSees("read_vcard.py", "vcard", "cards.vcf");
   const std::string want =
       "John Smith|Smith;John|Acme; Sales, East|;Suite 400;233 S. Wacker Dr.;Chicago;IL;60606-6306;|"
       "work+voice:(312) 555-0142,home+voice:555-0123,fax:(312) 555-0143,x-modem:(312) 555-0144,"

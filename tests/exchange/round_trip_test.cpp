@@ -20,7 +20,9 @@ using testing::Cards;
 using testing::Entry;
 using testing::ExchangeWorld;
 
-std::string WithoutStamps(const std::string& ics) { return std::regex_replace(ics, std::regex("DTSTAMP:[^\r]*\r\n"), ""); }
+std::string WithoutStamps(const std::string& ics) {
+  return std::regex_replace(ics, std::regex("DTSTAMP:[^\r]*\r\n"), "");
+}
 
 TEST(RoundTrip, TheCalendarComesBackFieldForField) {
   std::string exported, again;
