@@ -150,6 +150,7 @@ class CardImporter {
     over = false;
     if (have_ext) {
       card.EXT = FieldText(ext, 10, &over);
+      if (over) cut("surname key cut to 10 characters");
     } else {
       card.EXT = SurnameKeyOf(card.NAME, Joined(SplitValue(n_parts[0], ','), " "));
     }
