@@ -43,6 +43,14 @@ const std::vector<IndexSpec>& NamesIndexes() {
   return specs;
 }
 
+const std::vector<IndexSpec>& ExchangeUidIndexes() {
+  static const std::vector<IndexSpec> specs = {
+      {"Uid", {"UID", "RID"}},
+      {"Record", {"RECORD"}},
+  };
+  return specs;
+}
+
 void CreateMissingIndexes(engine::Isam& isam, int channel, const std::vector<IndexSpec>& specs) {
   for (const IndexSpec& index : specs) {
     if (!isam.HasIndex(channel, index.name)) isam.CreateIndex(channel, index.name, index.columns);
@@ -133,6 +141,11 @@ const Layout& GroupLayout() {
   return layout;
 }
 
+const Layout& ExchangeUidLayout() {
+  static const Layout layout = {Text("UID", kUidWidth), Text("RID", kRidWidth), Int32("RECORD")};
+  return layout;
+}
+
 int LayoutBytes(const Layout& layout) {
   int bytes = 0;
   for (const Column& c : layout) {
@@ -153,6 +166,8 @@ Record ToRecord(const NameRecord& r) {
 Record ToRecord(const MessageRecord& r) { return {r.KEY, r.TXT, static_cast<std::int32_t>(r.HGT)}; }
 
 Record ToRecord(const GroupRecord& r) { return {static_cast<std::int32_t>(r.NUM), r.TAG, r.DESC}; }
+
+Record ToRecord(const ExchangeUidRecord& r) { return {r.UID, r.RID, r.RECORD}; }
 
 void FromRecord(const Record& in, AppointmentRecord& r) {
   r.DATE = IntAt(in, 0);
@@ -189,6 +204,12 @@ void FromRecord(const Record& in, GroupRecord& r) {
   r.DESC = TextAt(in, 2, 25);
 }
 
+void FromRecord(const Record& in, ExchangeUidRecord& r) {
+  r.UID = TextAt(in, 0, kUidWidth);
+  r.RID = TextAt(in, 1, kRidWidth);
+  r.RECORD = IntAt(in, 2);
+}
+
 bool OpenDatabase(engine::Isam& isam, GroupTable& groups, std::string* failure) {
   // The help file comes first: it ships with the program and a missing one
   // is never created, and without it the program goes no further, so the
@@ -220,6 +241,14 @@ void OpenArchive(engine::Isam& isam) {
   isam.OpenTable(kArchiveChannel, kArchiveFile, "Names", NameLayout());
   CreateMissingIndexes(isam, kArchiveChannel, NamesIndexes());
   isam.SetIndex(kArchiveChannel, "AssocName");
+}
+
+void OpenExchangeUids(engine::Isam& isam) {
+  for (auto [channel, file] : {std::pair{kTimeUidChannel, kCalendarFile}, std::pair{kNamesUidChannel, kNamesFile}}) {
+    isam.OpenTable(channel, file, kExchangeUidTable, ExchangeUidLayout());
+    CreateMissingIndexes(isam, channel, ExchangeUidIndexes());
+    isam.SetIndex(channel, "Uid");
+  }
 }
 
 }  // namespace pelm::store
