@@ -4,8 +4,6 @@
 // one printed line per comparison with the ratio.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -132,49 +130,5 @@ inline void OnScreen(const std::filesystem::path& dir, const std::function<void(
   }
   std::filesystem::current_path(old);
 }
-
-// A raw SQLite connection for a floor, set up as the engine sets up its
-// own (rollback journal, synchronous FULL, the same page cache).
-class RawDb {
- public:
-  explicit RawDb(const std::filesystem::path& file) {
-    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) Die("open");
-    Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_size=-65536");
-  }
-  ~RawDb() {
-    for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
-    sqlite3_close(db_);
-  }
-  RawDb(const RawDb&) = delete;
-  RawDb& operator=(const RawDb&) = delete;
-
-  sqlite3* db() const { return db_; }
-  void Exec(const std::string& sql) {
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Die(sql);
-  }
-  // Prepared once; finalized with the connection.
-  sqlite3_stmt* Prepare(const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) Die(sql);
-    statements_.push_back(s);
-    return s;
-  }
-  // Steps `s` to its end (a statement that returns no rows).
-  void Run(sqlite3_stmt* s) {
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) Die(sqlite3_sql(s));
-    sqlite3_reset(s);
-  }
-
- private:
-  [[noreturn]] void Die(const std::string& what) {
-    std::fprintf(stderr, "%s: %s\n", what.c_str(), sqlite3_errmsg(db_));
-    std::abort();
-  }
-  sqlite3* db_ = nullptr;
-  std::vector<sqlite3_stmt*> statements_;
-};
 
 }  // namespace pelm::bench

@@ -46,6 +46,7 @@
 #include "appointments/rules.h"
 #include "bench_data.h"
 #include "bench_run.h"
+#include "raw_sqlite.h"
 #include "names/select_items.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -56,7 +57,7 @@
 
 namespace fs = std::filesystem;
 using namespace pelm;
-using bench::RawDb;
+using bench::Raw;
 
 namespace {
 
@@ -171,7 +172,7 @@ const char* const kNameColumns =
 // copied into `to` (empty, with the engine's table and indexes) in one
 // statement and one transaction.
 void CopyCardsRaw(const fs::path& dir, const char* from, const char* to) {
-  RawDb raw(dir / to);
+  Raw raw((dir / to).c_str(), false);
   raw.Exec("ATTACH '" + (dir / from).string() + "' AS src; BEGIN");
   raw.Exec(std::string("INSERT INTO main.Names(") + kNameColumns + ") SELECT " + kNameColumns +
            " FROM src.Names WHERE NAME NOT IN (SELECT NAME FROM main.Names) ORDER BY NAME");
@@ -258,7 +259,7 @@ void BenchDelete() {
         [&](Context& ctx) { deleted = DeleteDateRange(ctx, first, last, true, true); });
   };
   auto floor = [&] {
-    RawDb raw(dir / "Calendar.MDB");
+    Raw raw((dir / "Calendar.MDB").c_str(), false);
     sqlite3_create_function(raw.db(), "yearfwd", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             YearForwardFunction, nullptr, nullptr);
     raw.Exec("BEGIN");
@@ -305,7 +306,7 @@ struct NameReport {
 // card's lines made by the report's own layout and written, in UTF-8, to
 // the same device: the same printed lines without the engine.
 void ReportRaw(const fs::path& dir, const NameReport& r) {
-  RawDb raw(dir / "Names.MDB");
+  Raw raw((dir / "Names.MDB").c_str(), false);
   raw.Exec("BEGIN");
   sqlite3_stmt* select = raw.Prepare(
       "SELECT NAME, BUSINESS, STREET, SUITE, CITY, STATE, ZIP, \"GROUP\", WORK, EXT, HOME, FAX, MODEM, TELECOPY, "

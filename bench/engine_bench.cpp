@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/isam.h"
+#include "raw_sqlite.h"
 #include "store/schema.h"
 
 namespace {
@@ -30,6 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 using pelm::engine::Isam;
 using pelm::engine::Value;
+using pelm::bench::BindRecord;
+using pelm::bench::InsertSql;
+using pelm::bench::Raw;
 using namespace pelm::store;
 
 constexpr int kCards = 100000;
@@ -146,43 +150,6 @@ void FreshCopy(const char* file) {
 }
 
 // ---- Raw SQLite ---------------------------------------------------------------
-
-// A connection set up as the engine sets up its own, inside a transaction.
-class Raw {
- public:
-  explicit Raw(const char* file, bool begin = true) {
-    sqlite3_open_v2(file, &db_, SQLITE_OPEN_READWRITE, nullptr);
-    Exec("PRAGMA journal_mode=DELETE");
-    Exec("PRAGMA synchronous=FULL");
-    Exec("PRAGMA cache_size=-65536");
-    if (begin) Exec("BEGIN");
-  }
-  ~Raw() {
-    for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
-    if (!sqlite3_get_autocommit(db_)) Exec("COMMIT");
-    sqlite3_close(db_);
-  }
-  void Exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-      std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db_));
-      std::abort();
-    }
-  }
-  sqlite3_stmt* Prepare(const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
-      std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db_));
-      std::abort();
-    }
-    statements_.push_back(s);
-    return s;
-  }
-  sqlite3* db() const { return db_; }
-
- private:
-  sqlite3* db_ = nullptr;
-  std::vector<sqlite3_stmt*> statements_;
-};
 
 // One table and index as the raw benchmarks see it: the key columns and
 // the SQL of a step, as the engine forms it.
@@ -414,15 +381,6 @@ BENCHMARK(BM_Appointments_SeekGreaterOrEqual_Raw);
 // ---- Insert, Update, Delete ---------------------------------------------------
 
 // The statements the engine runs for a record of `layout` in `table`.
-std::string InsertSql(const char* table, const pelm::engine::Layout& layout) {
-  std::string cols, params;
-  for (std::size_t i = 0; i < layout.size(); ++i) {
-    cols += ", \"" + layout[i].name + "\"";
-    params += ", ?" + std::to_string(i + 1);
-  }
-  return std::string("INSERT INTO \"") + table + "\"(isam_id, isam_seq" + cols + ") SELECT m, m" + params +
-         " FROM (SELECT coalesce((SELECT max(isam_id) FROM \"" + table + "\"), 0) + 1 AS m)";
-}
 std::string UpdateSql(const char* table, const pelm::engine::Layout& layout) {
   std::string sql = std::string("UPDATE \"") + table + "\" SET ";
   for (std::size_t i = 0; i < layout.size(); ++i) {
@@ -431,16 +389,6 @@ std::string UpdateSql(const char* table, const pelm::engine::Layout& layout) {
   return sql + " WHERE rowid=?" + std::to_string(layout.size() + 1);
 }
 
-void BindRecord(sqlite3_stmt* s, const pelm::engine::Record& r) {
-  for (std::size_t i = 0; i < r.size(); ++i) {
-    int p = static_cast<int>(i + 1);
-    if (const std::string* t = std::get_if<std::string>(&r[i])) {
-      sqlite3_bind_text(s, p, t->data(), static_cast<int>(t->size()), SQLITE_STATIC);
-    } else {
-      sqlite3_bind_int64(s, p, std::get<std::int32_t>(r[i]));
-    }
-  }
-}
 
 // Writes per run: few enough that the changed pages stay in the page cache
 // (a spill to the file would time the disk, not the engine).
@@ -460,10 +408,12 @@ void RawInsert(benchmark::State& state, const char* file, const char* table,
   FreshCopy(file);
   Raw raw(file);
   sqlite3_stmt* insert = raw.Prepare(InsertSql(table, layout));
+  sqlite3_int64 id = pelm::bench::GreatestId(raw, table);
   std::mt19937 rng(3);
   for (auto _ : state) {
     pelm::engine::Record r = ToRecord(make(rng));
     BindRecord(insert, r);
+    pelm::bench::BindId(insert, layout, ++id);
     if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(raw.db()));
     sqlite3_reset(insert);
   }
@@ -685,10 +635,12 @@ void BM_BulkInsert100kCards_Raw(benchmark::State& state) {
     {
       Raw raw((dir / "Names.MDB").c_str(), false);
       sqlite3_stmt* insert = raw.Prepare(InsertSql("Names", NameLayout()));
+      sqlite3_int64 id = pelm::bench::GreatestId(raw, "Names");
       state.ResumeTiming();
       raw.Exec("BEGIN");
       for (const auto& c : cards) {
         BindRecord(insert, c);
+        pelm::bench::BindId(insert, NameLayout(), ++id);
         if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(raw.db()));
         sqlite3_reset(insert);
       }

@@ -37,6 +37,7 @@
 
 #include "bench_data.h"
 #include "bench_run.h"
+#include "raw_sqlite.h"
 #include "names/import.h"
 #include "platform/clock.h"
 #include "platform/headless_console.h"
@@ -145,7 +146,7 @@ void ImportThroughTheScreen(const fs::path& dir) {
 // engine's table: the rows the import makes.
 void ImportRaw(const fs::path& dir, const std::string& sql_insert) {
   std::ifstream in(dir / "Pelmimpt.ASC", std::ios::binary);
-  bench::RawDb raw(dir / "Names.MDB");
+  bench::Raw raw((dir / "Names.MDB").c_str(), false);
   raw.Exec("BEGIN");
   sqlite3_stmt* insert = raw.Prepare(sql_insert);
   std::string line;
@@ -182,7 +183,7 @@ void ImportRaw(const fs::path& dir, const std::string& sql_insert) {
 // Every row of table "Names" of `file`, as one text, to tell that two
 // imports made the same rows.
 std::string Rows(const fs::path& file) {
-  bench::RawDb raw(file);
+  bench::Raw raw(file.c_str(), false);
   sqlite3_stmt* all = raw.Prepare("SELECT * FROM Names ORDER BY rowid");
   std::string rows;
   while (sqlite3_step(all) == SQLITE_ROW) {

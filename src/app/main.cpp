@@ -4,7 +4,8 @@
 // and --version print and end at once; --dir chooses the data directory),
 // then the start mode or name. Then the data directory's lock is taken (a
 // directory another program works on is refused), and then the terminal
-// is taken over.
+// is taken over - except for --import and --export, which exchange the
+// calendar and the cards with other programs without any terminal.
 //
 // What no screen traps ends here: a program error (a damaged or unwritable
 // database file, say) writes nothing further, gives the terminal back and is
@@ -13,10 +14,13 @@
 // program.
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 
 #include "app/startup.h"
+#include "exchange/exchange.h"
 #include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
@@ -29,8 +33,23 @@
 
 namespace {
 
-const pelm::platform::OptionSpec kOptions[] = {pelm::platform::kHelp, pelm::platform::kVersion,
-                                                pelm::platform::kDir};
+enum PelmOption : int { kImportOption = pelm::platform::kFirstOwnOption, kExportOption, kOutputOption };
+
+const pelm::platform::OptionSpec kOptions[] = {
+    pelm::platform::kHelp,
+    pelm::platform::kVersion,
+    pelm::platform::kDir,
+    {kImportOption, '\0', "import", "FILE",
+     "take the events and to-dos of an iCalendar file,\n"
+     "or the cards of a vCard file (2.1, 3.0, 4.0),\n"
+     "into the data directory"},
+    {kExportOption, '\0', "export", "ical|vcard",
+     "write the calendar (iCalendar) or the cards\n"
+     "(vCard 4.0) to standard output"},
+    {kOutputOption, '\0', "output", "FILE",
+     "with --export: write FILE instead, replaced\n"
+     "only once the export is complete"},
+};
 
 const pelm::platform::ProgramSpec kProgram{
     .name = "pelm",
@@ -48,6 +67,14 @@ const pelm::platform::ProgramSpec kProgram{
         "  *NAME    the same in surname order\n"
         "Any other single character ends pelm at once. Options come before the start\n"
         "mode; \"--\" ends them, so that a name may begin with \"-\".\n"
+        "\n"
+        "Exchange (no terminal needed; the status is 1 for a file that cannot be read\n"
+        "at all, and nothing is stored then):\n"
+        "  --import tells iCalendar from vCard by the content and lists on standard\n"
+        "  error what it cut, skipped or refused, with its line. A repeating event\n"
+        "  becomes single entries from a year before today to two years after; a plain\n"
+        "  yearly one (a birthday) one permanent entry. Importing the same file again\n"
+        "  stores nothing twice.\n"
         "\n"
         "Environment:\n"
         "  PELM_DIR       the data directory when --dir is not given\n"
@@ -70,6 +97,71 @@ const pelm::platform::ProgramSpec kProgram{
     .max_operands = -1,
 };
 
+// What the exchange options ask for, read before the data directory is
+// entered, so that a relative FILE names a file where pelm was started.
+// Nothing when the command line asks for no exchange; a misuse ends the
+// program with status 2.
+struct ExchangeChoice {
+  std::optional<pelm::exchange::Request> request;
+  std::optional<int> end;
+};
+
+ExchangeChoice ChooseExchange(const pelm::platform::CommandLine& line) {
+  using pelm::exchange::Action;
+  namespace fs = std::filesystem;
+  const bool importing = line.Has(kImportOption), exporting = line.Has(kExportOption);
+  ExchangeChoice choice;
+  auto misused = [&](const std::string& what) {
+    choice.end = pelm::platform::Misused(kProgram, what);
+    return choice;
+  };
+  if (!importing && !exporting) {
+    if (line.Has(kOutputOption)) return misused("--output is only for --export");
+    return choice;
+  }
+  if (importing && exporting) return misused("--import and --export cannot be given together");
+  if (!line.operands.empty()) return misused("no start mode or name goes with --import or --export");
+  pelm::exchange::Request request;
+  if (importing) {
+    if (line.Has(kOutputOption)) return misused("--output is only for --export");
+    if (line.Value(kImportOption).empty()) return misused("--import needs a file");
+    request.action = Action::kImport;
+    request.file = fs::absolute(line.Value(kImportOption));
+  } else {
+    const std::string format = line.Value(kExportOption);
+    if (format == "ical") {
+      request.action = Action::kExportCalendar;
+    } else if (format == "vcard") {
+      request.action = Action::kExportCards;
+    } else {
+      return misused("--export takes ical or vcard, not '" + format + "'");
+    }
+    if (line.Has(kOutputOption)) {
+      if (line.Value(kOutputOption).empty()) return misused("--output needs a file");
+      request.file = fs::absolute(line.Value(kOutputOption));
+    }
+  }
+  choice.request = request;
+  return choice;
+}
+
+// The exchange, in the data directory under its lock. A data directory
+// without Manager.MDB gets the installed one, as on a first start.
+int RunExchange(const pelm::exchange::Request& request) {
+  using namespace pelm;
+  StartupFiles files;
+  files.installed_manager = platform::InstalledDataFile(store::kManagerFile);
+  try {
+    PlaceHelpFile(&files);
+  } catch (const platform::ProgramError& e) {
+    std::fprintf(stderr, "pelm: %s\n", e.what());
+    return 1;
+  }
+  if (!files.notice.empty()) std::fprintf(stderr, "pelm: %s\n", files.notice.c_str());
+  platform::SystemClock clock;
+  return exchange::RunExchange(request, clock, std::cout, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +170,10 @@ int main(int argc, char** argv) {
   // work through its failure, in every mode, instead of killing pelm.
   std::signal(SIGXFSZ, SIG_IGN);
   platform::CommandLine line;
-  if (std::optional<int> end = platform::StartProgram(argc, argv, kProgram, line)) return *end;
+  if (std::optional<int> end = platform::ReadCommandLine(argc, argv, kProgram, line)) return *end;
+  const ExchangeChoice exchange = ChooseExchange(line);
+  if (exchange.end) return *exchange.end;
+  if (!platform::EnterDataDirectory(kProgram, line)) return 1;
   // One program at a time works on the data directory: the lock is held
   // from before any file is touched until the program ends. A character
   // set that iconv does not know is told before the screen starts, not at
@@ -91,6 +186,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pelm: %s\n", e.what());
     return 1;
   }
+  if (exchange.request) return RunExchange(*exchange.request);
 
   std::string why_not;
   std::unique_ptr<platform::Console> console = platform::OpenTerminalConsole(why_not);

@@ -79,6 +79,8 @@ class ConversionLine {
   std::vector<platform::Cell> saved_;
 };
 
+}  // namespace
+
 // A data directory without Manager.MDB gets the installed one, so that a
 // first start in a new directory needs nothing placed by hand.
 void PlaceHelpFile(StartupFiles* files) {
@@ -86,6 +88,8 @@ void PlaceHelpFile(StartupFiles* files) {
   platform::CopyFileIn(files->installed_manager, store::kManagerFile);
   files->notice = std::string(store::kManagerFile) + " copied from " + files->installed_manager;
 }
+
+namespace {
 
 // Opens the database; on a Manager.MDB that cannot be used, shows the
 // missing-help-file screen and returns false (the program then ends

@@ -25,6 +25,12 @@ struct StartupFiles {
   std::string notice;
 };
 
+// Copies the installed Manager.MDB (files->installed_manager) into the data
+// directory when that has none, leaving the line to say so in
+// files->notice. Does nothing without an installed copy. Throws
+// platform::ProgramError when the copy cannot be made.
+void PlaceHelpFile(StartupFiles* files);
+
 // Runs pelm for a command text on a context whose console is ready: detects
 // the adapter, opens the database (Manager.MDB first, placed from `files`
 // when the data directory lacks it), runs the chosen start mode and closes

@@ -143,4 +143,12 @@ std::string DecodeImportBytes(std::string_view bytes, const std::string& charset
   return out;
 }
 
+std::optional<std::string> ToUtf8(std::string_view bytes, const std::string& charset) {
+  IconvConverter from(std::string("UTF-8"), charset);
+  if (!from.ok()) return std::nullopt;
+  std::string out;
+  from.Convert(bytes, out);
+  return out;
+}
+
 }  // namespace pelm::platform

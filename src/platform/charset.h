@@ -17,6 +17,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,5 +58,11 @@ class OutputEncoder {
 // page 437) when they are not. Control characters stay as they are.
 // Throws ProgramError for a set iconv lacks.
 std::string DecodeImportBytes(std::string_view bytes, const std::string& charset);
+
+// `bytes` in the set `charset` (a vCard's CHARSET parameter: "ISO-8859-1",
+// "windows-1252" ...) as UTF-8; nullopt when iconv does not know the set. A
+// byte sequence that is not valid in the set becomes "?" and the conversion
+// goes on after it.
+std::optional<std::string> ToUtf8(std::string_view bytes, const std::string& charset);
 
 }  // namespace pelm::platform

@@ -125,9 +125,14 @@ std::string HelpText(const ProgramSpec& spec) {
   std::string text = UsageLine(spec) + "\n" + std::string(spec.summary) + "\n\nOptions:\n";
   std::size_t width = 0;
   for (const OptionSpec& o : spec.options) width = std::max(width, Shown(o).size());
+  // A help text of several lines goes on under its first line.
+  const std::string indent(width + 5, ' ');
   for (const OptionSpec& o : spec.options) {
     const std::string shown = Shown(o);
-    text += "  " + shown + std::string(width - shown.size() + 3, ' ') + std::string(o.help) + "\n";
+    std::string help(o.help);
+    for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+      help.insert(at + 1, indent);
+    text += "  " + shown + std::string(width - shown.size() + 3, ' ') + help + "\n";
   }
   if (!spec.details.empty()) text += "\n" + std::string(spec.details);
   return text;

@@ -34,7 +34,7 @@ struct OptionSpec {
   char short_name;             // '\0': none
   std::string_view long_name;  // without the "--"; empty: none
   std::string_view value;      // the name of its value in the help ("DIR"); empty: a flag
-  std::string_view help;       // its line in --help
+  std::string_view help;       // its lines in --help, "\n" between them
 };
 
 // The options every program takes. A program's own options take ids from
@@ -43,7 +43,7 @@ enum CommonOption : int { kHelpOption = 1, kVersionOption, kDirOption, kFirstOwn
 inline constexpr OptionSpec kHelp{kHelpOption, 'h', "help", "", "show this help and exit"};
 inline constexpr OptionSpec kVersion{kVersionOption, 'V', "version", "", "show the version and exit"};
 inline constexpr OptionSpec kDir{kDirOption, '\0', "dir", "DIR",
-                                 "use the data files in DIR (default: the current directory)"};
+                                 "use the data files in DIR\n(default: the current directory)"};
 
 // The options of a program that takes no others.
 inline constexpr OptionSpec kCommonOptions[] = {kHelp, kVersion, kDir};

@@ -62,4 +62,11 @@ struct GroupRecord {
   std::string DESC = std::string(25, ' ');
 };
 
+// Table "ExchangeUid" of Calendar.MDB and of Names.MDB (schema.h).
+struct ExchangeUidRecord {
+  std::string UID = std::string(255, ' ');
+  std::string RID = std::string(16, ' ');
+  std::int32_t RECORD = 0;
+};
+
 }  // namespace pelm::store

@@ -43,6 +43,14 @@ const std::vector<IndexSpec>& NamesIndexes() {
   return specs;
 }
 
+const std::vector<IndexSpec>& ExchangeUidIndexes() {
+  static const std::vector<IndexSpec> specs = {
+      {"Uid", {"UID", "RID"}},
+      {"Record", {"RECORD"}},
+  };
+  return specs;
+}
+
 void CreateMissingIndexes(engine::Isam& isam, int channel, const std::vector<IndexSpec>& specs) {
   for (const IndexSpec& index : specs) {
     if (!isam.HasIndex(channel, index.name)) isam.CreateIndex(channel, index.name, index.columns);
@@ -141,6 +149,11 @@ const Layout& GroupLayout() {
   return layout;
 }
 
+const Layout& ExchangeUidLayout() {
+  static const Layout layout = {Text("UID", kUidWidth), Text("RID", kRidWidth), Int32("RECORD")};
+  return layout;
+}
+
 int LayoutBytes(const Layout& layout) {
   int bytes = 0;
   for (const Column& c : layout) {
@@ -179,6 +192,7 @@ void ToRecord(const NameRecord& r, Record& out) {
 }
 void ToRecord(const MessageRecord& r, Record& out) { PutAll(out, r.KEY, r.TXT, static_cast<std::int32_t>(r.HGT)); }
 void ToRecord(const GroupRecord& r, Record& out) { PutAll(out, static_cast<std::int32_t>(r.NUM), r.TAG, r.DESC); }
+void ToRecord(const ExchangeUidRecord& r, Record& out) { PutAll(out, r.UID, r.RID, r.RECORD); }
 
 Record ToRecord(const AppointmentRecord& r) {
   return {r.DATE, r.TIME, r.DURATION, r.MERIDIAN, r.LEAD, r.PERMANENT, r.EVENT, r.COMMENT1, r.COMMENT2};
@@ -192,6 +206,8 @@ Record ToRecord(const NameRecord& r) {
 Record ToRecord(const MessageRecord& r) { return {r.KEY, r.TXT, static_cast<std::int32_t>(r.HGT)}; }
 
 Record ToRecord(const GroupRecord& r) { return {static_cast<std::int32_t>(r.NUM), r.TAG, r.DESC}; }
+
+Record ToRecord(const ExchangeUidRecord& r) { return {r.UID, r.RID, r.RECORD}; }
 
 namespace {
 
@@ -250,6 +266,7 @@ void MoveFromRecord(Record& in, NameRecord& r) {
 
 void MoveFromRecord(Record& in, MessageRecord& r) { FromRecord(in, r); }
 void MoveFromRecord(Record& in, GroupRecord& r) { FromRecord(in, r); }
+void MoveFromRecord(Record& in, ExchangeUidRecord& r) { FromRecord(in, r); }
 
 void FromRecord(const Record& in, MessageRecord& r) {
   r.KEY = TextAt(in, 0, 5);
@@ -262,6 +279,12 @@ void FromRecord(const Record& in, GroupRecord& r) {
   r.NUM = Int16At(in, 0);
   r.TAG = TextAt(in, 1, 1);
   r.DESC = TextAt(in, 2, 25);
+}
+
+void FromRecord(const Record& in, ExchangeUidRecord& r) {
+  r.UID = TextAt(in, 0, kUidWidth);
+  r.RID = TextAt(in, 1, kRidWidth);
+  r.RECORD = IntAt(in, 2);
 }
 
 bool OpenDatabase(engine::Isam& isam, GroupTable& groups, std::string* failure) {
@@ -295,6 +318,14 @@ void OpenArchive(engine::Isam& isam) {
   isam.OpenTable(kArchiveChannel, kArchiveFile, "Names", NameLayout());
   CreateMissingIndexes(isam, kArchiveChannel, NamesIndexes());
   isam.SetIndex(kArchiveChannel, "AssocName");
+}
+
+void OpenExchangeUids(engine::Isam& isam) {
+  for (auto [channel, file] : {std::pair{kTimeUidChannel, kCalendarFile}, std::pair{kNamesUidChannel, kNamesFile}}) {
+    isam.OpenTable(channel, file, kExchangeUidTable, ExchangeUidLayout());
+    CreateMissingIndexes(isam, channel, ExchangeUidIndexes());
+    isam.SetIndex(channel, "Uid");
+  }
 }
 
 }  // namespace pelm::store

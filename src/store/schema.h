@@ -16,16 +16,31 @@ inline constexpr int kNamesChannel = 2;     // Names.MDB "Names"
 inline constexpr int kArchiveChannel = 3;   // Archive.MDB "Names" (only inside an archive operation)
 inline constexpr int kMessagesChannel = 5;  // Manager.MDB "Messages"
 inline constexpr int kGroupChannel = 6;     // Manager.MDB "Group"
+// The exchange's record of imported identities (OpenExchangeUids).
+inline constexpr int kTimeUidChannel = 7;   // Calendar.MDB "ExchangeUid"
+inline constexpr int kNamesUidChannel = 8;  // Names.MDB "ExchangeUid"
 
 inline constexpr const char* kCalendarFile = "Calendar.MDB";
 inline constexpr const char* kNamesFile = "Names.MDB";
 inline constexpr const char* kArchiveFile = "Archive.MDB";
 inline constexpr const char* kManagerFile = "Manager.MDB";
 
+// The table of the exchange with calendar and address-book programs, in
+// Calendar.MDB and in Names.MDB: one row per entry or card that an import
+// stored, holding the identity (UID) the other program gave it and, for one
+// occurrence of a repeating event, that occurrence (RID); RECORD is the
+// record id of the entry or card in the file's own table. It lets a second
+// import of the same file pass over what the first one stored, even after
+// the entry was moved or edited.
+inline constexpr const char* kExchangeUidTable = "ExchangeUid";
+inline constexpr int kUidWidth = 255;
+inline constexpr int kRidWidth = 16;
+
 const engine::Layout& AppointmentLayout();
 const engine::Layout& NameLayout();
 const engine::Layout& MessageLayout();
 const engine::Layout& GroupLayout();
+const engine::Layout& ExchangeUidLayout();  // UID, RID, RECORD
 // Bytes of a record of the layout (text widths plus 2 or 4 per integer).
 int LayoutBytes(const engine::Layout& layout);
 
@@ -35,21 +50,25 @@ engine::Record ToRecord(const AppointmentRecord& r);
 engine::Record ToRecord(const NameRecord& r);
 engine::Record ToRecord(const MessageRecord& r);
 engine::Record ToRecord(const GroupRecord& r);
+engine::Record ToRecord(const ExchangeUidRecord& r);
 // The same into `out`, whose texts keep their room.
 void ToRecord(const AppointmentRecord& r, engine::Record& out);
 void ToRecord(const NameRecord& r, engine::Record& out);
 void ToRecord(const MessageRecord& r, engine::Record& out);
 void ToRecord(const GroupRecord& r, engine::Record& out);
+void ToRecord(const ExchangeUidRecord& r, engine::Record& out);
 void FromRecord(const engine::Record& in, AppointmentRecord& r);
 void FromRecord(const engine::Record& in, NameRecord& r);
 void FromRecord(const engine::Record& in, MessageRecord& r);
 void FromRecord(const engine::Record& in, GroupRecord& r);
+void FromRecord(const engine::Record& in, ExchangeUidRecord& r);
 // The same, exchanging texts with `in` where they fit as they are: `in`
 // is left holding texts of `r`'s former ones.
 void MoveFromRecord(engine::Record& in, AppointmentRecord& r);
 void MoveFromRecord(engine::Record& in, NameRecord& r);
 void MoveFromRecord(engine::Record& in, MessageRecord& r);
 void MoveFromRecord(engine::Record& in, GroupRecord& r);
+void MoveFromRecord(engine::Record& in, ExchangeUidRecord& r);
 
 // Record operations on a channel in terms of the in-memory layouts. The
 // engine's record between the two is a buffer kept for the next operation,
@@ -95,5 +114,10 @@ bool OpenDatabase(engine::Isam& isam, GroupTable& groups, std::string* failure =
 // Opens Archive.MDB "Names" on channel 3 with its four indexes and selects
 // "AssocName". The caller closes channel 3 when its operation ends.
 void OpenArchive(engine::Isam& isam);
+
+// Opens table "ExchangeUid" of Calendar.MDB on channel 7 and of Names.MDB on
+// channel 8, each created with its indexes "Uid" (UID, RID) and "Record"
+// (RECORD) when missing, and selects "Uid". Only the exchange opens them.
+void OpenExchangeUids(engine::Isam& isam);
 
 }  // namespace pelm::store

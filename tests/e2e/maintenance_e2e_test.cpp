@@ -145,8 +145,8 @@ std::map<std::string, std::string> Contents(const fs::path& dir) {
   return files;
 }
 
-// While pelm works on the data directory, a second pelm, pelmutl and the
-// engine's tools each say that the files are in use, and by which program,
+// While pelm works on the data directory, a second pelm (an exchange among
+// them), pelmutl and the engine's tools each say that the files are in use, and by which program,
 // and end with status 1 having changed nothing (pelmutl leaves no batch and
 // no backup). Once pelm has ended, pelmutl runs, its tools under its lock.
 TEST_F(MaintenanceEndToEnd, WhilePelmRunsTheOtherProgramsAreRefusedAndChangeNothing) {
@@ -158,7 +158,13 @@ TEST_F(MaintenanceEndToEnd, WhilePelmRunsTheOtherProgramsAreRefusedAndChangeNoth
   const std::string tools = fs::path(kPelm).parent_path().string();
 
   const std::vector<std::vector<std::string>> others = {
-      {kPelmutl}, {kPelm}, {kPelm, "N"}, {tools + "/isampack", "names.mdb"}, {tools + "/isamrepr", "calendar.mdb"}};
+      {kPelmutl},
+      {kPelm},
+      {kPelm, "N"},
+      {kPelm, "--export", "vcard"},
+      {kPelm, "--import", "Names.MDB"},
+      {tools + "/isampack", "names.mdb"},
+      {tools + "/isamrepr", "calendar.mdb"}};
   for (const std::vector<std::string>& words : others) {
     const std::string name = fs::path(words[0]).filename().string();
     SCOPED_TRACE(name);

@@ -4,7 +4,10 @@
 // answered on standard error with a usage line and status 2; a data
 // directory that cannot be entered ends with status 1. pelm's own start
 // modes follow its options.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -174,6 +177,85 @@ TEST(CommandLines, PelmHelpListsTheStartModesEnvironmentAndFiles) {
   for (std::size_t at = 0, end; (end = ran.out.find('\n', at)) != std::string::npos; at = end + 1) {
     EXPECT_LE(end - at, 79u) << ran.out.substr(at, end - at);
   }
+}
+
+// The exchange options: what cannot go together is a misuse, and nothing
+// is touched.
+TEST(CommandLines, PelmExchangeOptionsRefuseWhatCannotGoTogether) {
+  ScratchDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    std::string what;  // the first line of standard error, after "pelm: "
+  };
+  const Case cases[] = {
+      {{"--output", "x.ics"}, "--output is only for --export"},
+      {{"--import", "a.ics", "--output", "x"}, "--output is only for --export"},
+      {{"--import", "a.ics", "--export", "ical"}, "--import and --export cannot be given together"},
+      {{"--export", "csv"}, "--export takes ical or vcard, not 'csv'"},
+      {{"--export", "vcard", "N"}, "no start mode or name goes with --import or --export"},
+      {{"--import="}, "--import needs a file"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words{kBin + "/pelm"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.what);
+    Ran ran = RunProgram(words);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(FirstLine(ran.err), "pelm: " + c.what);
+  }
+  EXPECT_TRUE(FilesHere().empty());
+}
+
+// pelm --import and --export without a terminal: a file named relative to
+// where pelm was started, a data directory chosen by --dir that gets the
+// installed Manager.MDB, a second import that stores nothing twice, and a
+// directory another program holds refused.
+TEST(CommandLines, PelmImportsAndExportsInTheDataDirectory) {
+  ScratchDir dir;
+  fs::create_directory("data");
+  {
+    std::ofstream("cards.vcf") << "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:card-1\r\nFN:Ada Lovelace\r\n"
+                                  "N:Lovelace;Ada;;;\r\nTEL;TYPE=WORK:+1 312 555 1234\r\nEND:VCARD\r\n";
+  }
+  Ran ran = RunProgram({kBin + "/pelm", "--dir", "data", "--import", "cards.vcf"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "");
+  EXPECT_NE(ran.err.find("Manager.MDB copied from"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("1 read: 1 stored"), std::string::npos) << ran.err;
+  EXPECT_TRUE(fs::exists("data/Names.MDB"));
+
+  ran = RunProgram({kBin + "/pelm", "--import", "../cards.vcf"}, {kPath, "PELM_DIR=data"});
+  EXPECT_EQ(ran.status, 1) << "the file is named from where pelm started, not from the data directory";
+  ran = RunProgram({kBin + "/pelm", "--import", "cards.vcf"}, {kPath, "PELM_DIR=data"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.err.find("1 skipped"), std::string::npos) << ran.err;
+
+  ran = RunProgram({kBin + "/pelm", "--dir", "data", "--export", "vcard", "--output", "out.vcf"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  const std::string cards = ReadText("out.vcf");
+  EXPECT_NE(cards.find("FN:Ada Lovelace\r\n"), std::string::npos) << cards;
+  EXPECT_NE(cards.find("TEL;TYPE=work,voice:(312) 555-1234\r\n"), std::string::npos) << cards;
+  ran = RunProgram({kBin + "/pelm", "--dir", "data", "--export", "ical"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out.substr(0, 17), "BEGIN:VCALENDAR\r\n");
+
+  // Another program works on the directory: refused, nothing written.
+  const int held = ::open("data", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const std::set<std::string> before = FilesIn("data");
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--export", "ical"}, {"--import", "cards.vcf"}}) {
+    std::vector<std::string> words{kBin + "/pelm", "--dir", "data"};
+    words.insert(words.end(), args.begin(), args.end());
+    ran = RunProgram(words);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_NE(ran.err.find("the files are in use by another program"), std::string::npos) << ran.err;
+  }
+  ::close(held);
+  EXPECT_EQ(FilesIn("data"), before);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ PATH=$bin "$bin/bash" "$deps" > "$work/out" 2> "$work/err"
 status=$?
 [ "$status" -eq 1 ] || fail "without sudo the status is $status, not 1"
 [ -s "$work/out" ] && fail "without sudo something went to standard output: $(cat "$work/out")"
-grep -q "^These Debian packages are needed and missing: g++ cmake .* man-db$" "$work/err" ||
+grep -q "^These Debian packages are needed and missing: g++ cmake .* man-db .*abook$" "$work/err" ||
   fail "the missing packages are not named: $(cat "$work/err")"
 grep -q "apt-get install g++ cmake" "$work/err" || fail "how to install them is not said: $(cat "$work/err")"
 

@@ -103,6 +103,40 @@ TEST_F(StoreTest, FirstRunCreatesTheFilesAndAllSixIndexesTheSecondChangesNothing
   EXPECT_EQ(ReadBytes("Manager.MDB"), manager);
 }
 
+TEST_F(StoreTest, TheExchangesUidTablesComeOnlyWithTheExchangeAndOnce) {
+  {
+    Isam isam;
+    ASSERT_TRUE(OpenDatabase(isam, groups));
+  }
+  EXPECT_EQ(IndexesIn("Calendar.MDB"), kCalendarIndexes) << "start-up makes no table of the exchange";
+  for (int run = 1; run <= 2; ++run) {
+    Isam isam;
+    ASSERT_TRUE(OpenDatabase(isam, groups));
+    OpenExchangeUids(isam);
+    EXPECT_EQ(isam.GetIndex(kTimeUidChannel), "Uid");
+    EXPECT_EQ(isam.GetIndex(kNamesUidChannel), "Uid");
+    if (run == 1) {
+      ExchangeUidRecord r;
+      r.UID = std::string(kUidWidth, 'u');
+      r.RID = "20261222T090000Z";
+      r.RECORD = 7;
+      Insert(isam, kTimeUidChannel, r);
+    } else {
+      ExchangeUidRecord r;
+      isam.MoveFirst(kTimeUidChannel);
+      Retrieve(isam, kTimeUidChannel, r);
+      EXPECT_EQ(r.UID, std::string(kUidWidth, 'u'));
+      EXPECT_EQ(r.RID, "20261222T090000Z");
+      EXPECT_EQ(r.RECORD, 7);
+      EXPECT_EQ(isam.RecordCount(kNamesUidChannel), 0);
+    }
+  }
+  std::set<std::string> calendar = kCalendarIndexes, names = kNamesIndexes;
+  for (auto* s : {&calendar, &names}) s->insert({"ExchangeUid.Uid", "ExchangeUid.Record"});
+  EXPECT_EQ(IndexesIn("Calendar.MDB"), calendar);
+  EXPECT_EQ(IndexesIn("Names.MDB"), names);
+}
+
 TEST_F(StoreTest, MissingIndexesAreCreatedEachOnItsOwn) {
   {
     Isam isam;

@@ -1,0 +1,305 @@
+// The exchange on 100,000 events and on 100,000 cards, beside the CSV
+// import and export of the same number of cards (the Utilities menu's
+// "Import Names" and "Export Names", driven through the headless console
+// as a user drives them) and beside the plainest floor, all in the same run:
+//   import  raw SQLite inserting the same rows (the records and their UIDs)
+//           into the same tables and indexes, one prepared statement each,
+//           in one transaction
+//   export  raw SQLite reading every row, its fields written as text
+// Each is run three times, each import into a fresh data directory, and
+// the best time is printed with the ratios: pelm / CSV (the target is at
+// most 3) and pelm / floor.
+//
+//   exchange_bench [repeats]
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench_data.h"
+#include "dates/date_model.h"
+#include "exchange/exchange.h"
+#include "names/import.h"
+#include "platform/clock.h"
+#include "platform/headless_console.h"
+#include "platform/keys.h"
+#include "raw_sqlite.h"
+#include "shell/context.h"
+#include "shell/text.h"
+#include "store/schema.h"
+#include "utilities/export_names.h"
+
+namespace fs = std::filesystem;
+using namespace pelm;
+
+namespace {
+
+constexpr int kRows = 100'000;
+const platform::DateTime kToday{2026, 12, 22, 9, 0, 0};
+
+// ---- Generated data -----------------------------------------------------------
+
+const char* const kFirst[] = {"John", "Mary", "Anne", "Peter", "Susan", "David", "Linda", "Paul", "Karen"};
+const char* const kLast[] = {"Smith", "Jones", "Brown", "Miller", "Davis", "Wilson", "Moore", "Taylor",
+                             "Anderson", "Thomas", "Jackson", "White", "Harris", "Martin", "Garcia"};
+const char* const kWords[] = {"Meeting", "Dentist", "Lunch", "Call", "Review", "Budget", "Board", "Doctor"};
+
+template <class T, std::size_t N>
+const T& Any(std::mt19937& rng, const T (&pool)[N]) {
+  return pool[rng() % N];
+}
+
+store::AppointmentRecord Event(std::mt19937& rng) {
+  store::AppointmentRecord r;
+  r.DATE = SerialOf(2026, 1, 1) + static_cast<std::int32_t>(rng() % 1500);
+  const int hour = static_cast<int>(rng() % 12) + 8;
+  r.TIME = rng() % 5 == 0 ? 0 : hour * 3600 + static_cast<int>(rng() % 4) * 15;
+  r.DURATION = r.TIME == 0 ? 0 : static_cast<std::int32_t>((rng() % 3) * 3600 + (rng() % 4) * 15);
+  static const char kinds[] = {' ', ' ', ' ', 'A', 'P', 'T'};
+  r.MERIDIAN = std::string(1, kinds[rng() % 6]);
+  if (r.MERIDIAN == "A") r.TIME = r.DURATION = 0;
+  r.LEAD = r.DATE - static_cast<std::int32_t>(rng() % 8);
+  r.EVENT = Pad(std::string(Any(rng, kWords)) + " with " + Any(rng, kLast), 50);
+  if (rng() % 3 == 0) r.COMMENT1 = Pad("Bring the papers for " + std::string(Any(rng, kLast)), 50);
+  return r;
+}
+
+store::NameRecord Card(std::mt19937& rng) {
+  store::NameRecord r;
+  const std::string last = Any(rng, kLast);
+  r.NAME = Pad(std::string(Any(rng, kFirst)) + " " + static_cast<char>('A' + rng() % 26) + ". " + last, 35);
+  r.EXT = Pad(last, 10);
+  r.BUSINESS = Pad("Company " + std::to_string(rng() % 5000), 45);
+  r.STREET = Pad(std::to_string(rng() % 9999) + " Main Street", 30);
+  r.CITY = Pad("Springfield", 20);
+  r.STATE = "IL";
+  r.ZIP = Pad(std::to_string(10000 + rng() % 89999), 9);
+  r.GROUP = std::string(1, static_cast<char>(rng() % 2 ? 'A' + rng() % 26 : 'a' + rng() % 26));
+  r.WORK = Pad(std::to_string(3125550000ULL + rng() % 10000), 10);
+  r.HOME = Pad(std::to_string(5550000 + rng() % 10000), 10);
+  r.COMMENT1 = Pad("Met at the conference", 50);
+  return r;
+}
+
+template <class R, class Make>
+std::vector<R> Generated(Make make) {
+  std::mt19937 rng(1992);
+  std::vector<R> out;
+  for (int i = 0; i < kRows; ++i) out.push_back(make(rng));
+  return out;
+}
+
+// ---- Directories -----------------------------------------------------------------
+
+const fs::path kCache = bench::CacheDir("pelm-bench-exchange");
+
+fs::path Source(const char* name, const std::function<void(engine::Isam&)>& fill) {
+  return bench::Prepared(kCache / name, [&](engine::Isam& isam) {
+    fill(isam);
+    isam.Commit();
+  });
+}
+
+// A data directory holding nothing but Manager.MDB.
+fs::path Fresh() {
+  const fs::path dir = kCache / "work";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(PELM_SHIPPED_MANAGER, dir / "Manager.MDB");
+  return dir;
+}
+
+class InDirectory {
+ public:
+  explicit InDirectory(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+  ~InDirectory() { fs::current_path(old_); }
+
+ private:
+  fs::path old_;
+};
+
+double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int repeats = 3;
+
+// The best of the runs; `prepare` runs before each, untimed.
+double Best(const std::function<void()>& prepare, const std::function<void()>& work) {
+  double best = 1e30;
+  for (int i = 0; i < repeats; ++i) {
+    prepare();
+    best = std::min(best, Seconds(work));
+  }
+  return best;
+}
+
+// ---- pelm's exchange --------------------------------------------------------------
+
+void Exchange(const fs::path& dir, const exchange::Request& request) {
+  InDirectory in(dir);
+  platform::FixedClock clock(kToday);
+  std::ostringstream out, err;
+  if (exchange::RunExchange(request, clock, out, err) != 0) {
+    std::fprintf(stderr, "%s", err.str().c_str());
+    std::abort();
+  }
+}
+
+// ---- The CSV utilities, as the user runs them -------------------------------------
+
+// A console whose looks at the keyboard see no key, so the keys of the
+// script are left for the prompts.
+class QuietConsole : public platform::HeadlessConsole {
+ protected:
+  std::optional<platform::Key> TryReadKey() override { return std::nullopt; }
+};
+
+template <class Keys>
+void RunUtility(const fs::path& dir, void (*utility)(Context&), Keys keys) {
+  InDirectory in(dir);
+  QuietConsole console;
+  platform::FixedClock clock(kToday);
+  Context ctx(console, clock);
+  if (!store::OpenDatabase(ctx.isam, ctx.GroupTable)) std::abort();
+  keys(console);
+  utility(ctx);
+}
+
+// The cards as Pelmimpt.ASC: the 17 items of the import screen in its
+// order, each field quoted.
+void WriteImportFile(const fs::path& file, const std::vector<store::NameRecord>& cards) {
+  std::ofstream out(file, std::ios::binary);
+  for (const store::NameRecord& c : cards) {
+    const std::string* items[] = {&c.NAME, &c.BUSINESS, &c.EXT,   &c.STREET,   &c.SUITE,  &c.CITY,
+                                  &c.STATE, &c.ZIP,     &c.WORK,  &c.HOME,     &c.FAX,    &c.MODEM,
+                                  &c.TELECOPY, &c.BEEPER, &c.COMMENT1, &c.COMMENT2, &c.COMMENT3};
+    for (std::size_t i = 0; i < 17; ++i) out << (i ? "," : "") << '"' << RTrim(*items[i]) << '"';
+    out << "\r\n";
+  }
+}
+
+// ---- The floor: raw SQLite ----------------------------------------------------------
+
+// The rows an import stores, inserted raw: each record and its UID row.
+template <class R>
+void RawInsert(const fs::path& dir, const char* file, const char* table, const engine::Layout& layout,
+               const std::vector<R>& records) {
+  bench::Raw raw((dir / file).c_str());
+  sqlite3_stmt* insert = raw.Prepare(bench::InsertSql(table, layout));
+  sqlite3_stmt* uid = raw.Prepare(bench::InsertSql(store::kExchangeUidTable, store::ExchangeUidLayout()));
+  std::int32_t id = 0;
+  for (const R& r : records) {
+    bench::BindRecord(insert, store::ToRecord(r));
+    bench::BindId(insert, layout, ++id);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+    store::ExchangeUidRecord u;
+    u.UID = Pad("0123456789abcdef-" + std::to_string(id) + "@pelm", store::kUidWidth);
+    u.RECORD = id;
+    bench::BindRecord(uid, store::ToRecord(u));
+    bench::BindId(uid, store::ExchangeUidLayout(), id);
+    sqlite3_step(uid);
+    sqlite3_reset(uid);
+  }
+}
+
+// Every row of the table read raw, each field written as a line of text.
+void RawExport(const fs::path& file, const char* table, const fs::path& out_file) {
+  bench::Raw raw(file.c_str());
+  sqlite3_stmt* all = raw.Prepare(std::string("SELECT * FROM \"") + table + "\"");
+  std::ofstream out(out_file, std::ios::binary);
+  while (sqlite3_step(all) == SQLITE_ROW) {
+    for (int c = 0; c < sqlite3_column_count(all); ++c) {
+      out.write(reinterpret_cast<const char*>(sqlite3_column_text(all, c)), sqlite3_column_bytes(all, c));
+      out << "\r\n";
+    }
+  }
+}
+
+void Row(const char* what, double pelm, double csv, double floor) {
+  std::printf("%-26s %9.3f s %9.3f s %9.3f s %9.2f %9.2f\n", what, pelm, csv, floor, pelm / csv, pelm / floor);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) repeats = std::max(1, std::atoi(argv[1]));
+  ::setenv("TZ", "America/Chicago", 1);
+  const auto events = Generated<store::AppointmentRecord>(Event);
+  const auto cards = Generated<store::NameRecord>(Card);
+  std::fprintf(stderr, "Preparing %d events and %d cards in %s (once) ...\n", kRows, kRows, kCache.c_str());
+  const fs::path with_events = Source("events", [&](engine::Isam& isam) {
+    for (const auto& r : events) store::Insert(isam, store::kTimeChannel, r);
+  });
+  const fs::path with_cards = Source("cards", [&](engine::Isam& isam) {
+    for (const auto& r : cards) store::Insert(isam, store::kNamesChannel, r);
+  });
+  const fs::path ics = kCache / "events.ics", vcf = kCache / "cards.vcf", asc = kCache / "Pelmimpt.ASC";
+  WriteImportFile(asc, cards);
+
+  namespace k = platform::keys;
+  auto nothing = [] {};
+  fs::path work;
+  auto fresh = [&] { work = Fresh(); };
+
+  // The CSV utilities on 100,000 cards.
+  const double csv_import = Best(
+      [&] {
+        work = Fresh();
+        fs::copy_file(asc, work / kImportFile);
+      },
+      [&] {
+        RunUtility(work, ImportNames, [](QuietConsole& con) {
+          con.Key(k::Enter);  // no group
+          for (int item = 1; item <= kImportItems; ++item) con.Type(std::to_string(item) + "\r");
+          con.Key(k::Enter);  // the summary
+        });
+      });
+  const double csv_export = Best(nothing, [&] {
+    RunUtility(with_cards, ExportNames, [](QuietConsole& con) { con.Keys({k::F(1), k::F(1), k::Esc}); });
+  });
+
+  // pelm's exchange.
+  const double ical_export =
+      Best(nothing, [&] { Exchange(with_events, {exchange::Action::kExportCalendar, ics}); });
+  const double ical_import = Best(fresh, [&] { Exchange(work, {exchange::Action::kImport, ics}); });
+  const double vcard_export = Best(nothing, [&] { Exchange(with_cards, {exchange::Action::kExportCards, vcf}); });
+  const double vcard_import = Best(fresh, [&] { Exchange(work, {exchange::Action::kImport, vcf}); });
+
+  // The floors. The data directory is made by the exchange's own opening,
+  // so the raw rows meet the same tables and indexes.
+  auto opened = [&] {
+    work = Fresh();
+    Exchange(work, {exchange::Action::kExportCalendar, work / "empty.ics"});
+  };
+  const double floor_ical_import = Best(opened, [&] {
+    RawInsert(work, store::kCalendarFile, "Time", store::AppointmentLayout(), events);
+  });
+  const double floor_vcard_import =
+      Best(opened, [&] { RawInsert(work, store::kNamesFile, "Names", store::NameLayout(), cards); });
+  const double floor_ical_export =
+      Best(nothing, [&] { RawExport(with_events / store::kCalendarFile, "Time", kCache / "raw-events.txt"); });
+  const double floor_vcard_export =
+      Best(nothing, [&] { RawExport(with_cards / store::kNamesFile, "Names", kCache / "raw-cards.txt"); });
+
+  std::printf("%d rows each, best of %d runs\n", kRows, repeats);
+  std::printf("%-26s %11s %11s %11s %9s %9s\n", "", "pelm", "CSV", "floor", "pelm/CSV", "pelm/floor");
+  Row("iCalendar import (events)", ical_import, csv_import, floor_ical_import);
+  Row("iCalendar export (events)", ical_export, csv_export, floor_ical_export);
+  Row("vCard import (cards)", vcard_import, csv_import, floor_vcard_import);
+  Row("vCard export (cards)", vcard_export, csv_export, floor_vcard_export);
+  std::printf("CSV import of cards %.3f s, CSV export of cards %.3f s\n", csv_import, csv_export);
+  return 0;
+}

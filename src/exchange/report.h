@@ -1,0 +1,66 @@
+// The account an import gives on standard error: a line for every
+// component that was cut, skipped or refused, with its line number in the
+// file, and at the end the totals - read, stored, cut, skipped (by reason,
+// "already present" among them) and refused (by reason).
+//
+//   pelm: cal.ics: line 40: event "Board meeting": cut: lasts past midnight
+//   pelm: cal.ics: line 88: event "Trip": refused: date outside 1980-2100
+//   pelm: cal.ics: 12 read: 10 stored (1 of them cut), 1 skipped, 1 refused;
+//         24 entries added
+//   pelm: cal.ics: cut: lasts past midnight 1
+//   ...
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelm::exchange {
+
+class ImportReport {
+ public:
+  // `one` and `many` name what is added to the file ("entry", "entries").
+  ImportReport(std::ostream& err, std::string file, std::string one, std::string many)
+      : err_(err), file_(std::move(file)), one_(std::move(one)), many_(std::move(many)) {}
+
+  // `what` names the component for the reader ("event \"Lunch\"").
+  // A component taken: `cuts` says what did not fit (empty: nothing);
+  // `added` records were stored for it.
+  void Taken(int line, std::string_view what, const std::vector<std::string>& cuts, std::int64_t added);
+  void Skipped(int line, std::string_view what, const std::string& reason);
+  void Refused(int line, std::string_view what, const std::string& reason);
+
+  // The totals.
+  void WriteSummary();
+
+  std::int64_t read() const { return read_; }
+  std::int64_t stored() const { return stored_; }
+  std::int64_t added() const { return added_; }
+  std::int64_t skipped() const { return skipped_; }
+  std::int64_t refused() const { return refused_; }
+  std::int64_t cut() const { return cut_; }
+  // How often a reason was given, over every kind of outcome.
+  std::int64_t Count(const std::string& reason) const;
+
+ private:
+  void Line(int line, std::string_view what, std::string_view verdict);
+  void Totals(const char* verdict, const std::map<std::string, std::int64_t>& reasons);
+
+  std::ostream& err_;
+  std::string file_;
+  std::string one_, many_;
+  std::int64_t read_ = 0, stored_ = 0, added_ = 0, skipped_ = 0, refused_ = 0, cut_ = 0;
+  std::map<std::string, std::int64_t> cuts_, skips_, refusals_;
+};
+
+// "event \"Lunch\"": a kind of component and its title, the title shortened
+// to 40 characters.
+std::string Named(std::string_view kind, std::string_view title);
+
+// "1 entry", "2 entries".
+std::string Counted(std::int64_t n, std::string_view one, std::string_view many);
+
+}  // namespace pelm::exchange
