@@ -3,9 +3,11 @@
 //
 // The cursor is the key of the current record in the current index plus the
 // record's place among equal keys, so each move is one index seek. Each
-// index has its own prepared statements, made on first use and kept. Each
-// move reads the whole record it lands on, so that a walk that retrieves
-// every record costs one statement a record.
+// index has its own prepared statements, made on first use and kept. A
+// move selects the whole record it lands on, so Retrieve reads nothing
+// more, and a move in the same direction as the last goes on with the
+// statement that landed there instead of seeking again: a walk costs one
+// step of one statement a record.
 //
 // Equal keys. Every table has, besides its record id (SQLite's rowid), a
 // column "isam_seq" holding the same number, and every index ends with it,
