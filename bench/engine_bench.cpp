@@ -408,10 +408,12 @@ void RawInsert(benchmark::State& state, const char* file, const char* table,
   FreshCopy(file);
   Raw raw(file);
   sqlite3_stmt* insert = raw.Prepare(InsertSql(table, layout));
+  sqlite3_int64 id = pelm::bench::GreatestId(raw, table);
   std::mt19937 rng(3);
   for (auto _ : state) {
     pelm::engine::Record r = ToRecord(make(rng));
     BindRecord(insert, r);
+    pelm::bench::BindId(insert, layout, ++id);
     if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(raw.db()));
     sqlite3_reset(insert);
   }
@@ -633,10 +635,12 @@ void BM_BulkInsert100kCards_Raw(benchmark::State& state) {
     {
       Raw raw((dir / "Names.MDB").c_str(), false);
       sqlite3_stmt* insert = raw.Prepare(InsertSql("Names", NameLayout()));
+      sqlite3_int64 id = pelm::bench::GreatestId(raw, "Names");
       state.ResumeTiming();
       raw.Exec("BEGIN");
       for (const auto& c : cards) {
         BindRecord(insert, c);
+        pelm::bench::BindId(insert, NameLayout(), ++id);
         if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(raw.db()));
         sqlite3_reset(insert);
       }

@@ -202,12 +202,14 @@ void RawInsert(const fs::path& dir, const char* file, const char* table, const e
   std::int32_t id = 0;
   for (const R& r : records) {
     bench::BindRecord(insert, store::ToRecord(r));
+    bench::BindId(insert, layout, ++id);
     sqlite3_step(insert);
     sqlite3_reset(insert);
     store::ExchangeUidRecord u;
-    u.UID = Pad("0123456789abcdef-" + std::to_string(++id) + "@pelm", store::kUidWidth);
+    u.UID = Pad("0123456789abcdef-" + std::to_string(id) + "@pelm", store::kUidWidth);
     u.RECORD = id;
     bench::BindRecord(uid, store::ToRecord(u));
+    bench::BindId(uid, store::ExchangeUidLayout(), id);
     sqlite3_step(uid);
     sqlite3_reset(uid);
   }

@@ -4,7 +4,8 @@
 //
 //   import   100,000 lines of Pelmimpt.ASC through the import screen, against
 //            reading the lines, splitting them at the commas and inserting
-//            the rows with one prepared statement in one transaction;
+//            the rows with one prepared statement in one transaction; and
+//            the bytes each writes, to the disk and through write();
 //   export   100,000 cards to Names.Prn through the export, against one
 //            SELECT in zip order written out with fprintf;
 //   size     Names.MDB and Calendar.MDB per record, against the same rows,
@@ -13,7 +14,8 @@
 //            converted (and packed) as it is opened, against the same
 //            rewrite in SQL with SQLite's rtrim.
 //
-// Each line is the best of three runs, in processor time. The files are made in a scratch
+// Each line is the best of three runs (the import's, paired with its
+// floor's), in processor time. The files are made in a scratch
 // directory under PELM_BENCH_CACHE (or the temporary directory).
 //
 //   text_files_bench [import|export|size|convert ...]
@@ -34,6 +36,8 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "bench_run.h"
+#include "raw_sqlite.h"
 #include "names/import.h"
 #include "platform/clock.h"
 #include "platform/headless_console.h"
@@ -51,42 +55,9 @@ constexpr int kLines = 100'000;
 constexpr int kEntries = 1'000'000;
 constexpr int kRuns = 3;
 
-// A console whose looks at the keyboard see no key, so that bulk work runs
-// through and the scripted keys are left for the prompts.
-class QuietConsole : public platform::HeadlessConsole {
- protected:
-  std::optional<platform::Key> TryReadKey() override { return std::nullopt; }
-};
-
-// The processor time `work` takes, in milliseconds: on a shared machine it
-// varies far less than the time on the clock, and the work is one thread
-// that waits for nothing but the disk.
-double Millis(const std::function<void()>& work) {
-  auto now = [] {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-  };
-  const double start = now();
-  work();
-  return now() - start;
-}
-
-// The best of kRuns of `work`, each after `prepare` (not timed).
-double Best(const std::function<void()>& prepare, const std::function<void()>& work) {
-  double best = 1e300;
-  for (int i = 0; i < kRuns; ++i) {
-    prepare();
-    best = std::min(best, Millis(work));
-  }
-  return best;
-}
-
-void Report(const char* what, double pelm, double floor, const char* unit = "ms") {
-  std::printf("%-44s PELM %10.1f %s   floor %10.1f %s   ratio %5.2f\n", what, pelm, unit, floor, unit,
-              pelm / floor);
-  std::fflush(stdout);
-}
+using bench::Best;
+using bench::QuietConsole;
+using bench::Report;
 
 fs::path Scratch(const char* name) {
   const fs::path dir = bench::CacheDir("pelm-bench-text-files") / name;
@@ -148,22 +119,7 @@ std::string ImportText() {
   return text;
 }
 
-// Runs `screen` in `dir` on a program context opened as at start-up, with
-// the keys `keys` puts into the script.
-void OnScreen(const fs::path& dir, const std::function<void(QuietConsole&)>& keys,
-              const std::function<void(Context&)>& screen) {
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  {
-    QuietConsole console;
-    platform::FixedClock clock{platform::DateTime{2026, 7, 17, 9, 0, 0}};
-    Context ctx(console, clock);
-    if (!store::OpenDatabase(ctx.isam, ctx.GroupTable)) std::abort();
-    keys(console);
-    screen(ctx);
-  }
-  fs::current_path(old);
-}
+using bench::OnScreen;
 
 void ImportThroughTheScreen(const fs::path& dir) {
   namespace k = platform::keys;
@@ -185,39 +141,60 @@ void ImportThroughTheScreen(const fs::path& dir) {
       });
 }
 
-// The floor: the lines split at the commas (the fields hold none) and the
-// quotes dropped, the rows bound as they are into the engine's table.
+// The floor: each line split into its quoted fields, the telephone number
+// kept as its digits, and the row bound as it is, with group A, into the
+// engine's table: the rows the import makes.
 void ImportRaw(const fs::path& dir, const std::string& sql_insert) {
   std::ifstream in(dir / "Pelmimpt.ASC", std::ios::binary);
-  sqlite3* db = nullptr;
-  sqlite3_open((dir / "Names.MDB").c_str(), &db);
-  sqlite3_exec(db, "PRAGMA cache_size=-65536; BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, sql_insert.c_str(), -1, &insert, nullptr);
+  bench::Raw raw((dir / "Names.MDB").c_str(), false);
+  raw.Exec("BEGIN");
+  sqlite3_stmt* insert = raw.Prepare(sql_insert);
   std::string line;
   std::vector<std::string> f;
   sqlite3_int64 id = 0;
   while (std::getline(in, line)) {
     f.clear();
     std::string field;
+    bool quoted = false;
     for (char c : line) {
-      if (c == ',') {
+      if (c == '"') {
+        quoted = !quoted;
+      } else if (c == ',' && !quoted) {
         f.push_back(field);
         field.clear();
-      } else if (c != '"' && c != '\r') {
+      } else if (c != '\r') {
         field.push_back(c);
       }
     }
     f.push_back(field);
+    std::string digits;
+    for (char c : f[6]) {
+      if (c >= '0' && c <= '9') digits.push_back(c);
+    }
+    f[6] = digits;
     ++id;
     sqlite3_bind_int64(insert, 1, id);
     for (int i = 0; i < 8; ++i) sqlite3_bind_text(insert, i + 2, f[i].data(), static_cast<int>(f[i].size()), SQLITE_STATIC);
-    sqlite3_step(insert);
-    sqlite3_reset(insert);
+    raw.Run(insert);
   }
-  sqlite3_finalize(insert);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
+  raw.Exec("COMMIT");
+}
+
+// Every row of table "Names" of `file`, as one text, to tell that two
+// imports made the same rows.
+std::string Rows(const fs::path& file) {
+  bench::Raw raw(file.c_str(), false);
+  sqlite3_stmt* all = raw.Prepare("SELECT * FROM Names ORDER BY rowid");
+  std::string rows;
+  while (sqlite3_step(all) == SQLITE_ROW) {
+    for (int i = 0; i < sqlite3_column_count(all); ++i) {
+      const unsigned char* t = sqlite3_column_text(all, i);
+      rows += t ? reinterpret_cast<const char*>(t) : "";
+      rows += '|';
+    }
+    rows += '\n';
+  }
+  return rows;
 }
 
 void BenchImport() {
@@ -237,13 +214,27 @@ void BenchImport() {
     }
     fs::current_path(old);
   };
-  const double pelm = Best(fresh, [&] { ImportThroughTheScreen(dir); });
-  const double floor = Best(fresh, [&] {
+  auto pelm_import = [&] { ImportThroughTheScreen(dir); };
+  auto floor_import = [&] {
     ImportRaw(dir,
-              "INSERT INTO Names(isam_id, isam_seq, NAME, BUSINESS, STREET, CITY, STATE, ZIP, WORK, COMMENT1) "
-              "VALUES(?1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-  });
-  Report("import 100,000 lines", pelm, floor);
+              "INSERT INTO Names(isam_id, isam_seq, NAME, BUSINESS, STREET, CITY, STATE, ZIP, WORK, COMMENT1, "
+              "\"GROUP\") VALUES(?1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 'A')");
+  };
+  const bench::Paired best = bench::BestPaired(kRuns, fresh, pelm_import, floor_import);
+  Report("import 100,000 lines", best.pelm, best.floor);
+  // What each writes: to the disk (write_bytes) and through write() calls
+  // (wchar, which counts a temporary file that never reaches the disk).
+  fresh();
+  const bench::Written pelm_written = bench::WrittenBy(pelm_import);
+  const std::string pelm_rows = Rows(dir / "Names.MDB");
+  fresh();
+  const bench::Written floor_written = bench::WrittenBy(floor_import);
+  if (Rows(dir / "Names.MDB") != pelm_rows) {
+    std::fprintf(stderr, "the floor did not make the rows the import made\n");
+    std::abort();
+  }
+  Report("  ... MB written to the disk", pelm_written.disk / 1e6, floor_written.disk / 1e6, "MB");
+  Report("  ... MB handed to write()", pelm_written.calls / 1e6, floor_written.calls / 1e6, "MB");
 }
 
 // ---- Export -----------------------------------------------------------------
@@ -289,8 +280,8 @@ void ExportRaw(const fs::path& dir) {
 
 void BenchExport() {
   const fs::path dir = CardsDir();
-  const double pelm = Best([] {}, [&] { ExportThroughTheScreen(dir); });
-  const double floor = Best([] {}, [&] { ExportRaw(dir); });
+  const double pelm = Best(kRuns, [] {}, [&] { ExportThroughTheScreen(dir); });
+  const double floor = Best(kRuns, [] {}, [&] { ExportRaw(dir); });
   Report("export 100,000 cards", pelm, floor);
 }
 
@@ -430,11 +421,11 @@ void BenchConvert() {
   const fs::path dir = Scratch("convert");
   const fs::path file = dir / "Calendar.MDB";
   auto copy = [&] { fs::copy_file(source, file, fs::copy_options::overwrite_existing); };
-  const double pelm = Best(copy, [&] {
+  const double pelm = Best(kRuns, copy, [&] {
     engine::Isam isam;
     isam.OpenTable(store::kTimeChannel, file.string(), "Time", store::AppointmentLayout());
   });
-  const double floor = Best(copy, [&] {
+  const double floor = Best(kRuns, copy, [&] {
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
     sqlite3_exec(db,
@@ -454,10 +445,7 @@ void BenchConvert() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> chosen(argv + 1, argv + argc);
-  auto wanted = [&](const char* name) {
-    return chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end();
-  };
+  auto wanted = [&](const char* name) { return bench::Wanted(argc, argv, name); };
   if (wanted("import")) BenchImport();
   if (wanted("export")) BenchExport();
   if (wanted("size")) BenchSize();

@@ -34,49 +34,50 @@ std::int64_t DeleteDateRange(Context& ctx, DaySerial first, DaySerial last, bool
                              bool delete_d) {
   engine::Isam& isam = ctx.isam;
   isam.SetIndex(kChannel, "CalDate");
+  if (first > last) return 0;
 
-  // Deleting moves the position to the following entry, and moving a
-  // permanent entry a year forward may put it further on inside the range
-  // again; the entries of the range are therefore collected first, so that
-  // each is examined exactly once.
-  std::vector<engine::RecordId> range;
-  store::AppointmentRecord entry;
-  if (first <= last) {
-    for (isam.SeekGreaterOrEqual(kChannel, {engine::Value(first)}); !isam.AtEnd(kChannel);
-         isam.MoveNext(kChannel)) {
-      store::Retrieve(isam, kChannel, entry);
-      if (entry.DATE > last) break;
-      range.push_back(isam.CurrentRecordId(kChannel));
-    }
-  }
-
+  // One walk through the range in date order deletes what goes: a delete
+  // lands on the following entry, so each entry costs one step or one
+  // delete. Permanent entries are only noted on the way, and moved a year
+  // forward once the walk is over: moved at once, one could come up again
+  // further on in a range longer than a year.
+  std::vector<engine::RecordId> permanent;
   std::int64_t deleted = 0;
-  for (engine::RecordId id : range) {
-    isam.MoveToRecord(kChannel, id);
-    if (isam.AtEnd(kChannel)) continue;
+  store::AppointmentRecord entry;
+  isam.SeekGreaterOrEqual(kChannel, {engine::Value(first)});
+  while (!isam.AtEnd(kChannel)) {
     store::Retrieve(isam, kChannel, entry);
-    const std::string kind = Upper(entry.MERIDIAN.substr(0, 1));
+    if (entry.DATE > last) break;
+    const char kind = entry.MERIDIAN.empty() ? ' ' : Upper(entry.MERIDIAN.substr(0, 1))[0];
     bool remove = true;
-    if (kind == "A") {
+    if (kind == 'A') {
       remove = false;
-    } else if (kind == "T") {
+    } else if (kind == 'T') {
       remove = delete_t;
-    } else if (kind == "D") {
+    } else if (kind == 'D') {
       remove = delete_d;
-    } else if (kind == "P") {
+    } else if (kind == 'P') {
       remove = false;
-      const int days = YearForwardDays(entry.DATE);
-      if (entry.DATE + days <= kLastDay) {
-        entry.DATE += days;
-        entry.LEAD = AddDays(entry.LEAD, days);
-        store::Update(isam, kChannel, entry);
-      }
+      if (entry.DATE + YearForwardDays(entry.DATE) <= kLastDay) permanent.push_back(isam.CurrentRecordId(kChannel));
     }
     if (remove) {
       isam.Delete(kChannel);
       ++deleted;
+    } else {
+      isam.MoveNext(kChannel);
     }
     // A long range is bulk work without a key wait: commit as it goes.
+    isam.CommitIfDue();
+  }
+
+  for (engine::RecordId id : permanent) {
+    isam.MoveToRecord(kChannel, id);
+    if (isam.AtEnd(kChannel)) continue;
+    store::Retrieve(isam, kChannel, entry);
+    const int days = YearForwardDays(entry.DATE);
+    entry.DATE += days;
+    entry.LEAD = AddDays(entry.LEAD, days);
+    store::Update(isam, kChannel, entry);
     isam.CommitIfDue();
   }
   return deleted;

@@ -202,6 +202,11 @@ DbFile::DbFile(const std::string& name, bool create, const ConversionProgress& p
            ", which this version of the program does not know (a later version made it)");
     }
     marked_ = format == kTextFormat;
+    // What SQLite keeps aside for a while (a statement's journal, a sort)
+    // stays in memory rather than in a file of its own. Only from here: the
+    // packing of a converted file above builds its copy as a temporary
+    // database, which belongs on the disk.
+    Exec("PRAGMA temp_store=MEMORY");
   } catch (...) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -229,8 +234,22 @@ void DbFile::Begin() {
   in_transaction_ = true;
 }
 
+void DbFile::ResetStatements() noexcept {
+  if (db_ == nullptr) return;
+  for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s != nullptr; s = sqlite3_next_stmt(db_, s)) {
+    if (sqlite3_stmt_busy(s)) sqlite3_reset(s);
+  }
+}
+
+void DbFile::ChangeSchema(const std::string& sql) {
+  ResetStatements();
+  ++generation_;
+  Exec(sql);
+}
+
 void DbFile::Commit() {
   if (!in_transaction_ || !failure_.empty()) return;
+  ResetStatements();
   int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   in_transaction_ = sqlite3_get_autocommit(db_) == 0;
   if (!in_transaction_) marked_in_transaction_ = false;
@@ -238,13 +257,66 @@ void DbFile::Commit() {
 }
 
 void DbFile::Rollback() noexcept {
+  ResetStatements();
   if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   in_transaction_ = false;
+  ++generation_;
+  ids_.clear();
   // A mark set in the transaction went with it.
   if (marked_in_transaction_) marked_ = false;
   marked_in_transaction_ = false;
+}
+
+std::int64_t DbFile::ReadNumber(const std::string& sql, const std::string& text) {
+  Statement stmt = Prepare(sql);
+  if (!text.empty()) sqlite3_bind_text(stmt.get(), 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  StatementUse use(stmt.get());
+  return Step(stmt.get()) ? sqlite3_column_int64(stmt.get(), 0) : 0;
+}
+
+bool DbFile::HasIdsTable() {
+  return ReadNumber("SELECT count(*) FROM sqlite_schema WHERE type='table' AND name=?1 COLLATE NOCASE", kIdsTable) > 0;
+}
+
+DbFile::Ids& DbFile::IdsOf(const std::string& table) {
+  auto found = ids_.find(table);
+  if (found != ids_.end()) return found->second;
+  Begin();
+  Ids ids;
+  if (HasIdsTable()) {
+    ids.kept = ReadNumber("SELECT max(\"last\") FROM " + QuoteName(kIdsTable) + " WHERE \"name\"=?1", table);
+  }
+  ids.given = std::max(ids.kept, ReadNumber("SELECT max(rowid) FROM " + QuoteName(table), ""));
+  return ids_.emplace(table, ids).first->second;
+}
+
+RecordId DbFile::NewRecordId(const std::string& table) { return ++IdsOf(table).given; }
+
+void DbFile::RecordDeleted(const std::string& table, RecordId id) {
+  Ids& ids = IdsOf(table);
+  // Read only now, the greatest id in the table no longer counts the
+  // record just deleted, which was given all the same.
+  ids.given = std::max(ids.given, id);
+  // Only the record with the highest id given holds the mark in the table
+  // itself; once it goes, the table of ids keeps it.
+  if (id != ids.given || ids.kept >= id) return;
+  Begin();
+  if (!HasIdsTable()) ChangeSchema(CreateIdsTableSql());
+  const std::string ids_table = QuoteName(kIdsTable);
+  Statement stmt = Prepare("UPDATE " + ids_table + " SET \"last\"=?2 WHERE \"name\"=?1");
+  for (int i = 0; i < 2; ++i) {
+    sqlite3_bind_text(stmt.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(stmt.get(), 2, id);
+    {
+      StatementUse use(stmt.get());
+      Step(stmt.get());
+    }
+    if (sqlite3_changes(db_) > 0) break;
+    stmt = Prepare("INSERT INTO " + ids_table + "(\"name\", \"last\") VALUES(?1, ?2)");
+  }
+  ids.kept = id;
 }
 
 Statement DbFile::Prepare(const std::string& sql) {
@@ -286,6 +358,11 @@ void DbFile::Fail(int rc) {
     } else {
       in_transaction_ = sqlite3_get_autocommit(db_) == 0;
       if (!in_transaction_ && marked_in_transaction_) marked_ = marked_in_transaction_ = false;
+      // A failure that ended the transaction rolled it back.
+      if (!in_transaction_) {
+        ++generation_;
+        ids_.clear();
+      }
     }
   }
   Fail(cause);

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "engine/record.h"
@@ -82,6 +83,28 @@ class DbFile {
   bool Marked() const { return marked_; }
   void MarkTextFormat();
 
+  // Record ids. A new record of `table` (the name as the file holds it)
+  // gets an id one above every id the table has given before, even to
+  // records deleted since, so that an id names one record for good (an
+  // exported entry is known by it). The highest id given is the table's
+  // greatest record id, or, once the record that had it is deleted, the
+  // mark the engine keeps in its table of ids (schema_check.h), which
+  // RecordDeleted writes. A rollback makes the file read them again.
+  RecordId NewRecordId(const std::string& table);
+  void RecordDeleted(const std::string& table, RecordId id);
+
+  // A number that changes whenever a record of the file is written and
+  // when a transaction is rolled back: a record read while it stays the
+  // same is still as the file holds it.
+  std::uint64_t Generation() const { return generation_; }
+  void Changed() { ++generation_; }
+
+  // Resets every statement of the connection that is still reading:
+  // before a commit or a rollback, and before the schema changes.
+  void ResetStatements() noexcept;
+  // Runs a statement that changes the schema (a new table or index).
+  void ChangeSchema(const std::string& sql);
+
   Statement Prepare(const std::string& sql);
   void Exec(const std::string& sql);
   // Steps `stmt`: true for a row, false when done; throws on failure.
@@ -102,6 +125,15 @@ class DbFile {
  private:
   // Sets the journal mode; returns the mode the file is then in.
   std::string JournalMode(const char* mode);
+  // What is known of a table's record ids, read on first use.
+  struct Ids {
+    RecordId given = 0;  // the highest id given
+    RecordId kept = 0;   // the mark in the table of ids
+  };
+  Ids& IdsOf(const std::string& table);
+  bool HasIdsTable();
+  // A single number read by `sql` (0 for no row or null).
+  std::int64_t ReadNumber(const std::string& sql, const std::string& text);
 
   std::string name_;
   sqlite3* db_ = nullptr;
@@ -109,6 +141,8 @@ class DbFile {
   bool marked_ = false;
   bool marked_in_transaction_ = false;  // marked by the running transaction
   std::int64_t work_ = 0;
+  std::uint64_t generation_ = 0;
+  std::map<std::string, Ids> ids_;  // by table name as the file holds it
   std::string failure_;  // the cause of an earlier failure that ended the file's use
 };
 

@@ -235,8 +235,22 @@ int Convert(sqlite3* db, Conversion& conversion, bool& converted) {
 
 }  // namespace
 
+void StoreText(std::string_view text, int width, std::string& out) {
+  text = text.substr(0, static_cast<std::size_t>(width));
+  // The trailing blanks go before the conversion, which then has less to
+  // do, and once more after it, for a code that became a blank.
+  const std::size_t end = text.find_last_not_of(' ');
+  out.clear();
+  if (end == std::string_view::npos) return;
+  platform::AppendCp437AsUtf8(out, text.substr(0, end + 1));
+  const std::size_t last = out.find_last_not_of(' ');
+  out.erase(last == std::string::npos ? 0 : last + 1);
+}
+
 std::string StoredText(std::string_view text, int width) {
-  return Trimmed(platform::Cp437ToUtf8(text.substr(0, static_cast<std::size_t>(width))));
+  std::string out;
+  StoreText(text, width, out);
+  return out;
 }
 
 void RecordText(std::string_view stored, int width, std::string& out) {

@@ -42,6 +42,8 @@ inline constexpr int kTextFormat = 1;  // PRAGMA user_version of the present for
 // A record's text as the file keeps it: cut to `width` characters, in
 // UTF-8, without trailing blanks.
 std::string StoredText(std::string_view text, int width);
+// The same into `out`, which keeps its room.
+void StoreText(std::string_view text, int width, std::string& out);
 // A text from the file as the record holds it: code page 437, cut and
 // padded to `width`. (A text another tool wrote may hold characters
 // without a code page 437 form; they come back as their nearest forms.)

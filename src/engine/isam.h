@@ -19,6 +19,10 @@
 // order of the characters' Unicode numbers. Records with equal keys come
 // in the order in which they were inserted (their record id).
 //
+// Record ids. A record keeps its id for its life, and no other record of
+// its table is ever given it, even once it is deleted (db_file.h): an id
+// names one record for good, as an exported entry's identity does.
+//
 // Position. A channel is either on a record, before the first record
 // (`AtBeginning`), past the last one (`AtEnd`), or - for an empty table -
 // both. The position is the key of the current record in the current index

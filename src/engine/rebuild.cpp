@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -288,8 +290,24 @@ void Rebuild(const Connection& out, PageFile& pages, const std::string& name, Ta
   out.Exec("BEGIN");
   std::vector<MadeTable> made;
   std::set<std::string> foreign_tables;  // in capitals
+  // The highest record id each table has given, by its name in capitals:
+  // the marks the file kept (schema_check.h), raised to the highest id of
+  // every row read, kept or not, so that the ids of records lost with the
+  // damage are never given again either.
+  std::map<std::string, std::int64_t> highest;
+  auto raise = [&](const std::string& table, std::int64_t id) {
+    std::int64_t& h = highest[Upper(table)];
+    h = std::max(h, id);
+  };
   for (const SchemaEntry& e : schema) {
     if (e.type != "table" || IsInternal(e.name)) continue;
+    if (Upper(e.name) == Upper(kIdsTable) && SameStatement(e.sql, CreateIdsTableSql()) && e.root != 0) {
+      for (const RawRow& row : pages.ReadTable(e.root).rows) {
+        if (row.values.size() == 2 && row.values[1].kind == RawValue::Kind::kInteger)
+          raise(SchemaText(out, row.values[0], encoding), row.values[1].integer);
+      }
+      continue;
+    }
     if (StartsWith(e.sql, {"CREATE", "VIRTUAL", "TABLE"})) {
       tally.foreign.push_back("table " + e.name);
       foreign_tables.insert(Upper(e.name));
@@ -324,6 +342,7 @@ void Rebuild(const Connection& out, PageFile& pages, const std::string& name, Ta
     tally.pages_lost += read.pages_passed_over;
     tally.rows_lost += read.rows_passed_over;
     InsertRows(out, t.name, t.cols, read.rows, encoding, tally);
+    for (const RawRow& row : read.rows) raise(t.name, row.rowid);
     made.push_back(std::move(t));
     ++tally.tables;
   }
@@ -348,6 +367,7 @@ void Rebuild(const Connection& out, PageFile& pages, const std::string& name, Ta
     }
     if (homes == 1) {
       InsertRows(out, home->name, home->cols, {row}, encoding, tally);
+      raise(home->name, row.rowid);
     } else if (homes > 1) {
       ++tally.rows_lost;
     } else {
@@ -359,6 +379,21 @@ void Rebuild(const Connection& out, PageFile& pages, const std::string& name, Ta
   if (tally.schema_damaged && tally.homeless > 0) {
     throw ProgramError(name, "the file's list of tables is damaged, and the records of a table it no longer "
                              "describes cannot be placed; the file is left as it was");
+  }
+
+  // A mark for each table whose highest id the rows kept no longer hold.
+  bool ids_made = false;
+  for (const MadeTable& t : made) {
+    Statement top = out.Prepare("SELECT coalesce(max(rowid), 0) FROM " + QuoteName(t.name));
+    if (sqlite3_step(top.get()) != SQLITE_ROW) out.Fail(sqlite3_errcode(out.db()));
+    const std::int64_t mark = highest[Upper(t.name)];
+    if (mark <= sqlite3_column_int64(top.get(), 0)) continue;
+    if (!ids_made) out.Exec(CreateIdsTableSql());
+    ids_made = true;
+    Statement insert = out.Prepare("INSERT INTO " + QuoteName(kIdsTable) + " VALUES(?1, ?2)");
+    sqlite3_bind_text(insert.get(), 1, t.name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(insert.get(), 2, mark);
+    if (int rc = sqlite3_step(insert.get()); rc != SQLITE_DONE) out.Fail(rc);
   }
 
   // Indexes: those the engine makes are made again over the copied rows;

@@ -76,6 +76,10 @@ std::string CreateTableSql(const std::string& table, const Layout& layout) {
   return sql + ")";
 }
 
+std::string CreateIdsTableSql() {
+  return "CREATE TABLE " + QuoteName(kIdsTable) + "(\"name\" TEXT NOT NULL COLLATE NOCASE, \"last\" INTEGER NOT NULL)";
+}
+
 std::string CreateIndexSql(const std::string& table, const std::string& index,
                            const std::vector<std::string>& fields) {
   std::string sql = "CREATE INDEX " + QuoteName(table + "." + index) + " ON " + QuoteName(table) + "(";
@@ -168,7 +172,8 @@ int FindForeignObjects(sqlite3* db, std::vector<std::string>& foreign) {
     rc = SQLITE_OK;
     bool own = false;
     if (o.type == "table") {
-      own = IsSqliteTable(o.name) || IsEngineTable(db, o.name, o.sql, rc);
+      own = IsSqliteTable(o.name) || (EqualIgnoringCase(o.name, kIdsTable) && SameStatement(o.sql, CreateIdsTableSql())) ||
+            IsEngineTable(db, o.name, o.sql, rc);
     } else if (o.type == "index") {
       own = IsEngineIndex(db, o.name, o.table, o.sql, rc);
     }

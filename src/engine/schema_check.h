@@ -38,6 +38,12 @@ namespace pelm::engine {
 inline constexpr const char* kIdColumn = "isam_id";
 inline constexpr const char* kSeqColumn = "isam_seq";
 
+// The engine's own table beside the program's: for each table whose last
+// record was deleted, the highest record id it has given, so that no id is
+// given twice (db_file.h). It has no isam_seq, so it is no program table.
+inline constexpr const char* kIdsTable = "isam_ids";
+std::string CreateIdsTableSql();
+
 // "name" with its double quotes doubled, as SQL quotes a name.
 std::string QuoteName(const std::string& name);
 

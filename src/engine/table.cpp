@@ -2,6 +2,7 @@
 #include "engine/table.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/file_format.h"
@@ -21,6 +22,7 @@ std::string Param(std::size_t n) { return "?" + std::to_string(n); }
 Table::Table(DbFile& file, const std::string& table, const Layout& layout, bool create)
     : file_(file), table_(table), layout_(layout) {
   if (layout_.empty()) file_.Fail("table \"" + table + "\" is opened without any fields");
+  if (EqualIgnoringCase(table, kIdsTable)) file_.Fail("the table \"" + table + "\" is the engine's own");
   for (std::size_t i = 0; i < layout_.size(); ++i) {
     const Column& c = layout_[i];
     bool reserved = EqualIgnoringCase(c.name, kIdColumn) || EqualIgnoringCase(c.name, kSeqColumn) ||
@@ -54,7 +56,7 @@ Table::Table(DbFile& file, const std::string& table, const Layout& layout, bool 
     file_.Fail("the file holds no table \"" + table + "\"");
   } else {
     file_.MarkTextFormat();
-    file_.Exec(CreateTableSql(table_, layout_));
+    file_.ChangeSchema(CreateTableSql(table_, layout_));
   }
 
   auto rowid_order = std::make_unique<Index>();
@@ -158,14 +160,14 @@ Table::Index* Table::FindIndex(const std::string& name) const {
 }
 
 
-// "SELECT rowid, isam_seq, <key columns> FROM <table> INDEXED BY <index>":
-// the columns Fetch reads. Naming the index keeps SQLite from walking the
-// table instead.
-std::string Table::Select(const Index& ix) const {
+// "SELECT rowid, isam_seq, <every field> FROM <table> INDEXED BY <index>":
+// the columns Fetch reads, so that a move brings the record it lands on
+// with it. Naming the index keeps SQLite from walking the table instead.
+std::string Table::Select(const Index* ix) const {
   std::string sql = std::string("SELECT rowid, ") + kSeqColumn;
-  for (int c : ix.columns) sql += ", " + quoted_[static_cast<std::size_t>(c)];
+  for (const std::string& column : quoted_) sql += ", " + column;
   sql += " FROM " + sql_table_;
-  sql += ix.columns.empty() ? " NOT INDEXED" : " INDEXED BY " + Quote(ix.sql_name);
+  if (ix != nullptr) sql += ix->columns.empty() ? " NOT INDEXED" : " INDEXED BY " + Quote(ix->sql_name);
   return sql;
 }
 
@@ -216,66 +218,159 @@ std::string Compare(const std::vector<int>& columns, std::size_t count, const Qu
 
 }  // namespace
 
-Table::Part Table::KeyPart(int column, const Value& value) const {
+void Table::FillPart(int column, const Value& value, Part& part) const {
   const Column& c = layout_[static_cast<std::size_t>(column)];
-  Part part;
   if (c.type == Type::Text) {
     const std::string* text = std::get_if<std::string>(&value);
     if (text == nullptr) file_.Fail("field " + c.name + " of table \"" + table_ + "\" takes a text");
     part.type = SQLITE_TEXT;
-    part.s = StoredText(*text, c.width);
+    StoreText(*text, c.width, part.s);
   } else {
     const std::int32_t* number = std::get_if<std::int32_t>(&value);
     if (number == nullptr) file_.Fail("field " + c.name + " of table \"" + table_ + "\" takes a number");
     part.type = SQLITE_INTEGER;
     part.i = *number;
+    if (c.type == Type::Int16 && (part.i < std::numeric_limits<std::int16_t>::min() ||
+                                  part.i > std::numeric_limits<std::int16_t>::max())) {
+      file_.Fail("the value " + std::to_string(part.i) + " does not fit the 16-bit field " + c.name +
+                 " of table \"" + table_ + "\"");
+    }
   }
-  return part;
 }
 
-std::vector<Table::Part> Table::Normalize(const Record& record) const {
+void Table::Normalize(const Record& record, std::vector<Part>& parts) const {
   if (record.size() != layout_.size()) {
     file_.Fail("a record of " + std::to_string(record.size()) + " fields was given to table \"" +
                table_ + "\", which has " + std::to_string(layout_.size()));
   }
-  std::vector<Part> parts;
-  parts.reserve(record.size());
-  for (std::size_t i = 0; i < record.size(); ++i) {
-    parts.push_back(KeyPart(static_cast<int>(i), record[i]));
-    const Column& c = layout_[i];
-    if (c.type == Type::Int16 && (parts.back().i < std::numeric_limits<std::int16_t>::min() ||
-                                  parts.back().i > std::numeric_limits<std::int16_t>::max())) {
-      file_.Fail("the value " + std::to_string(parts.back().i) + " does not fit the 16-bit field " +
-                 c.name + " of table \"" + table_ + "\"");
-    }
+  parts.resize(record.size());
+  for (std::size_t i = 0; i < record.size(); ++i) FillPart(static_cast<int>(i), record[i], parts[i]);
+}
+
+void Table::BindPart(sqlite3_stmt* stmt, int n, const Part& p) {
+  switch (p.type) {
+    case SQLITE_INTEGER: sqlite3_bind_int64(stmt, n, p.i); break;
+    case SQLITE_FLOAT: sqlite3_bind_double(stmt, n, p.d); break;
+    case SQLITE_TEXT: sqlite3_bind_text(stmt, n, p.s.data(), static_cast<int>(p.s.size()), SQLITE_STATIC); break;
+    case SQLITE_BLOB: sqlite3_bind_blob(stmt, n, p.s.data(), static_cast<int>(p.s.size()), SQLITE_STATIC); break;
+    default: sqlite3_bind_null(stmt, n); break;
   }
-  return parts;
 }
 
 void Table::BindKey(sqlite3_stmt* stmt, const std::vector<Part>& key, std::size_t count) const {
-  for (std::size_t i = 0; i < count; ++i) {
-    const Part& p = key[i];
-    int n = static_cast<int>(i + 1);
-    switch (p.type) {
-      case SQLITE_INTEGER: sqlite3_bind_int64(stmt, n, p.i); break;
-      case SQLITE_FLOAT: sqlite3_bind_double(stmt, n, p.d); break;
-      case SQLITE_TEXT:
-        sqlite3_bind_text(stmt, n, p.s.data(), static_cast<int>(p.s.size()), SQLITE_STATIC);
-        break;
-      case SQLITE_BLOB:
-        sqlite3_bind_blob(stmt, n, p.s.data(), static_cast<int>(p.s.size()), SQLITE_STATIC);
-        break;
-      default: sqlite3_bind_null(stmt, n); break;
-    }
-  }
+  for (std::size_t i = 0; i < count; ++i) BindPart(stmt, static_cast<int>(i + 1), key[i]);
 }
 
-bool Table::Fetch(sqlite3_stmt* stmt) {
-  std::size_t n = current_->columns.size();
+// The key is copied: a statement that reads on may look at its values again
+// at every row it passes, long after row_ has moved on.
+void Table::BindRowKey(sqlite3_stmt* stmt) {
+  const std::vector<int>& columns = current_->columns;
+  bound_.resize(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) bound_[i] = row_[static_cast<std::size_t>(columns[i])];
+  BindKey(stmt, bound_, bound_.size());
+}
+
+namespace {
+
+// One stored value, where it lies: in a statement's row or in a Part.
+struct Field {
+  int type = SQLITE_NULL;
+  sqlite3_int64 i = 0;
+  double d = 0;
+  std::string_view s;
+};
+
+Field ColumnField(sqlite3_stmt* stmt, int col) {
+  Field f;
+  f.type = sqlite3_column_type(stmt, col);
+  switch (f.type) {
+    case SQLITE_INTEGER: f.i = sqlite3_column_int64(stmt, col); break;
+    case SQLITE_FLOAT: f.d = sqlite3_column_double(stmt, col); break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      // A text read as its bytes: SQLite then gives the text where it lies
+      // in the page, without copying it to end it with a zero byte.
+      const void* bytes = sqlite3_column_blob(stmt, col);
+      if (bytes != nullptr)
+        f.s = std::string_view(static_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
+      break;
+    }
+    default: break;
+  }
+  return f;
+}
+
+// The number a text begins with (blanks before it and a sign allowed), as
+// SQLite reads a text as a number; 0 without one.
+sqlite3_int64 LeadingNumber(std::string_view text) {
+  std::size_t k = 0;
+  while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
+  bool negative = false;
+  if (k < text.size() && (text[k] == '-' || text[k] == '+')) negative = text[k++] == '-';
+  sqlite3_int64 v = 0;
+  for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k) {
+    v = std::min<sqlite3_int64>(v * 10 + (text[k] - '0'), std::numeric_limits<std::int32_t>::max() + 1LL);
+  }
+  return negative ? -v : v;
+}
+
+// A field of the record from its stored value.
+void FieldToValue(const Column& c, const Field& f, Value& out) {
+  if (c.type == Type::Text) {
+    std::string* text = std::get_if<std::string>(&out);
+    if (text == nullptr) text = &out.emplace<std::string>();
+    if (f.type == SQLITE_TEXT || f.type == SQLITE_BLOB) {
+      RecordText(f.s, c.width, *text);
+    } else {
+      // A text column holds texts; anything else comes from elsewhere.
+      RecordText(f.type == SQLITE_INTEGER ? std::to_string(f.i) : std::string(), c.width, *text);
+    }
+    return;
+  }
+  // A value from elsewhere that does not fit the field is held at the
+  // nearest value that does; a text, by the number it begins with.
+  sqlite3_int64 v = 0;
+  switch (f.type) {
+    case SQLITE_INTEGER: v = f.i; break;
+    case SQLITE_FLOAT:
+      v = f.d >= 9.2e18 ? std::numeric_limits<sqlite3_int64>::max()
+          : f.d <= -9.2e18 ? std::numeric_limits<sqlite3_int64>::min()
+                           : static_cast<sqlite3_int64>(f.d);
+      break;
+    case SQLITE_TEXT: v = LeadingNumber(f.s); break;
+    default: break;
+  }
+  sqlite3_int64 lo = c.type == Type::Int16 ? std::numeric_limits<std::int16_t>::min()
+                                           : std::numeric_limits<std::int32_t>::min();
+  sqlite3_int64 hi = c.type == Type::Int16 ? std::numeric_limits<std::int16_t>::max()
+                                           : std::numeric_limits<std::int32_t>::max();
+  out = static_cast<std::int32_t>(std::clamp(v, lo, hi));
+}
+
+}  // namespace
+
+void Table::EndLive() {
+  if (live_ != nullptr) sqlite3_reset(live_);
+  live_ = nullptr;
+}
+
+bool Table::Fetch(sqlite3_stmt* stmt, Reads reads) {
+  const bool keep = reads != Reads::kOne;
+  if (live_ != stmt) EndLive();
+  live_ = nullptr;
+  std::size_t n = layout_.size();
   RecordId id = 0;
   sqlite3_int64 seq = 0;
   {
-    StatementUse use(stmt);
+    // Reset when done, unless the statement is left where it is for the
+    // next step.
+    struct Done {
+      sqlite3_stmt* stmt;
+      bool reset = true;
+      ~Done() {
+        if (reset) sqlite3_reset(stmt);
+      }
+    } done{stmt};
     if (!file_.Step(stmt)) return false;
     // Every step seeks past the current record's sequence number; one that
     // is not a number (a damaged or hand-changed file) would bring the walk
@@ -284,38 +379,68 @@ bool Table::Fetch(sqlite3_stmt* stmt) {
       file_.Fail("the file is damaged (a record of table \"" + table_ + "\" has no sequence number); run pelmutl");
     id = sqlite3_column_int64(stmt, 0);
     seq = sqlite3_column_int64(stmt, 1);
+    // A statement that reads on keeps its row for Retrieve; only the key
+    // is taken, for the steps. Any other gives its whole row.
     scratch_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    auto take = [&](std::size_t i) {
       Part& p = scratch_[i];
-      int col = static_cast<int>(i + 2);
-      p.type = sqlite3_column_type(stmt, col);
-      switch (p.type) {
-        case SQLITE_INTEGER: p.i = sqlite3_column_int64(stmt, col); break;
-        case SQLITE_FLOAT: p.d = sqlite3_column_double(stmt, col); break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-          const void* bytes = p.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, col))
-                                                    : sqlite3_column_blob(stmt, col);
-          p.s.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
-          break;
-        }
-        default: break;
-      }
+      const Field f = ColumnField(stmt, static_cast<int>(i + 2));
+      p.type = f.type;
+      p.i = f.i;
+      p.d = f.d;
+      p.s.assign(f.s);
+    };
+    if (keep) {
+      for (int c : current_->columns) take(static_cast<std::size_t>(c));
+    } else {
+      for (std::size_t i = 0; i < n; ++i) take(i);
     }
+    done.reset = !keep;
   }
-  key_.swap(scratch_);
+  if (keep) {
+    live_ = stmt;
+    live_index_ = current_;
+    live_forward_ = reads == Reads::kOnForward;
+    live_generation_ = file_.Generation();
+  }
+  row_.swap(scratch_);
+  row_whole_ = !keep;
+  row_generation_ = file_.Generation();
   id_ = id;
   seq_ = seq;
   place_ = Place::kOnRecord;
+  unsure_ = false;
   return true;
 }
 
+void Table::Hold(std::vector<Part>& parts, RecordId id, sqlite3_int64 seq) {
+  EndLive();
+  row_.swap(parts);
+  row_whole_ = true;
+  row_generation_ = file_.Generation();
+  id_ = id;
+  seq_ = seq;
+  place_ = Place::kOnRecord;
+  unsure_ = false;
+}
+
 void Table::LandOff(Place place) {
-  sqlite3_stmt* any = Prepared(any_, [&] { return "SELECT 1 FROM " + sql_table_ + " LIMIT 1"; });
-  StatementUse use(any);
-  place_ = file_.Step(any) ? place : Place::kEmpty;
+  EndLive();
+  place_ = place;
+  // Whether the table is empty is asked only when it matters (Settle): a
+  // walk that runs off its end, or a seek that finds nothing, needs to
+  // know only that it is off the records.
+  unsure_ = place != Place::kEmpty;
   id_ = 0;
-  key_.clear();
+  row_.clear();
+}
+
+void Table::Settle() const {
+  unsure_ = false;
+  file_.Begin();
+  if (!any_) any_ = file_.Prepare("SELECT 1 FROM " + sql_table_ + " LIMIT 1");
+  StatementUse use(any_.get());
+  if (!file_.Step(any_.get())) place_ = Place::kEmpty;
 }
 
 void Table::RequireRecord(const char* operation) const {
@@ -345,7 +470,7 @@ void Table::CreateIndex(const std::string& index, const std::vector<std::string>
     fields.push_back(found->name);
   }
   file_.Begin();
-  file_.Exec(CreateIndexSql(table_, index, fields));
+  file_.ChangeSchema(CreateIndexSql(table_, index, fields));
   indexes_.push_back(std::move(ix));
 }
 
@@ -362,16 +487,15 @@ void Table::SetIndex(const std::string& index) {
   }
 }
 
+bool Table::FetchRecord(RecordId id) {
+  sqlite3_stmt* stmt = Ready(by_id_, [&] { return Select(nullptr) + " WHERE rowid=?1"; });
+  sqlite3_bind_int64(stmt, 1, id);
+  return Fetch(stmt, Reads::kOne);
+}
+
 void Table::MoveToRecord(RecordId id) {
   file_.Begin();
-  Index& ix = *current_;
-  sqlite3_stmt* stmt = Prepared(ix.key_of, [&] {
-    std::string sql = std::string("SELECT rowid, ") + kSeqColumn;
-    for (int c : ix.columns) sql += ", " + quoted_[static_cast<std::size_t>(c)];
-    return sql + " FROM " + sql_table_ + " WHERE rowid=?1";
-  });
-  sqlite3_bind_int64(stmt, 1, id);
-  if (!Fetch(stmt)) LandOff(Place::kPastLast);
+  if (!FetchRecord(id)) LandOff(Place::kPastLast);
 }
 
 void Table::Seek(const std::vector<Value>& key, bool equal) {
@@ -382,18 +506,22 @@ void Table::Seek(const std::vector<Value>& key, bool equal) {
     file_.Fail("a seek on index \"" + ix.name + "\" takes 1 to " + std::to_string(n) +
                " key values, not " + std::to_string(key.size()));
   }
-  std::vector<Part> parts;
-  for (std::size_t i = 0; i < key.size(); ++i) parts.push_back(KeyPart(ix.columns[i], key[i]));
+  // Kept while the statement reads on (see BindRowKey).
+  std::vector<Part>& parts = bound_;
+  parts.resize(key.size());
+  for (std::size_t i = 0; i < key.size(); ++i) FillPart(ix.columns[i], key[i], parts[i]);
   file_.Begin();
   std::size_t k = key.size();
   std::vector<Statement>& slots = equal ? ix.seek_equal : ix.seek_at_least;
   if (slots.size() < n) slots.resize(n);
-  sqlite3_stmt* stmt = Prepared(slots[k - 1], [&] {
+  // A seek of keys at least the given ones reads on in the index order, so
+  // the steps after it continue it; one of equal keys ends with them.
+  sqlite3_stmt* stmt = Ready(slots[k - 1], [&] {
     std::string where = equal ? Equalities(ix.columns, k, quoted_) : Compare(ix.columns, k, quoted_, ">=");
-    return Select(ix) + " WHERE " + where + OrderBy(ix, false) + " LIMIT 1";
+    return Select(&ix) + " WHERE " + where + OrderBy(ix, false) + (equal ? " LIMIT 1" : "");
   });
   BindKey(stmt, parts, k);
-  if (!Fetch(stmt)) LandOff(Place::kPastLast);
+  if (!Fetch(stmt, equal ? Reads::kOne : Reads::kOnForward)) LandOff(Place::kPastLast);
 }
 
 void Table::SeekEqual(const std::vector<Value>& key) { Seek(key, true); }
@@ -401,30 +529,38 @@ void Table::SeekGreaterOrEqual(const std::vector<Value>& key) { Seek(key, false)
 
 void Table::MoveFirst() {
   file_.Begin();
-  sqlite3_stmt* stmt =
-      Prepared(current_->first, [&] { return Select(*current_) + OrderBy(*current_, false) + " LIMIT 1"; });
-  if (!Fetch(stmt)) LandOff(Place::kEmpty);
+  sqlite3_stmt* stmt = Ready(current_->first, [&] { return Select(current_) + OrderBy(*current_, false); });
+  if (!Fetch(stmt, Reads::kOnForward)) LandOff(Place::kEmpty);
 }
 
 void Table::MoveLast() {
   file_.Begin();
-  sqlite3_stmt* stmt =
-      Prepared(current_->last, [&] { return Select(*current_) + OrderBy(*current_, true) + " LIMIT 1"; });
-  if (!Fetch(stmt)) LandOff(Place::kEmpty);
+  sqlite3_stmt* stmt = Ready(current_->last, [&] { return Select(current_) + OrderBy(*current_, true); });
+  if (!Fetch(stmt, Reads::kOnBackward)) LandOff(Place::kEmpty);
 }
 
 // From the current record to the next (or previous) one in the current
-// order: one seek past the current key and isam_seq.
+// order: the statement that landed on the current record read on, while it
+// still can (nothing has been written since, and it went the same way);
+// otherwise one seek past the current key and isam_seq, which reads on in
+// turn.
 void Table::Step(bool forward) {
   Index& ix = *current_;
+  if (live_ != nullptr && live_forward_ == forward && live_index_ == &ix &&
+      live_generation_ == file_.Generation() && sqlite3_stmt_busy(live_)) {
+    if (!Fetch(live_, forward ? Reads::kOnForward : Reads::kOnBackward))
+      LandOff(forward ? Place::kPastLast : Place::kBeforeFirst);
+    return;
+  }
   std::size_t n = ix.columns.size();
   Statement& slot = forward ? ix.next : ix.previous;
-  sqlite3_stmt* stmt = Prepared(slot, [&] {
-    return Select(ix) + " WHERE " + Beyond(ix, forward ? ">" : "<") + OrderBy(ix, !forward) + " LIMIT 1";
+  sqlite3_stmt* stmt = Ready(slot, [&] {
+    return Select(&ix) + " WHERE " + Beyond(ix, forward ? ">" : "<") + OrderBy(ix, !forward);
   });
-  BindKey(stmt, key_, n);
+  BindRowKey(stmt);
   sqlite3_bind_int64(stmt, static_cast<int>(n + 1), n == 0 ? id_ : seq_);
-  if (!Fetch(stmt)) LandOff(forward ? Place::kPastLast : Place::kBeforeFirst);
+  if (!Fetch(stmt, forward ? Reads::kOnForward : Reads::kOnBackward))
+    LandOff(forward ? Place::kPastLast : Place::kBeforeFirst);
 }
 
 void Table::MoveNext() {
@@ -448,68 +584,65 @@ void Table::MovePrevious() {
 void Table::Retrieve(Record& out) {
   RequireRecord("retrieve");
   file_.Begin();
-  sqlite3_stmt* stmt = Prepared(retrieve_, [&] {
-    std::string sql = "SELECT ";
-    for (std::size_t i = 0; i < quoted_.size(); ++i) sql += (i ? ", " : "") + quoted_[i];
-    return sql + " FROM " + sql_table_ + " WHERE rowid=?1";
-  });
-  sqlite3_bind_int64(stmt, 1, id_);
-  StatementUse use(stmt);
-  if (!file_.Step(stmt)) file_.Fail("the current record of table \"" + table_ + "\" no longer exists");
   out.resize(layout_.size());
+  // The record came with the move that landed on it: it is still in the
+  // row of the statement that reads on from it, or held whole. It is read
+  // again only when the file has been written (or rolled back) since, or
+  // the statement has been reset.
+  const std::uint64_t now = file_.Generation();
+  if (live_ != nullptr && live_generation_ == now && sqlite3_stmt_busy(live_)) {
+    for (std::size_t i = 0; i < layout_.size(); ++i)
+      FieldToValue(layout_[i], ColumnField(live_, static_cast<int>(i + 2)), out[i]);
+    return;
+  }
+  if ((!row_whole_ || row_generation_ != now) && !FetchRecord(id_)) {
+    file_.Fail("the current record of table \"" + table_ + "\" no longer exists");
+  }
   for (std::size_t i = 0; i < layout_.size(); ++i) {
-    const Column& c = layout_[i];
-    int col = static_cast<int>(i);
-    if (c.type == Type::Text) {
-      const char* bytes = sqlite3_column_type(stmt, col) == SQLITE_BLOB
-                              ? static_cast<const char*>(sqlite3_column_blob(stmt, col))
-                              : reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-      std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, col));
-      std::string* text = std::get_if<std::string>(&out[i]);
-      if (text == nullptr) text = &out[i].emplace<std::string>();
-      RecordText(std::string_view(bytes ? bytes : "", bytes ? size : 0), c.width, *text);
-    } else {
-      // A value from elsewhere that does not fit the field is held at the
-      // nearest value that does.
-      sqlite3_int64 v = sqlite3_column_int64(stmt, col);
-      sqlite3_int64 lo = c.type == Type::Int16 ? std::numeric_limits<std::int16_t>::min()
-                                               : std::numeric_limits<std::int32_t>::min();
-      sqlite3_int64 hi = c.type == Type::Int16 ? std::numeric_limits<std::int16_t>::max()
-                                               : std::numeric_limits<std::int32_t>::max();
-      out[i] = static_cast<std::int32_t>(std::clamp(v, lo, hi));
-    }
+    const Part& p = row_[i];
+    Field f;
+    f.type = p.type;
+    f.i = p.i;
+    f.d = p.d;
+    f.s = p.s;
+    FieldToValue(layout_[i], f, out[i]);
   }
 }
 
 void Table::Insert(const Record& record) {
-  std::vector<Part> parts = Normalize(record);
+  EndLive();
+  std::vector<Part>& parts = spare_;
+  Normalize(record, parts);
   file_.Begin();
-  // The new record's id is one above the greatest, and isam_seq the same.
+  // A plain insert of one row, its id given by the file: SQLite then needs
+  // no journal of the statement, which a bulk insert would otherwise write
+  // for every record.
   sqlite3_stmt* stmt = Prepared(insert_, [&] {
+    const std::string id = Param(quoted_.size() + 1);
     std::string sql = "INSERT INTO " + sql_table_ + "(" + kIdColumn + ", " + kSeqColumn;
-    std::string values;
+    std::string values = id + ", " + id;
     for (std::size_t i = 0; i < quoted_.size(); ++i) {
       sql += ", " + quoted_[i];
       values += ", " + Param(i + 1);
     }
-    return sql + ") SELECT m, m" + values + " FROM (SELECT coalesce((SELECT max(" + kIdColumn +
-           ") FROM " + sql_table_ + "), 0) + 1 AS m)";
+    return sql + ") VALUES(" + values + ")";
   });
+  const RecordId id = file_.NewRecordId(table_);
   BindKey(stmt, parts, parts.size());
+  sqlite3_bind_int64(stmt, static_cast<int>(parts.size() + 1), id);
   {
     StatementUse use(stmt);
     file_.Step(stmt);
   }
-  id_ = sqlite3_last_insert_rowid(file_.db());
-  seq_ = id_;
-  key_.clear();
-  for (int c : current_->columns) key_.push_back(parts[static_cast<std::size_t>(c)]);
-  place_ = Place::kOnRecord;
+  file_.Changed();
+  Hold(parts, id, id);
 }
 
 void Table::Update(const Record& record) {
   RequireRecord("update");
-  std::vector<Part> parts = Normalize(record);
+  EndLive();
+  std::vector<Part>& parts = spare_;
+  Normalize(record, parts);
   file_.Begin();
   sqlite3_stmt* stmt = Prepared(update_, [&] {
     std::string sql = "UPDATE " + sql_table_ + " SET ";
@@ -525,13 +658,19 @@ void Table::Update(const Record& record) {
   if (sqlite3_changes(file_.db()) == 0) {
     file_.Fail("the current record of table \"" + table_ + "\" no longer exists");
   }
-  key_.clear();
-  for (int c : current_->columns) key_.push_back(parts[static_cast<std::size_t>(c)]);
+  file_.Changed();
+  Hold(parts, id_, seq_);
 }
 
 void Table::Delete() {
   RequireRecord("delete");
   file_.Begin();
+  // A statement reading forward from the record may go on past it once it
+  // is deleted: SQLite keeps a pending read right when the row it stands on
+  // is deleted (and only then, so nothing else may have been written).
+  const bool reads_on = live_ != nullptr && live_forward_ && live_index_ == current_ &&
+                        live_generation_ == file_.Generation() && sqlite3_stmt_busy(live_);
+  if (!reads_on) EndLive();
   sqlite3_stmt* stmt = Prepared(delete_, [&] { return "DELETE FROM " + sql_table_ + " WHERE rowid=?1"; });
   sqlite3_bind_int64(stmt, 1, id_);
   {
@@ -541,6 +680,9 @@ void Table::Delete() {
   if (sqlite3_changes(file_.db()) == 0) {
     file_.Fail("the current record of table \"" + table_ + "\" no longer exists");
   }
+  file_.Changed();
+  if (reads_on) live_generation_ = file_.Generation();
+  file_.RecordDeleted(table_, id_);
   // The step needs only the deleted record's key and place, not the record.
   Step(true);
 }

@@ -89,6 +89,9 @@ Connection::Connection(const std::string& name) : name_(name) {
   // A damaged or foreign file must not run code or rewrite its schema.
   GuardConnection(db_);
   sqlite3_busy_timeout(db_, 2000);
+  // Sorts for the indexes made again stay in memory rather than in files
+  // of their own (VACUUM INTO writes its copy straight to the new file).
+  sqlite3_exec(db_, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
 }
 
 void Connection::Fail(int rc) const { throw ProgramError(name_, Words(rc, db_)); }

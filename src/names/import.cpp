@@ -81,11 +81,6 @@ void SkipLineEnd(std::string_view text, std::size_t& pos) {
   if (pos < text.size() && text[pos] == '\n') ++pos;
 }
 
-std::string TrimmedEnd(std::string_view s) {
-  const std::size_t end = s.find_last_not_of(' ');
-  return std::string(s.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
-
 // Reads the record that starts at `pos` (lines of nothing but blanks are
 // passed over) into `fields`, UTF-8 as the file holds them; false when no
 // record is left. A quoted field that runs to the end of the text stops
@@ -105,24 +100,35 @@ bool ParseRecord(std::string_view text, std::size_t& pos, const std::vector<std:
     pos = i;
     SkipLineEnd(text, pos);
   }
-  fields.clear();
+  // The fields are read into the texts `fields` already holds, which keep
+  // their room from one record to the next.
+  std::size_t count = 0;
+  auto done = [&](bool read) {
+    fields.resize(count);
+    return read;
+  };
+  auto trim = [](std::string& f) { f.erase(f.find_last_not_of(' ') + 1); };
   for (;;) {
     while (pos < n && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
-    std::string field;
+    if (count == fields.size()) fields.emplace_back();
+    std::string& field = fields[count++];
+    field.clear();
     if (pos < n && text[pos] == '"' && std::binary_search(unclosed.begin(), unclosed.end(), pos)) {
       // A quote that nothing closes: the rest of the line is the field.
       const std::size_t start = ++pos;
       while (pos < n && !IsLineEnd(text[pos])) ++pos;
-      fields.push_back(TrimmedEnd(text.substr(start, pos - start)));
+      field.assign(text.substr(start, pos - start));
+      trim(field);
       SkipLineEnd(text, pos);
-      return true;
+      return done(true);
     }
     if (pos < n && text[pos] == '"') {
       const std::size_t quote = pos++;
       for (;;) {
         if (pos >= n) {
           open_quote = quote;
-          return true;
+          --count;  // the field that runs to the end is not one
+          return done(true);
         }
         const char c = text[pos];
         if (c == '"') {
@@ -145,14 +151,14 @@ bool ParseRecord(std::string_view text, std::size_t& pos, const std::vector<std:
     }
     const std::size_t start = pos;
     while (pos < n && text[pos] != ',' && !IsLineEnd(text[pos])) ++pos;
-    field += std::string(text.substr(start, pos - start));
-    fields.push_back(TrimmedEnd(field));
+    field.append(text.substr(start, pos - start));
+    trim(field);
     if (pos < n && text[pos] == ',') {
       ++pos;
       continue;
     }
     SkipLineEnd(text, pos);
-    return true;
+    return done(true);
   }
 }
 
@@ -200,7 +206,13 @@ ImportFile ReadImportFile(const std::string& name) {
 
 bool ImportReader::ReadRecord(std::vector<std::string>& fields) {
   if (!NextRecord(file_, pos_, fields)) return false;
-  for (std::string& f : fields) f = platform::Utf8ToCp437(f);
+  for (std::string& f : fields) {
+    // Plain printable ASCII reads the same in code page 437.
+    if (std::all_of(f.begin(), f.end(), [](char c) { return static_cast<unsigned char>(c) - 32u < 95u; })) continue;
+    converted_.clear();
+    platform::AppendUtf8AsCp437(converted_, f);
+    f.swap(converted_);
+  }
   return true;
 }
 
@@ -232,10 +244,15 @@ MapCheck CheckMapping(std::string_view entry, int columns) {
 
 std::string JoinColumns(std::string_view map, const std::vector<std::string>& fields) {
   std::string joined;
-  if (map.empty()) return joined;
-  for (std::string_view number : MapNumbers(map)) {
+  // The numbers between the commas, read in place: this runs for every
+  // item of every imported record.
+  while (!map.empty()) {
+    const std::size_t comma = map.find(',');
+    const std::string_view number = map.substr(0, comma);
     const int k = NumberOf(number);
     if (!number.empty() && k >= 1 && k <= static_cast<int>(fields.size())) joined += fields[k - 1];
+    if (comma == std::string_view::npos) break;
+    map.remove_prefix(comma + 1);
   }
   return joined;
 }
@@ -267,7 +284,9 @@ NameRecord ImportCard(const std::vector<std::string>& map, const std::vector<std
       }
       text = *digits;
     }
-    card.*it.field = Pad(text, it.width);
+    std::string& field = card.*it.field;
+    field.assign(text, 0, static_cast<std::size_t>(it.width));
+    field.resize(static_cast<std::size_t>(it.width), ' ');
   }
   return card;
 }

@@ -91,6 +91,7 @@ class ImportReader {
  private:
   const ImportFile& file_;
   std::size_t pos_ = 0;
+  std::string converted_;  // a field in code page 437, being made
 };
 
 // --- The column map ----------------------------------------------------------

@@ -187,6 +187,9 @@ std::string GroupDescription(const Context& ctx, std::string_view letter) {
 bool SeekExactName(engine::Isam& isam, int channel, std::string_view name) {
   const std::string wanted = Pad(name, kNameWidth);
   isam.SeekEqual(channel, {engine::Value(wanted)});
+  // Most names sought by the walks over a whole table are not there: the
+  // card to read them into is made only when there is one.
+  if (isam.AtEnd(channel)) return false;
   store::NameRecord card;
   for (; !isam.AtEnd(channel); isam.MoveNext(channel)) {
     store::Retrieve(isam, channel, card);

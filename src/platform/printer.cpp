@@ -159,8 +159,13 @@ void PrintJob::Write(std::string_view text) {
 }
 
 void PrintJob::WriteLine(std::string_view line) {
-  Write(line);
-  Write("\r\n");
+  if (out_ == nullptr) Fail("the print job to " + destination_ + " is closed");
+  // One write for the line and its end.
+  const std::string_view bytes = encoder_->Encode(line, encoded_);
+  if (bytes.data() != encoded_.data()) encoded_.assign(bytes);
+  encoded_ += "\r\n";
+  if (std::fwrite(encoded_.data(), 1, encoded_.size(), out_) != encoded_.size())
+    Fail(destination_ + " cannot be written: " + Cause(errno));
 }
 
 void PrintJob::FormFeed() { Write(std::string_view(&kFormFeed, 1)); }

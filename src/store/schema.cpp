@@ -59,12 +59,20 @@ void CreateMissingIndexes(engine::Isam& isam, int channel, const std::vector<Ind
 
 // Field access that holds even for a record of another shape: a missing or
 // mistyped field reads as blank text or 0.
-std::string TextAt(const Record& in, std::size_t i, std::size_t width) {
-  std::string out;
-  if (i < in.size()) {
-    if (const std::string* s = std::get_if<std::string>(&in[i])) out = *s;
+// Text i of the record, cut or padded to `width`, into `out` (which keeps
+// its room).
+void TextAt(const Record& in, std::size_t i, std::size_t width, std::string& out) {
+  const std::string* s = i < in.size() ? std::get_if<std::string>(&in[i]) : nullptr;
+  if (s != nullptr) {
+    out.assign(*s, 0, width);
+  } else {
+    out.clear();
   }
   out.resize(width, ' ');
+}
+std::string TextAt(const Record& in, std::size_t i, std::size_t width) {
+  std::string out;
+  TextAt(in, i, width, out);
   return out;
 }
 std::int32_t IntAt(const Record& in, std::size_t i) {
@@ -154,6 +162,38 @@ int LayoutBytes(const Layout& layout) {
   return bytes;
 }
 
+namespace {
+
+// Field i of `out` set to `value`, in the room the field had.
+void Put(Record& out, std::size_t i, const std::string& value) {
+  if (std::string* s = std::get_if<std::string>(&out[i])) {
+    s->assign(value);
+  } else {
+    out[i] = value;
+  }
+}
+void Put(Record& out, std::size_t i, std::int32_t value) { out[i] = value; }
+
+template <class... Fields>
+void PutAll(Record& out, const Fields&... fields) {
+  out.resize(sizeof...(fields));
+  std::size_t i = 0;
+  (Put(out, i++, fields), ...);
+}
+
+}  // namespace
+
+void ToRecord(const AppointmentRecord& r, Record& out) {
+  PutAll(out, r.DATE, r.TIME, r.DURATION, r.MERIDIAN, r.LEAD, r.PERMANENT, r.EVENT, r.COMMENT1, r.COMMENT2);
+}
+void ToRecord(const NameRecord& r, Record& out) {
+  PutAll(out, r.NAME, r.BUSINESS, r.STREET, r.SUITE, r.CITY, r.STATE, r.ZIP, r.GROUP, r.WORK, r.EXT, r.HOME, r.FAX,
+         r.MODEM, r.TELECOPY, r.BEEPER, r.COMMENT1, r.COMMENT2, r.COMMENT3);
+}
+void ToRecord(const MessageRecord& r, Record& out) { PutAll(out, r.KEY, r.TXT, static_cast<std::int32_t>(r.HGT)); }
+void ToRecord(const GroupRecord& r, Record& out) { PutAll(out, static_cast<std::int32_t>(r.NUM), r.TAG, r.DESC); }
+void ToRecord(const ExchangeUidRecord& r, Record& out) { PutAll(out, r.UID, r.RID, r.RECORD); }
+
 Record ToRecord(const AppointmentRecord& r) {
   return {r.DATE, r.TIME, r.DURATION, r.MERIDIAN, r.LEAD, r.PERMANENT, r.EVENT, r.COMMENT1, r.COMMENT2};
 }
@@ -169,27 +209,64 @@ Record ToRecord(const GroupRecord& r) { return {static_cast<std::int32_t>(r.NUM)
 
 Record ToRecord(const ExchangeUidRecord& r) { return {r.UID, r.RID, r.RECORD}; }
 
-void FromRecord(const Record& in, AppointmentRecord& r) {
+namespace {
+
+// Text i of the record into `out` by exchanging the two texts when the
+// record's already has the width (as the engine gives it), else copied.
+void TakeTextAt(Record& in, std::size_t i, std::size_t width, std::string& out) {
+  std::string* s = i < in.size() ? std::get_if<std::string>(&in[i]) : nullptr;
+  if (s != nullptr && s->size() == width) {
+    out.swap(*s);
+  } else {
+    TextAt(in, i, width, out);
+  }
+}
+
+// The fields of a record of the layout into `r`, each text through
+// text(i, width, field): a copy or an exchange.
+template <class In, class Text>
+void ReadAppointment(In& in, AppointmentRecord& r, const Text& text) {
   r.DATE = IntAt(in, 0);
   r.TIME = IntAt(in, 1);
   r.DURATION = IntAt(in, 2);
-  r.MERIDIAN = TextAt(in, 3, 1);
+  text(3, 1, r.MERIDIAN);
   r.LEAD = IntAt(in, 4);
-  r.PERMANENT = TextAt(in, 5, 1);
-  r.EVENT = TextAt(in, 6, 50);
-  r.COMMENT1 = TextAt(in, 7, 50);
-  r.COMMENT2 = TextAt(in, 8, 50);
+  text(5, 1, r.PERMANENT);
+  text(6, 50, r.EVENT);
+  text(7, 50, r.COMMENT1);
+  text(8, 50, r.COMMENT2);
 }
 
-void FromRecord(const Record& in, NameRecord& r) {
+template <class Text>
+void ReadName(NameRecord& r, const Text& text) {
   std::string* fields[] = {&r.NAME, &r.BUSINESS, &r.STREET, &r.SUITE,    &r.CITY,     &r.STATE,
                            &r.ZIP,  &r.GROUP,    &r.WORK,   &r.EXT,      &r.HOME,     &r.FAX,
                            &r.MODEM, &r.TELECOPY, &r.BEEPER, &r.COMMENT1, &r.COMMENT2, &r.COMMENT3};
   const Layout& layout = NameLayout();
-  for (std::size_t i = 0; i < layout.size(); ++i) {
-    *fields[i] = TextAt(in, i, static_cast<std::size_t>(layout[i].width));
-  }
+  for (std::size_t i = 0; i < layout.size(); ++i) text(i, static_cast<std::size_t>(layout[i].width), *fields[i]);
 }
+
+}  // namespace
+
+void FromRecord(const Record& in, AppointmentRecord& r) {
+  ReadAppointment(in, r, [&](std::size_t i, std::size_t width, std::string& out) { TextAt(in, i, width, out); });
+}
+
+void FromRecord(const Record& in, NameRecord& r) {
+  ReadName(r, [&](std::size_t i, std::size_t width, std::string& out) { TextAt(in, i, width, out); });
+}
+
+void MoveFromRecord(Record& in, AppointmentRecord& r) {
+  ReadAppointment(in, r, [&](std::size_t i, std::size_t width, std::string& out) { TakeTextAt(in, i, width, out); });
+}
+
+void MoveFromRecord(Record& in, NameRecord& r) {
+  ReadName(r, [&](std::size_t i, std::size_t width, std::string& out) { TakeTextAt(in, i, width, out); });
+}
+
+void MoveFromRecord(Record& in, MessageRecord& r) { FromRecord(in, r); }
+void MoveFromRecord(Record& in, GroupRecord& r) { FromRecord(in, r); }
+void MoveFromRecord(Record& in, ExchangeUidRecord& r) { FromRecord(in, r); }
 
 void FromRecord(const Record& in, MessageRecord& r) {
   r.KEY = TextAt(in, 0, 5);

@@ -51,23 +51,46 @@ engine::Record ToRecord(const NameRecord& r);
 engine::Record ToRecord(const MessageRecord& r);
 engine::Record ToRecord(const GroupRecord& r);
 engine::Record ToRecord(const ExchangeUidRecord& r);
+// The same into `out`, whose texts keep their room.
+void ToRecord(const AppointmentRecord& r, engine::Record& out);
+void ToRecord(const NameRecord& r, engine::Record& out);
+void ToRecord(const MessageRecord& r, engine::Record& out);
+void ToRecord(const GroupRecord& r, engine::Record& out);
+void ToRecord(const ExchangeUidRecord& r, engine::Record& out);
 void FromRecord(const engine::Record& in, AppointmentRecord& r);
 void FromRecord(const engine::Record& in, NameRecord& r);
 void FromRecord(const engine::Record& in, MessageRecord& r);
 void FromRecord(const engine::Record& in, GroupRecord& r);
 void FromRecord(const engine::Record& in, ExchangeUidRecord& r);
+// The same, exchanging texts with `in` where they fit as they are: `in`
+// is left holding texts of `r`'s former ones.
+void MoveFromRecord(engine::Record& in, AppointmentRecord& r);
+void MoveFromRecord(engine::Record& in, NameRecord& r);
+void MoveFromRecord(engine::Record& in, MessageRecord& r);
+void MoveFromRecord(engine::Record& in, GroupRecord& r);
+void MoveFromRecord(engine::Record& in, ExchangeUidRecord& r);
 
-// Record operations on a channel in terms of the in-memory layouts.
+// Record operations on a channel in terms of the in-memory layouts. The
+// engine's record between the two is a buffer kept for the next operation,
+// so that a walk over many records does not make its texts anew each time.
 template <class R>
 void Retrieve(engine::Isam& isam, int channel, R& out) {
-  engine::Record rec;
+  thread_local engine::Record rec;
   isam.Retrieve(channel, rec);
-  FromRecord(rec, out);
+  MoveFromRecord(rec, out);
 }
 template <class R>
-void Insert(engine::Isam& isam, int channel, const R& r) { isam.Insert(channel, ToRecord(r)); }
+void Insert(engine::Isam& isam, int channel, const R& r) {
+  thread_local engine::Record rec;
+  ToRecord(r, rec);
+  isam.Insert(channel, rec);
+}
 template <class R>
-void Update(engine::Isam& isam, int channel, const R& r) { isam.Update(channel, ToRecord(r)); }
+void Update(engine::Isam& isam, int channel, const R& r) {
+  thread_local engine::Record rec;
+  ToRecord(r, rec);
+  isam.Update(channel, rec);
+}
 
 // The group table in memory: element n holds the record whose NUM is n
 // (element 0 is unused).

@@ -61,6 +61,8 @@ TEST_F(ForeignFiles, AnythingTheEngineDidNotMakeIsRefusedAndTheFileLeftAlone) {
        "UPDATE sqlite_schema SET sql = replace(sql, 'DEFAULT 0', 'DEFAULT (random())') WHERE name = 'Names'", true},
       {"another collation",
        "UPDATE sqlite_schema SET sql = replace(sql, 'COLLATE NOCASE', 'COLLATE BINARY') WHERE name = 'Names'", true},
+      {"a table of record-id marks not as the engine makes it",
+       "CREATE TABLE isam_ids(name TEXT, last INTEGER DEFAULT (random()))", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,6 +85,14 @@ TEST_F(ForeignFiles, WhatTheEngineMakesIsItsOwnWhoeverMadeIt) {
                    {{"UID", Type::Text, 200}, {"KIND", Type::Int16, 0}, {"CARD", Type::Int32, 0}});
     isam.CreateIndex(2, "ByUid", {"UID", "KIND"});
     isam.Insert(2, {std::string("uid-1"), 1, 7});
+  }
+  {
+    // The table of record-id marks, which the deletion of the newest
+    // record makes.
+    Isam isam;
+    isam.OpenTable(1, "Names.MDB", "Names", CardLayout());
+    isam.MoveLast(1);
+    isam.Delete(1);
   }
   // SQLite's statistics, and an index just as the engine makes one.
   RunSql("Names.MDB", "CREATE INDEX \"Names.ByNote\" ON \"Names\"(\"NOTE\", isam_seq); ANALYZE");

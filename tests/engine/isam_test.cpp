@@ -340,6 +340,95 @@ TEST_F(IsamTest, ChannelsAreOpenedOnceAndClosedQuietly) {
 namespace pelm::engine {
 namespace {
 
+// A record id names one record for good (an exported entry is known by
+// it): the id of a deleted record is never given to another, whether the
+// deleted one was the newest, the program started again in between, or a
+// deletion was abandoned and made again.
+TEST(IsamRecordIds, TheIdOfADeletedRecordIsNeverGivenAgain) {
+  testing::ScratchDir dir;
+  auto opened = [](Isam& isam) { isam.OpenTable(kCh, "Test.MDB", "T", TestLayout()); };
+  RecordId newest = 0;
+  {
+    Isam isam;
+    opened(isam);
+    for (int n : {1, 2, 3}) isam.Insert(kCh, Row("r" + std::to_string(n), n));
+    newest = isam.CurrentRecordId(kCh);
+    isam.MoveFirst(kCh);
+    isam.Delete(kCh);  // not the newest
+    isam.MoveLast(kCh);
+    isam.Delete(kCh);  // the newest
+    isam.Insert(kCh, Row("r4", 4));
+    EXPECT_EQ(isam.CurrentRecordId(kCh), newest + 1);
+    newest = isam.CurrentRecordId(kCh);
+    isam.Delete(kCh);
+  }
+  {
+    Isam isam;
+    opened(isam);
+    isam.Insert(kCh, Row("r5", 5));
+    EXPECT_EQ(isam.CurrentRecordId(kCh), newest + 1) << "an id given again after a restart";
+    newest = isam.CurrentRecordId(kCh);
+    isam.Commit();
+    isam.Delete(kCh);
+    isam.Abandon();
+  }
+  {
+    Isam isam;
+    opened(isam);
+    isam.MoveLast(kCh);
+    EXPECT_EQ(isam.CurrentRecordId(kCh), newest) << "the abandoned deletion was kept";
+    isam.Delete(kCh);
+  }
+  Isam isam;
+  opened(isam);
+  EXPECT_EQ(isam.RecordCount(kCh), 1);
+  isam.Insert(kCh, Row("r6", 6));
+  EXPECT_EQ(isam.CurrentRecordId(kCh), newest + 1);
+  EXPECT_THROW(isam.OpenTable(2, "Test.MDB", "isam_ids", TestLayout()), ProgramError);
+}
+
+// Two channels on one table: a record read on one is read again once the
+// other has written, and a walk that reads on sees what the other added
+// ahead of it, across commits too.
+TEST(IsamChannels, AWriteOnOneChannelIsSeenByTheOtherAtOnce) {
+  testing::ScratchDir dir;
+  Isam isam;
+  isam.OpenTable(1, "Test.MDB", "T", TestLayout());
+  isam.OpenTable(2, "Test.MDB", "T", TestLayout());
+  isam.CreateIndex(1, "ByName", {"NAME", "N"});
+  for (const char* name : {"a", "c", "e"}) isam.Insert(1, Row(name, 1));
+  isam.Close(2);
+  isam.OpenTable(2, "Test.MDB", "T", TestLayout());
+  for (int ch : {1, 2}) isam.SetIndex(ch, "ByName");
+  auto name = [&](int ch) {
+    Record r;
+    isam.Retrieve(ch, r);
+    return std::get<std::string>(r[0]).substr(0, 1) + std::to_string(std::get<std::int32_t>(r[1]));
+  };
+
+  isam.MoveFirst(1);
+  EXPECT_EQ(name(1), "a1");
+  isam.MoveFirst(2);
+  isam.Update(2, Row("a", 9));
+  EXPECT_EQ(name(1), "a9");
+
+  isam.MoveNext(1);  // on "c", reading on
+  isam.Insert(2, Row("d", 1));
+  isam.MoveNext(1);
+  EXPECT_EQ(name(1), "d1");
+  isam.Commit();
+  isam.MoveNext(1);
+  EXPECT_EQ(name(1), "e1");
+  isam.MovePrevious(1);
+  isam.Delete(1);  // "d" goes; "e" follows
+  EXPECT_EQ(name(1), "e1");
+  isam.MoveFirst(2);
+  isam.MoveNext(2);
+  EXPECT_EQ(name(2), "c1");
+  isam.MoveNext(2);
+  EXPECT_EQ(name(2), "e1");
+}
+
 // A program that stops on a failure abandons the work since its last commit;
 // closing normally commits it.
 TEST(IsamAbandon, DropsTheWorkSinceTheLastCommitAndClosesEverything) {

@@ -283,6 +283,41 @@ TEST_F(Upkeep, PackingCompactsAndKeepsThePreviousVersionAsTheBackup) {
   EXPECT_EQ(ReadBytes("NAMES.BAK"), packed);
 }
 
+// The ids of deleted records stay given after a pack and after a rebuild:
+// the mark of the newest id the file keeps comes through, and a rebuild
+// also counts the records it could not keep.
+TEST_F(Upkeep, TheIdsOfDeletedRecordsAreNotGivenAgainAfterPackingOrRepair) {
+  auto newest_after_insert = [] {
+    Isam isam;
+    isam.OpenTable(2, "Names.MDB", "Names", store::NameLayout());
+    store::Insert(isam, 2, store::NameRecord{});
+    return isam.CurrentRecordId(2);
+  };
+  MakeNames("Names.MDB", 100);
+  RecordId newest = 0;
+  {
+    Isam isam;
+    isam.OpenTable(2, "Names.MDB", "Names", store::NameLayout());
+    for (int i = 0; i < 3; ++i) {
+      isam.MoveLast(2);
+      if (i == 0) newest = isam.CurrentRecordId(2);
+      isam.Delete(2);
+    }
+  }
+  PackFile("Names.MDB");
+  EXPECT_EQ(newest_after_insert(), newest + 1);
+  newest += 1;
+  {
+    Isam isam;
+    isam.OpenTable(2, "Names.MDB", "Names", store::NameLayout());
+    isam.MoveLast(2);
+    isam.Delete(2);
+  }
+  RunSql("Names.MDB", "CREATE VIEW Everyone AS SELECT NAME FROM Names");
+  EXPECT_NE(RepairFile("Names.MDB").find("rebuilt"), std::string::npos);
+  EXPECT_EQ(newest_after_insert(), newest + 1);
+}
+
 // A names file of the earlier text format (code page 437 padded, no mark;
 // tests/store/earlier_format) comes out of the repair of its damage and out
 // of packing in the present one: UTF-8 texts, marked, the records as before.

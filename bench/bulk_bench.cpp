@@ -1,0 +1,447 @@
+// Bulk work on large files, each beside its floor - the plainest raw SQL for
+// the same rows in one transaction on the same schema, in the same run -
+// with their ratio:
+//
+//   archive   all 100,000 cards of Names.MDB into a new Archive.MDB (the
+//             walk of the utilities menu), against one INSERT ... SELECT;
+//   retrieve  all 100,000 archived cards into an empty Names.MDB, against
+//             the same INSERT ... SELECT the other way;
+//   delete    the appointments of 1980-2019 of a calendar of 1,000,000
+//             (ordinary, T and D entries deleted, to-do entries kept,
+//             permanent ones moved a year), against one UPDATE and one
+//             DELETE over the date range;
+//   reports   the rolodex cards, the mailing labels, the alphabetized
+//             listing and the dump of 100,000 cards to a printer that is
+//             /dev/null, against one SELECT of every field in the report's
+//             order whose rows are made cards and printed there with the
+//             report's own layout of a card (the same lines, without the
+//             engine);
+//   today     "pelm V" up to its first screen (the to-do entries carried
+//             forward, the first page of today's activities) on calendars
+//             of 1,000 and of 1,000,000 entries holding the same 50 overdue
+//             to-do entries and the same entries in the year around today
+//             (the larger one's other entries lie outside it): the two
+//             side by side, whose ratio should stay near 1.
+//
+// Each line is the best of several paired runs (PELM and floor in turns),
+// in processor time. The files are made once under PELM_BENCH_CACHE (or
+// the temporary directory) in pelm-bench-bulk, and copied for every run
+// that changes them.
+//
+//   bulk_bench [archive|retrieve|delete|reports|today ...]
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "appointments/delete_range.h"
+#include "appointments/rules.h"
+#include "bench_data.h"
+#include "bench_run.h"
+#include "raw_sqlite.h"
+#include "names/select_items.h"
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "platform/printer.h"
+#include "reports/name_reports.h"
+#include "shell/text.h"
+#include "utilities/group_utilities.h"
+
+namespace fs = std::filesystem;
+using namespace pelm;
+using bench::Raw;
+
+namespace {
+
+constexpr int kCards = 100'000;
+constexpr int kEntries = 1'000'000;
+constexpr int kRuns = 5;
+constexpr DaySerial kToday = 17000;  // 17 July 2026, the FixedClock's day
+
+fs::path BulkDir(const std::string& name) { return bench::CacheDir("pelm-bench-bulk") / name; }
+
+// A copy of `from` at `to`, on the disk before the run that uses it: the
+// first commit of the run would otherwise write out the whole copy, in
+// the run's own time.
+void CopyToDisk(const fs::path& from, const fs::path& to) {
+  fs::copy_file(from, to);
+  const int fd = ::open(to.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// A scratch directory holding the shipped Manager.MDB and copies of
+// `files` from `from`.
+fs::path Scratch(const char* name, const fs::path& from, const std::vector<const char*>& files) {
+  const fs::path dir = BulkDir("work") / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(PELM_SHIPPED_MANAGER, dir / "Manager.MDB");
+  for (const char* f : files) CopyToDisk(from / f, dir / f);
+  return dir;
+}
+
+// ---- Generated data -----------------------------------------------------------
+
+const char* const kFirst[] = {"John", "Mary", "Anne", "Peter", "Susan", "David", "Linda", "Paul", "Karen",
+                              "Mark", "Nancy", "James", "Lisa", "Robert", "Helen", "Frank", "Joan", "Carl"};
+const char* const kLast[] = {"Smith", "Jones", "Brown", "Miller", "Davis", "Wilson", "Moore", "Taylor",
+                             "Anderson", "Thomas", "Jackson", "White", "Harris", "Martin", "Thompson",
+                             "Garcia", "Martinez", "Robinson", "Clark", "Lewis", "Lee", "Walker", "Hall"};
+const char* const kWords[] = {"Meeting", "Dentist", "Lunch", "Call", "Review", "Budget", "Board",
+                              "Doctor", "Flight", "Dinner", "Report", "Visit", "Project", "Interview"};
+
+template <class T, std::size_t N>
+const T& Any(std::mt19937& rng, const T (&pool)[N]) {
+  return pool[rng() % N];
+}
+
+// Cards with names of their own (the walks then move every one), common
+// surnames, a fifth without a surname key, groups A-Z and a-z.
+store::NameRecord Card(std::mt19937& rng, int i) {
+  store::NameRecord r;
+  const std::string last = Any(rng, kLast);
+  r.NAME = Pad(std::string(Any(rng, kFirst)) + " " + static_cast<char>('A' + rng() % 26) + ". " + last + " " +
+                   std::to_string(i),
+               35);
+  r.EXT = Pad(rng() % 5 == 0 ? "" : last, 10);
+  r.BUSINESS = Pad(rng() % 3 == 0 ? "" : "Company " + std::to_string(rng() % 5000), 45);
+  r.STREET = Pad(std::to_string(rng() % 9999) + " Main Street", 30);
+  if (rng() % 4 == 0) r.SUITE = Pad("Suite " + std::to_string(rng() % 900), 30);
+  r.CITY = Pad("Springfield", 20);
+  r.STATE = "IL";
+  r.ZIP = Pad(std::to_string(10000 + rng() % 89999), 9);
+  r.GROUP = std::string(1, static_cast<char>(rng() % 2 ? 'A' + rng() % 26 : 'a' + rng() % 26));
+  r.WORK = Pad(std::to_string(3125550000ULL + rng() % 10000), 10);
+  r.COMMENT1 = Pad("Met at the conference", 50);
+  return r;
+}
+
+// A directory made once with `count` records of `make` on `channel`.
+template <class Make>
+fs::path Generated(const char* name, int channel, int count, unsigned seed, Make make) {
+  return bench::Prepared(BulkDir(name), [&](engine::Isam& isam) {
+    std::fprintf(stderr, "Generating %d records in %s (once) ...\n", count, name);
+    std::mt19937 rng(seed);
+    for (int i = 0; i < count; ++i) {
+      store::Insert(isam, channel, make(rng, i));
+      isam.CommitIfDue();
+    }
+  });
+}
+
+fs::path CardsDir() { return Generated("cards", store::kNamesChannel, kCards, 1992, Card); }
+
+// Entries over 1980-2100: most ordinary, a twentieth each of kinds A, P, T
+// and D.
+store::AppointmentRecord Entry(std::mt19937& rng) {
+  store::AppointmentRecord r;
+  r.DATE = 1 + static_cast<std::int32_t>(rng() % kLastDay);
+  r.TIME = rng() % 4 == 0 ? 0 : static_cast<std::int32_t>((rng() % 24) * 3600 + rng() % 60);
+  r.DURATION = static_cast<std::int32_t>((rng() % 3) * 3600 + (rng() % 4) * 15);
+  const char kinds[] = {'A', 'P', 'T', 'D'};
+  const unsigned kind = rng() % 20;
+  r.MERIDIAN = std::string(1, kind < 4 ? kinds[kind] : ' ');
+  r.LEAD = r.DATE - static_cast<std::int32_t>(rng() % 8);
+  r.EVENT = Pad(std::string(Any(rng, kWords)) + " with " + Any(rng, kLast), 50);
+  return r;
+}
+
+fs::path CalendarDir() {
+  return Generated("calendar", store::kTimeChannel, kEntries, 1980, [](std::mt19937& rng, int) { return Entry(rng); });
+}
+
+// ---- Archive and retrieve -------------------------------------------------------
+
+// The columns of table "Names", as the floors copy them.
+const char* const kNameColumns =
+    "isam_id, isam_seq, NAME, BUSINESS, STREET, SUITE, CITY, STATE, ZIP, \"GROUP\", WORK, EXT, HOME, FAX, "
+    "MODEM, TELECOPY, BEEPER, COMMENT1, COMMENT2, COMMENT3";
+
+// The floor of both walks: every card of `from` whose NAME `to` lacks,
+// copied into `to` (empty, with the engine's table and indexes) in one
+// statement and one transaction.
+void CopyCardsRaw(const fs::path& dir, const char* from, const char* to) {
+  Raw raw((dir / to).c_str(), false);
+  raw.Exec("ATTACH '" + (dir / from).string() + "' AS src; BEGIN");
+  raw.Exec(std::string("INSERT INTO main.Names(") + kNameColumns + ") SELECT " + kNameColumns +
+           " FROM src.Names WHERE NAME NOT IN (SELECT NAME FROM main.Names) ORDER BY NAME");
+  raw.Exec("COMMIT; DETACH src");
+}
+
+// Runs a walk of the utilities menu over every group in `dir`.
+std::int64_t Walk(const fs::path& dir, std::int64_t (*walk)(Context&, const std::string&, const std::string&)) {
+  std::int64_t count = 0;
+  bench::OnScreen(
+      dir, [](bench::QuietConsole&) {},
+      [&](Context& ctx) { count = walk(ctx, std::string(1, kFirstGroup), std::string(1, kLastGroup)); });
+  return count;
+}
+
+// An empty Names.MDB (or Archive.MDB, as `name`) with the engine's table
+// and indexes, in `dir`.
+void EmptyCardFile(const fs::path& dir, const char* name) {
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  {
+    engine::Isam isam;
+    if (std::string(name) == store::kArchiveFile) {
+      store::OpenArchive(isam);
+    } else {
+      store::GroupTable groups{};
+      store::OpenDatabase(isam, groups);
+    }
+  }
+  fs::current_path(old);
+}
+
+void BenchArchive() {
+  const fs::path cards = CardsDir();
+  fs::path dir;
+  auto fresh = [&] {
+    dir = Scratch("archive", cards, {"Names.MDB"});
+  };
+  const bench::Paired best = bench::BestPaired(
+      kRuns, fresh,
+      [&] {
+        if (Walk(dir, ArchiveGroupRange) != kCards) std::abort();
+      },
+      [&] {
+        fresh();
+        EmptyCardFile(dir, store::kArchiveFile);  // as the walk makes it
+      },
+      [&] { CopyCardsRaw(dir, store::kNamesFile, store::kArchiveFile); });
+  bench::Report("archive all of 100,000 cards", best.pelm, best.floor);
+}
+
+void BenchRetrieve() {
+  const fs::path cards = CardsDir();
+  fs::path dir;
+  auto fresh = [&] {
+    dir = Scratch("retrieve", cards, {});
+    CopyToDisk(cards / "Names.MDB", dir / "Archive.MDB");
+    EmptyCardFile(dir, store::kNamesFile);
+  };
+  const bench::Paired best = bench::BestPaired(
+      kRuns, fresh,
+      [&] {
+        if (Walk(dir, RetrieveGroupRange) != kCards) std::abort();
+      },
+      [&] { CopyCardsRaw(dir, store::kArchiveFile, store::kNamesFile); });
+  bench::Report("retrieve all of 100,000 archived cards", best.pelm, best.floor);
+}
+
+// ---- Deletion by date range --------------------------------------------------------
+
+void YearForwardFunction(sqlite3_context* c, int, sqlite3_value** v) {
+  sqlite3_result_int(c, YearForwardDays(sqlite3_value_int(v[0])));
+}
+
+void BenchDelete() {
+  const fs::path calendar = CalendarDir();
+  const DaySerial first = SerialOf(1980, 1, 1), last = SerialOf(2019, 12, 31);
+  fs::path dir;
+  auto fresh = [&] { dir = Scratch("delete", calendar, {"Calendar.MDB", "Names.MDB"}); };
+  std::int64_t deleted = 0, floor_deleted = 0;
+  auto pelm = [&] {
+    bench::OnScreen(
+        dir, [](bench::QuietConsole&) {},
+        [&](Context& ctx) { deleted = DeleteDateRange(ctx, first, last, true, true); });
+  };
+  auto floor = [&] {
+    Raw raw((dir / "Calendar.MDB").c_str(), false);
+    sqlite3_create_function(raw.db(), "yearfwd", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            YearForwardFunction, nullptr, nullptr);
+    raw.Exec("BEGIN");
+    sqlite3_stmt* move = raw.Prepare(
+        "UPDATE \"Time\" SET DATE=DATE+yearfwd(DATE), LEAD=LEAD+yearfwd(DATE) WHERE DATE BETWEEN ?1 AND ?2 "
+        "AND MERIDIAN LIKE 'P%' AND DATE+yearfwd(DATE)<=" + std::to_string(kLastDay));
+    sqlite3_stmt* remove = raw.Prepare(
+        "DELETE FROM \"Time\" WHERE DATE BETWEEN ?1 AND ?2 AND NOT (MERIDIAN LIKE 'A%' OR MERIDIAN LIKE 'P%')");
+    for (sqlite3_stmt* s : {move, remove}) {
+      sqlite3_bind_int(s, 1, first);
+      sqlite3_bind_int(s, 2, last);
+      raw.Run(s);
+    }
+    floor_deleted = sqlite3_changes(raw.db());
+    raw.Exec("COMMIT");
+  };
+  const bench::Paired best = bench::BestPaired(kRuns, fresh, pelm, floor);
+  if (deleted != floor_deleted) {
+    std::fprintf(stderr, "the deletion removed %lld entries, the floor %lld\n", static_cast<long long>(deleted),
+                 static_cast<long long>(floor_deleted));
+    std::abort();
+  }
+  std::printf("(%lld of %d entries deleted)\n", static_cast<long long>(deleted), kEntries);
+  bench::Report("delete 1980-2019 of 1,000,000 entries", best.pelm, best.floor);
+  fresh();
+  const bench::Written pelm_written = bench::WrittenBy(pelm);
+  fresh();
+  const bench::Written floor_written = bench::WrittenBy(floor);
+  bench::Report("  ... MB written to the disk", pelm_written.disk / 1e6, floor_written.disk / 1e6, "MB");
+}
+
+// ---- The name reports --------------------------------------------------------------
+
+struct NameReport {
+  const char* what;
+  void (*report)(Context&);
+  bool asks_range;
+  const char* order;                                      // the floor's: the report's index
+  std::vector<std::string> (*lines)(const store::NameRecord&);  // a card's lines
+};
+
+// The floor of a report: one SELECT of every field in the report's order,
+// each row's texts made code page 437 and padded as a card holds them, the
+// card's lines made by the report's own layout and written, in UTF-8, to
+// the same device: the same printed lines without the engine.
+void ReportRaw(const fs::path& dir, const NameReport& r) {
+  Raw raw((dir / "Names.MDB").c_str(), false);
+  raw.Exec("BEGIN");
+  sqlite3_stmt* select = raw.Prepare(
+      "SELECT NAME, BUSINESS, STREET, SUITE, CITY, STATE, ZIP, \"GROUP\", WORK, EXT, HOME, FAX, MODEM, TELECOPY, "
+      "BEEPER, COMMENT1, COMMENT2, COMMENT3 FROM Names ORDER BY " + std::string(r.order));
+  store::NameRecord card;
+  std::string* fields[] = {&card.NAME,  &card.BUSINESS, &card.STREET,   &card.SUITE,    &card.CITY,
+                           &card.STATE, &card.ZIP,      &card.GROUP,    &card.WORK,     &card.EXT,
+                           &card.HOME,  &card.FAX,      &card.MODEM,    &card.TELECOPY, &card.BEEPER,
+                           &card.COMMENT1, &card.COMMENT2, &card.COMMENT3};
+  const engine::Layout& layout = store::NameLayout();
+  std::FILE* out = std::fopen("/dev/null", "w");
+  std::string text;
+  while (sqlite3_step(select) == SQLITE_ROW) {
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+      *fields[i] = platform::Utf8ToCp437(reinterpret_cast<const char*>(sqlite3_column_text(select, static_cast<int>(i))));
+      fields[i]->resize(static_cast<std::size_t>(layout[i].width), ' ');
+    }
+    for (const std::string& line : r.lines(card)) {
+      text = platform::Cp437ToUtf8(line) + "\r\n";
+      std::fwrite(text.data(), 1, text.size(), out);
+    }
+  }
+  std::fclose(out);
+  raw.Exec("COMMIT");
+}
+
+void BenchReports() {
+  const fs::path dir = CardsDir();
+  setenv(platform::kPrinterVariable, "/dev/null", 1);
+  const NameReport reports[] = {
+      {"rolodex cards of 100,000 cards", RolodexCards, true, "EXT, NAME, isam_seq", RolodexCardLines},
+      {"mailing labels of 100,000 cards", MailingLabels, true, "ZIP, NAME, isam_seq", MailingLabelLines},
+      {"alphabetized listing of 100,000 cards", AlphaListing, true, "EXT, NAME, isam_seq", ListingEntryLines},
+      {"dump of 100,000 cards", DumpNames, false, "EXT, NAME, isam_seq", DumpCardLines},
+  };
+  for (const NameReport& r : reports) {
+    const bench::Paired best = bench::BestPaired(
+        kRuns, [] {},
+        [&] {
+          bench::OnScreen(
+              dir,
+              [&](bench::QuietConsole& console) {
+                if (r.asks_range) console.Keys({platform::keys::F(1), platform::keys::F(1)});
+              },
+              r.report);
+        },
+        [&] { ReportRaw(dir, r); });
+    bench::Report(r.what, best.pelm, best.floor);
+  }
+  unsetenv(platform::kPrinterVariable);
+}
+
+// ---- Today's activities --------------------------------------------------------------
+
+store::AppointmentRecord Plain(DaySerial date, int time, const std::string& event, char kind = ' ',
+                               DaySerial lead = 0) {
+  store::AppointmentRecord a;
+  a.DATE = date;
+  a.TIME = time;
+  a.DURATION = 1800;
+  a.MERIDIAN = std::string(1, kind);
+  a.LEAD = lead ? lead : date;
+  a.EVENT = Pad(event, 50);
+  return a;
+}
+
+// The same entries around today in both calendars: 50 overdue to-do
+// entries, 10 of today, 10 announced ahead within the lead limit and 20
+// later in the year that are not yet announced. The larger calendar's other
+// entries lie before the to-do entries' days or after the year ahead, and
+// are of no kind that today's screen lists there.
+fs::path TodayDir(int count) {
+  return bench::Prepared(BulkDir("today-" + std::to_string(count)), [count](engine::Isam& isam) {
+    std::fprintf(stderr, "Generating a calendar of %d entries (once) ...\n", count);
+    int made = 0;
+    auto add = [&](const store::AppointmentRecord& a) {
+      store::Insert(isam, store::kTimeChannel, a);
+      isam.CommitIfDue();
+      ++made;
+    };
+    for (int i = 0; i < 50; ++i) add(Plain(kToday - 1 - i * 3, 0, "Overdue task " + std::to_string(i), 'A'));
+    for (int i = 0; i < 10; ++i) add(Plain(kToday, (8 + i) * 3600, "Meeting " + std::to_string(i)));
+    for (int i = 0; i < 10; ++i)
+      add(Plain(kToday + 5 + i * 30, 9 * 3600, "Announced " + std::to_string(i), ' ', kToday - 1));
+    for (int i = 0; i < 20; ++i) add(Plain(kToday + 3 + i * 17, 10 * 3600, "Later " + std::to_string(i)));
+    std::mt19937 rng(2026);
+    const DaySerial quiet_first = kToday - 200, quiet_last = kToday + kMaxLeadDays + 1;
+    while (made < count) {
+      store::AppointmentRecord a = Entry(rng);
+      if (a.DATE >= quiet_first && a.DATE <= quiet_last) continue;
+      if (a.MERIDIAN == "A" && a.DATE < kToday) a.MERIDIAN = " ";
+      add(a);
+    }
+  });
+}
+
+// "pelm V" in a copy of `from`, up to its first wait for a key.
+void PelmV(const fs::path& dir) {
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  {
+    platform::HeadlessConsole console;
+    platform::FixedClock clock{platform::DateTime{2026, 7, 17, 9, 0, 0}};
+    Context ctx(console, clock);
+    try {
+      RunPelm(ctx, "V");
+      std::abort();  // the first screen waits for a key
+    } catch (const platform::KeyScriptExhausted&) {
+    }
+  }
+  fs::current_path(old);
+}
+
+void BenchToday() {
+  const fs::path small = TodayDir(1'000), large = TodayDir(kEntries);
+  fs::path small_dir, large_dir;
+  double best_small = 1e300, best_large = 1e300;
+  for (int i = 0; i < 5; ++i) {
+    small_dir = Scratch("today-small", small, {"Calendar.MDB", "Names.MDB"});
+    best_small = std::min(best_small, bench::Millis([&] { PelmV(small_dir); }));
+    large_dir = Scratch("today-large", large, {"Calendar.MDB", "Names.MDB"});
+    best_large = std::min(best_large, bench::Millis([&] { PelmV(large_dir); }));
+  }
+  std::printf("%-48s 1M   %10.2f ms   1k    %10.2f ms   ratio %5.2f\n", "pelm V to its first screen", best_large,
+              best_small, best_large / best_small);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto wanted = [&](const char* name) { return bench::Wanted(argc, argv, name); };
+  if (wanted("archive")) BenchArchive();
+  if (wanted("retrieve")) BenchRetrieve();
+  if (wanted("delete")) BenchDelete();
+  if (wanted("reports")) BenchReports();
+  if (wanted("today")) BenchToday();
+  return 0;
+}
