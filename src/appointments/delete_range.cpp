@@ -36,37 +36,34 @@ std::int64_t DeleteDateRange(Context& ctx, DaySerial first, DaySerial last, bool
   isam.SetIndex(kChannel, "CalDate");
   if (first > last) return 0;
 
-  // One walk through the range in date order deletes what goes: a delete
-  // lands on the following entry, so each entry costs one step or one
-  // delete. Permanent entries are only noted on the way, and moved a year
-  // forward once the walk is over: moved at once, one could come up again
-  // further on in a range longer than a year.
+  // The permanent entries of the range, found first through index
+  // "Permanent" (kind, date, event), where they stand together in date
+  // order. They are moved a year forward once the deletion is over, so
+  // that none comes up twice in a range longer than a year, and none is
+  // ever deleted.
   std::vector<engine::RecordId> permanent;
-  std::int64_t deleted = 0;
   store::AppointmentRecord entry;
-  isam.SeekGreaterOrEqual(kChannel, {engine::Value(first)});
-  while (!isam.AtEnd(kChannel)) {
+  isam.SetIndex(kChannel, "Permanent");
+  for (isam.SeekGreaterOrEqual(kChannel, {engine::Value(std::string("P")), engine::Value(first)});
+       !isam.AtEnd(kChannel); isam.MoveNext(kChannel)) {
     store::Retrieve(isam, kChannel, entry);
-    if (entry.DATE > last) break;
-    const char kind = entry.MERIDIAN.empty() ? ' ' : Upper(entry.MERIDIAN.substr(0, 1))[0];
-    bool remove = true;
-    if (kind == 'A') {
-      remove = false;
-    } else if (kind == 'T') {
-      remove = delete_t;
-    } else if (kind == 'D') {
-      remove = delete_d;
-    } else if (kind == 'P') {
-      remove = false;
-      if (entry.DATE + YearForwardDays(entry.DATE) <= kLastDay) permanent.push_back(isam.CurrentRecordId(kChannel));
-    }
-    if (remove) {
-      isam.Delete(kChannel);
-      ++deleted;
-    } else {
-      isam.MoveNext(kChannel);
-    }
-    // A long range is bulk work without a key wait: commit as it goes.
+    if (Upper(entry.MERIDIAN.substr(0, 1)) != "P" || entry.DATE > last) break;
+    if (entry.DATE + YearForwardDays(entry.DATE) <= kLastDay) permanent.push_back(isam.CurrentRecordId(kChannel));
+  }
+
+  // Everything else of the range goes but the to-do entries and, unless
+  // asked for, the kinds T and D: deleted by the engine a stretch of days
+  // at a time, one statement for all the entries of a stretch, and
+  // committed about once a second as bulk work is.
+  std::vector<engine::Value> kept = {engine::Value(std::string("A")), engine::Value(std::string("P"))};
+  if (!delete_t) kept.emplace_back(std::string("T"));
+  if (!delete_d) kept.emplace_back(std::string("D"));
+  constexpr DaySerial kStretchDays = 16;
+  std::int64_t deleted = 0;
+  isam.SetIndex(kChannel, "CalDate");
+  for (DaySerial from = first; from <= last; from += kStretchDays) {
+    const DaySerial to = std::min<std::int64_t>(last, std::int64_t{from} + kStretchDays - 1);
+    deleted += isam.DeleteRange(kChannel, engine::Value(from), engine::Value(to), "MERIDIAN", kept);
     isam.CommitIfDue();
   }
 

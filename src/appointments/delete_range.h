@@ -26,13 +26,14 @@ int YearForwardDays(DaySerial date);
 // blank).
 std::string DeletedCountText(std::int64_t count);
 
-// Examines every entry dated from `first` to `last` (both included) once,
-// in "CalDate" order: deletes ordinary ones and those of any unknown kind,
-// kind T and D only when asked to, keeps kind A, and moves kind P one year
-// forward (DATE and LEAD alike). A permanent entry that a year forward
-// would leave the calendar (after 31 December 2100) is kept as it is.
-// The permanent entries are moved once the range has been walked, so that
-// none is examined twice. Commits about once a second as it goes.
+// Deals once with every entry dated from `first` to `last` (both
+// included): deletes ordinary ones and those of any unknown kind, kind T
+// and D only when asked to, keeps kind A, and moves kind P one year forward
+// (DATE and LEAD alike). A permanent entry that a year forward would leave
+// the calendar (after 31 December 2100) is kept as it is. The permanent
+// entries are found first and moved once the rest of the range has been
+// deleted (by the engine, a stretch of days in one statement), so that
+// none is dealt with twice. Commits about once a second as it goes.
 // Returns the number deleted. A last day before the first deletes nothing.
 std::int64_t DeleteDateRange(Context& ctx, DaySerial first, DaySerial last, bool delete_t,
                              bool delete_d);

@@ -288,8 +288,12 @@ DbFile::Ids& DbFile::IdsOf(const std::string& table) {
   if (HasIdsTable()) {
     ids.kept = ReadNumber("SELECT max(\"last\") FROM " + QuoteName(kIdsTable) + " WHERE \"name\"=?1", table);
   }
-  ids.given = std::max(ids.kept, ReadNumber("SELECT max(rowid) FROM " + QuoteName(table), ""));
+  ids.given = std::max(ids.kept, GreatestId(table));
   return ids_.emplace(table, ids).first->second;
+}
+
+RecordId DbFile::GreatestId(const std::string& table) {
+  return ReadNumber("SELECT max(rowid) FROM " + QuoteName(table), "");
 }
 
 RecordId DbFile::NewRecordId(const std::string& table) { return ++IdsOf(table).given; }

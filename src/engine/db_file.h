@@ -92,6 +92,15 @@ class DbFile {
   // RecordDeleted writes. A rollback makes the file read them again.
   RecordId NewRecordId(const std::string& table);
   void RecordDeleted(const std::string& table, RecordId id);
+  // Runs `remove`, which deletes any number of records of `table` in one
+  // statement, and keeps the mark of the highest id given when the record
+  // that held it was among them.
+  template <class Remove>
+  void RecordsDeleted(const std::string& table, const Remove& remove) {
+    const RecordId given = IdsOf(table).given;  // read before anything goes
+    remove();
+    if (GreatestId(table) < given) RecordDeleted(table, given);
+  }
 
   // A number that changes whenever a record of the file is written and
   // when a transaction is rolled back: a record read while it stays the
@@ -131,6 +140,7 @@ class DbFile {
     RecordId kept = 0;   // the mark in the table of ids
   };
   Ids& IdsOf(const std::string& table);
+  RecordId GreatestId(const std::string& table);
   bool HasIdsTable();
   // A single number read by `sql` (0 for no row or null).
   std::int64_t ReadNumber(const std::string& sql, const std::string& text);

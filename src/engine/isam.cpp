@@ -135,6 +135,10 @@ void Isam::Retrieve(int channel, Record& out) { impl_->At(channel).Retrieve(out)
 void Isam::Insert(int channel, const Record& record) { impl_->At(channel).Insert(record); }
 void Isam::Update(int channel, const Record& record) { impl_->At(channel).Update(record); }
 void Isam::Delete(int channel) { impl_->At(channel).Delete(); }
+std::int64_t Isam::DeleteRange(int channel, const Value& first, const Value& last, const std::string& column,
+                               const std::vector<Value>& kept) {
+  return impl_->At(channel).DeleteRange(first, last, column, kept);
+}
 std::int64_t Isam::RecordCount(int channel) { return impl_->At(channel).RecordCount(); }
 
 RecordId Isam::CurrentRecordId(int channel) const { return impl_->At(channel).CurrentRecordId(); }

@@ -106,6 +106,13 @@ class Isam {
   void Insert(int channel, const Record& record);
   void Update(int channel, const Record& record);
   void Delete(int channel);
+  // Deletes in one statement every record whose first key column of the
+  // current index lies from `first` to `last` (both included) and whose
+  // field `column` holds none of the values `kept` (texts compared as keys
+  // compare). Returns how many went; the channel is then past the end.
+  // Fails (throws) in record-id order or for an unknown field.
+  std::int64_t DeleteRange(int channel, const Value& first, const Value& last, const std::string& column,
+                           const std::vector<Value>& kept);
   std::int64_t RecordCount(int channel);
 
   // The identity of the current record (0 without one), and a way back to

@@ -687,6 +687,48 @@ void Table::Delete() {
   Step(true);
 }
 
+std::int64_t Table::DeleteRange(const Value& first, const Value& last, const std::string& field,
+                                const std::vector<Value>& kept) {
+  if (current_->columns.empty()) file_.Fail("a range is deleted in an index's order, not in record-id order");
+  auto found = std::find_if(layout_.begin(), layout_.end(),
+                            [&](const Column& c) { return EqualIgnoringCase(c.name, field); });
+  if (found == layout_.end()) file_.Fail(field + " is no field of table \"" + table_ + "\"");
+  const int column = static_cast<int>(found - layout_.begin());
+  EndLive();
+  file_.Begin();
+  const int key_column = current_->columns.front();
+  const std::string slot = current_->sql_name + "/" + std::to_string(column) + "/" + std::to_string(kept.size());
+  // Deleted in the index's order from its first key column, so that the
+  // statement walks only the range; a text compares as the column's keys
+  // do (case-blind for A-Z).
+  sqlite3_stmt* stmt = Prepared(delete_range_[slot], [&] {
+    const std::string key = quoted_[static_cast<std::size_t>(key_column)];
+    std::string sql = "DELETE FROM " + sql_table_ + " INDEXED BY " + Quote(current_->sql_name) + " WHERE " + key +
+                      " >= ?1 AND " + key + " <= ?2";
+    if (!kept.empty()) {
+      sql += " AND " + quoted_[static_cast<std::size_t>(column)] + " NOT IN (";
+      for (std::size_t i = 0; i < kept.size(); ++i) sql += (i ? ", " : "") + Param(i + 3);
+      sql += ")";
+    }
+    return sql;
+  });
+  // Bound texts stay where they are until the statement has run.
+  std::vector<Part> parts(kept.size() + 2);
+  FillPart(key_column, first, parts[0]);
+  FillPart(key_column, last, parts[1]);
+  for (std::size_t i = 0; i < kept.size(); ++i) FillPart(column, kept[i], parts[i + 2]);
+  for (std::size_t i = 0; i < parts.size(); ++i) BindPart(stmt, static_cast<int>(i + 1), parts[i]);
+  std::int64_t deleted = 0;
+  file_.RecordsDeleted(table_, [&] {
+    StatementUse use(stmt);
+    file_.Step(stmt);
+    deleted = sqlite3_changes(file_.db());
+  });
+  file_.Changed();
+  LandOff(Place::kPastLast);
+  return deleted;
+}
+
 std::int64_t Table::RecordCount() {
   file_.Begin();
   sqlite3_stmt* stmt = Prepared(count_, [&] { return "SELECT count(*) FROM " + sql_table_; });

@@ -21,6 +21,7 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,8 @@ class Table {
   void Insert(const Record& record);
   void Update(const Record& record);
   void Delete();
+  std::int64_t DeleteRange(const Value& first, const Value& last, const std::string& column,
+                           const std::vector<Value>& kept);
   std::int64_t RecordCount();
 
   RecordId CurrentRecordId() const { return place_ == Place::kOnRecord ? id_ : 0; }
@@ -149,6 +152,8 @@ class Table {
   std::vector<std::unique_ptr<Index>> indexes_;  // [0] is record-id order
   Index* current_ = nullptr;
   Statement insert_, update_, delete_, by_id_, count_;
+  // DeleteRange's, by index, kept column and number of values kept.
+  std::map<std::string, Statement> delete_range_;
   mutable Statement any_;
 
   mutable Place place_ = Place::kEmpty;

@@ -119,6 +119,21 @@ TEST_F(DeleteRangeTest, EveryEntryOfTheRangeIsExaminedOnce) {
   EXPECT_EQ(ctx().isam.GetIndex(store::kTimeChannel), "CalDate");
 }
 
+// A kind held as a small letter (a file written by hand) counts as its
+// capital, as everywhere else in the calendar.
+TEST_F(DeleteRangeTest, KindsInSmallLettersCountAsTheirCapitals) {
+  Add({
+      {mar10, T(9, 0), 0, "small to-do", "a"},
+      {mar10, T(10, 0), 0, "small T", "t"},
+      {mar10, 0, 0, "small permanent", "p", 2},
+      {mar10, T(11, 0), 0, "ordinary"},
+  });
+  EXPECT_EQ(DeleteDateRange(ctx(), mar10, mar10, false, true), 1);
+  auto all = All();
+  ASSERT_EQ(testing::EventsOf(all), (std::vector<std::string>{"small to-do", "small T", "small permanent"}));
+  EXPECT_EQ(all[2].DATE, SerialOf(2027, 3, 10));
+}
+
 TEST_F(DeleteRangeTest, AnEndBeforeTheBeginningDeletesNothing) {
   Add({{mar10, T(9, 0), 0, "ordinary"}, {mar10 + 1, T(9, 0), 0, "next day"}});
   EXPECT_EQ(DeleteDateRange(ctx(), mar10 + 1, mar10, true, true), 0);

@@ -387,6 +387,46 @@ TEST(IsamRecordIds, TheIdOfADeletedRecordIsNeverGivenAgain) {
   EXPECT_THROW(isam.OpenTable(2, "Test.MDB", "isam_ids", TestLayout()), ProgramError);
 }
 
+// A range deleted in one statement: the first key column from one value to
+// another, both included, keeping the records whose field holds one of the
+// values kept (texts as keys compare them, without regard to letter case);
+// the channel is past the end afterwards, and the newest record's id is
+// not given again when it went with the range, after a restart too.
+TEST(IsamDeleteRange, DeletesTheRangeButWhatIsKeptAndGivesNoIdAgain) {
+  testing::ScratchDir dir;
+  RecordId newest = 0;
+  {
+    Isam isam;
+    isam.OpenTable(kCh, "Test.MDB", "T", TestLayout());
+    isam.CreateIndex(kCh, "ByNumber", {"N"});
+    for (const Record& r : {Row("keep", 1), Row("go", 2), Row("Keep", 3), Row("KEEP", 4), Row("go", 5),
+                            Row("", 3), Row("go", 6), Row("stay", 3)}) {
+      isam.Insert(kCh, r);
+    }
+    newest = isam.CurrentRecordId(kCh);
+    isam.SetIndex(kCh, "ByNumber");
+    EXPECT_EQ(isam.DeleteRange(kCh, 2, 5, "NAME", {std::string("keep"), std::string("stay  ")}), 3);
+    EXPECT_TRUE(isam.AtEnd(kCh));
+    EXPECT_EQ(isam.DeleteRange(kCh, 8, 7, "name", {}), 0);
+    EXPECT_EQ(isam.DeleteRange(kCh, 6, 9, "NAME", {}), 1);
+    std::vector<std::string> left;
+    for (isam.MoveFirst(kCh); !isam.AtEnd(kCh); isam.MoveNext(kCh)) {
+      Record r;
+      isam.Retrieve(kCh, r);
+      left.push_back(std::get<std::string>(r[0]).substr(0, 4) + std::to_string(std::get<std::int32_t>(r[1])));
+    }
+    EXPECT_EQ(left, (std::vector<std::string>{"keep1", "Keep3", "stay3", "KEEP4"}));
+    EXPECT_EQ(isam.DeleteRange(kCh, 3, 3, "NAME", {}), 2);  // the newest among them
+    EXPECT_THROW(isam.DeleteRange(kCh, 1, 9, "NO_SUCH", {}), ProgramError);
+    isam.SetIndex(kCh, "");
+    EXPECT_THROW(isam.DeleteRange(kCh, 1, 9, "NAME", {}), ProgramError);
+  }
+  Isam isam;
+  isam.OpenTable(kCh, "Test.MDB", "T", TestLayout());
+  isam.Insert(kCh, Row("new", 7));
+  EXPECT_EQ(isam.CurrentRecordId(kCh), newest + 1);
+}
+
 // Two channels on one table: a record read on one is read again once the
 // other has written, and a walk that reads on sees what the other added
 // ahead of it, across commits too.
