@@ -2,6 +2,9 @@
 #include "utilities/group_utilities.h"
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "names/name_rules.h"
 #include "names/select_items.h"
@@ -10,6 +13,7 @@
 #include "platform/keys.h"
 #include "shell/format.h"
 #include "shell/screen.h"
+#include "shell/text.h"
 #include "store/schema.h"
 #include "utilities/utility_box.h"
 
@@ -24,6 +28,51 @@ bool EscPressed(Context& ctx) {
   const std::optional<platform::Key> key = ctx.console.PollKey();
   return key && *key == platform::keys::Esc;
 }
+
+// The card of a walk's target (the archive for Archive, the card file for
+// Retrieve) with the exact NAME of the card the walk is on. Both walks go
+// in name order ("AssocName", which folds only the letter case), and only
+// they write to the target while they run. So when the target held no
+// card as the walk began, the only card that can match is one the walk
+// stored itself among the names equal but for letter case that it is
+// going through: those are kept here, and the target is not sought at all.
+// (An optimization only: seeking the target gives the same answer.)
+class NameTarget {
+ public:
+  NameTarget(engine::Isam& isam, int channel) : isam_(isam), channel_(channel) {
+    isam_.MoveFirst(channel_);
+    began_empty_ = isam_.AtEnd(channel_);
+  }
+
+  // True with the matching card current on the target's channel.
+  bool Seek(const std::string& name) {
+    if (!began_empty_) return SeekExactName(isam_, channel_, name);
+    const std::string exact = RTrim(name);
+    const std::string folded = Upper(exact);
+    if (folded != run_folded_) {
+      run_folded_ = folded;
+      run_.clear();
+    }
+    for (const auto& [stored, id] : run_) {
+      if (stored != exact) continue;
+      isam_.MoveToRecord(channel_, id);
+      return !isam_.AtEnd(channel_);
+    }
+    return false;
+  }
+
+  // Notes the card just stored in the target (its current record).
+  void Stored(const std::string& name) {
+    if (began_empty_) run_.emplace_back(RTrim(name), isam_.CurrentRecordId(channel_));
+  }
+
+ private:
+  engine::Isam& isam_;
+  int channel_;
+  bool began_empty_ = false;
+  std::string run_folded_;
+  std::vector<std::pair<std::string, engine::RecordId>> run_;
+};
 
 // Keeps the archive open for one walk. A walk that ends well closes it
 // with Close, which reports a failure of the last commit; on any other way
@@ -132,6 +181,7 @@ std::int64_t ArchiveGroupRange(Context& ctx, const std::string& first, const std
   // archive keeps (the later one): the name order, whatever view the card
   // session left.
   isam.SetIndex(kNames, "AssocName");
+  NameTarget target(isam, kArchive);
   isam.MoveFirst(kNames);
   std::int64_t read = 0, archived = 0;
   while (!isam.AtEnd(kNames)) {
@@ -139,8 +189,9 @@ std::int64_t ArchiveGroupRange(Context& ctx, const std::string& first, const std
     ShowProgress(ctx, ++read);
     store::Retrieve(isam, kNames, card);
     if (InGroupRange(card.GROUP, first, last)) {
-      if (!SeekExactName(isam, kArchive, card.NAME)) {
+      if (!target.Seek(card.NAME)) {
         store::Insert(isam, kArchive, card);
+        target.Stored(card.NAME);
         ++archived;
       } else {
         store::Update(isam, kArchive, card);
@@ -161,6 +212,7 @@ std::int64_t RetrieveGroupRange(Context& ctx, const std::string& first, const st
   // The seek below is on NAME: table "Names" must be in the name order,
   // whatever view the card session left.
   isam.SetIndex(kNames, "AssocName");
+  NameTarget target(isam, kNames);
   // The opening leaves the archive at its oldest card, which need not be
   // the first in name order: the walk starts at the first.
   isam.MoveFirst(kArchive);
@@ -171,8 +223,9 @@ std::int64_t RetrieveGroupRange(Context& ctx, const std::string& first, const st
     if (esc) break;
     store::Retrieve(isam, kArchive, card);
     if (InGroupRange(card.GROUP, first, last)) {
-      if (!SeekExactName(isam, kNames, card.NAME)) {
+      if (!target.Seek(card.NAME)) {
         store::Insert(isam, kNames, card);
+        target.Stored(card.NAME);
         ++retrieved;
       }
     }

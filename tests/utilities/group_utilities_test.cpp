@@ -171,6 +171,20 @@ TEST_F(GroupUtilityTest, TwoCardsWithOneNameLeaveOneCopyWithTheLaterData) {
   EXPECT_EQ(RTrim(archived[0].EXT), "Other");
 }
 
+// Into an empty archive, a name that comes again after another spelling of
+// it (equal but for letter case) still finds its own copy.
+TEST_F(GroupUtilityTest, ARepeatedNameFindsItsCopyAcrossOtherSpellings) {
+  AddCards(ctx(), {{"Sam Same", "", "B", "5551111"},
+                   {"SAM SAME", "", "B", "5552222"},
+                   {"Sam Same", "", "B", "5553333"},
+                   {"Sam Samer", "", "B", "5554444"}});
+  EXPECT_EQ(ArchiveGroupRange(ctx(), "B", "B"), 3);
+  std::vector<std::string> out;
+  for (const auto& c : Archived()) out.push_back(RTrim(c.NAME) + " " + RTrim(c.WORK));
+  std::sort(out.begin(), out.end());
+  EXPECT_EQ(out, (std::vector<std::string>{"SAM SAME 5552222", "Sam Same 5553333", "Sam Samer 5554444"}));
+}
+
 // Cards are matched by NAME exactly as stored: names that differ only in
 // case are different cards, archived, updated and retrieved each on its
 // own, none lost.
