@@ -45,6 +45,7 @@
 #include "appointments/delete_range.h"
 #include "appointments/rules.h"
 #include "bench_data.h"
+#include "bench_words.h"
 #include "bench_run.h"
 #include "raw_sqlite.h"
 #include "names/select_items.h"
@@ -58,6 +59,10 @@
 namespace fs = std::filesystem;
 using namespace pelm;
 using bench::Raw;
+using bench::Any;
+using bench::kFirst;
+using bench::kLast;
+using bench::kWords;
 
 namespace {
 
@@ -92,19 +97,6 @@ fs::path Scratch(const char* name, const fs::path& from, const std::vector<const
 }
 
 // ---- Generated data -----------------------------------------------------------
-
-const char* const kFirst[] = {"John", "Mary", "Anne", "Peter", "Susan", "David", "Linda", "Paul", "Karen",
-                              "Mark", "Nancy", "James", "Lisa", "Robert", "Helen", "Frank", "Joan", "Carl"};
-const char* const kLast[] = {"Smith", "Jones", "Brown", "Miller", "Davis", "Wilson", "Moore", "Taylor",
-                             "Anderson", "Thomas", "Jackson", "White", "Harris", "Martin", "Thompson",
-                             "Garcia", "Martinez", "Robinson", "Clark", "Lewis", "Lee", "Walker", "Hall"};
-const char* const kWords[] = {"Meeting", "Dentist", "Lunch", "Call", "Review", "Budget", "Board",
-                              "Doctor", "Flight", "Dinner", "Report", "Visit", "Project", "Interview"};
-
-template <class T, std::size_t N>
-const T& Any(std::mt19937& rng, const T (&pool)[N]) {
-  return pool[rng() % N];
-}
 
 // Cards with names of their own (the walks then move every one), common
 // surnames, a fifth without a surname key, groups A-Z and a-z.

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_words.h"
 #include "engine/isam.h"
 #include "raw_sqlite.h"
 #include "store/schema.h"
@@ -34,6 +35,10 @@ using pelm::engine::Value;
 using pelm::bench::BindRecord;
 using pelm::bench::InsertSql;
 using pelm::bench::Raw;
+using pelm::bench::Any;
+using pelm::bench::kFirst;
+using pelm::bench::kLast;
+using pelm::bench::kWords;
 using namespace pelm::store;
 
 constexpr int kCards = 100000;
@@ -46,20 +51,6 @@ std::string Fit(std::string s, std::size_t width) {
 }
 
 // ---- Generated data ---------------------------------------------------------
-
-const char* const kFirst[] = {"John", "Mary", "Anne", "Peter", "Susan", "David", "Linda", "Paul", "Karen",
-                              "Mark", "Nancy", "James", "Lisa", "Robert", "Helen", "Frank", "Joan", "Carl"};
-const char* const kLast[] = {"Smith", "Jones", "Brown", "Miller", "Davis", "Wilson", "Moore", "Taylor",
-                             "Anderson", "Thomas", "Jackson", "White", "Harris", "Martin", "Thompson",
-                             "Garcia", "Martinez", "Robinson", "Clark", "Lewis", "Lee", "Walker", "Hall",
-                             "Allen", "Young", "King", "Wright", "Scott", "Green", "Baker", "Adams"};
-const char* const kWords[] = {"Meeting", "Dentist", "Lunch", "Call", "Review", "Budget", "Board",
-                              "Doctor", "Flight", "Dinner", "Report", "Visit", "Project", "Interview"};
-
-template <class T, std::size_t N>
-const T& Any(std::mt19937& rng, const T (&pool)[N]) {
-  return pool[rng() % N];
-}
 
 NameRecord Card(std::mt19937& rng) {
   NameRecord r;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "bench_words.h"
 #include "dates/date_model.h"
 #include "exchange/exchange.h"
 #include "names/import.h"
@@ -40,6 +41,10 @@
 
 namespace fs = std::filesystem;
 using namespace pelm;
+using bench::Any;
+using bench::kFirst;
+using bench::kLast;
+using bench::kWords;
 
 namespace {
 
@@ -47,16 +52,6 @@ constexpr int kRows = 100'000;
 const platform::DateTime kToday{2026, 12, 22, 9, 0, 0};
 
 // ---- Generated data -----------------------------------------------------------
-
-const char* const kFirst[] = {"John", "Mary", "Anne", "Peter", "Susan", "David", "Linda", "Paul", "Karen"};
-const char* const kLast[] = {"Smith", "Jones", "Brown", "Miller", "Davis", "Wilson", "Moore", "Taylor",
-                             "Anderson", "Thomas", "Jackson", "White", "Harris", "Martin", "Garcia"};
-const char* const kWords[] = {"Meeting", "Dentist", "Lunch", "Call", "Review", "Budget", "Board", "Doctor"};
-
-template <class T, std::size_t N>
-const T& Any(std::mt19937& rng, const T (&pool)[N]) {
-  return pool[rng() % N];
-}
 
 store::AppointmentRecord Event(std::mt19937& rng) {
   store::AppointmentRecord r;
