@@ -35,7 +35,7 @@ namespace {
 
 enum PelmOption : int { kImportOption = pelm::platform::kFirstOwnOption, kExportOption, kOutputOption };
 
-const pelm::platform::OptionSpec kOptions[] = {
+const pelm::platform::OptionRow kOptions[] = {
     pelm::platform::kHelp,
     pelm::platform::kVersion,
     pelm::platform::kDir,
@@ -51,7 +51,7 @@ const pelm::platform::OptionSpec kOptions[] = {
      "only once the export is complete"},
 };
 
-const pelm::platform::ProgramSpec kProgram{
+const pelm::platform::ProgramTable kProgram{
     .name = "pelm",
     .operands = "[A | N | V | NAME | *NAME]",
     .summary = "A personal information manager: an appointment calendar and a card file of\n"

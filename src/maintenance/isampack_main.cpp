@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv) {
   using namespace pelm::maintenance;
-  static const pelm::platform::ProgramSpec spec = UpkeepToolSpec(
+  static const pelm::platform::ProgramTable program = UpkeepToolTable(
       "isampack", "Compact a PELM database file, keeping its previous version as FILE's name with .bak.");
-  return RunUpkeepTool(argc, argv, spec, pelm::engine::PackFile);
+  return RunUpkeepTool(argc, argv, program, pelm::engine::PackFile);
 }

@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv) {
   using namespace pelm::maintenance;
-  static const pelm::platform::ProgramSpec spec = UpkeepToolSpec(
+  static const pelm::platform::ProgramTable program = UpkeepToolTable(
       "isamrepr", "Repair a PELM database file: rebuild a damaged one from every record still readable.");
-  return RunUpkeepTool(argc, argv, spec, pelm::engine::RepairFile);
+  return RunUpkeepTool(argc, argv, program, pelm::engine::RepairFile);
 }

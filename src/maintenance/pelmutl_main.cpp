@@ -30,7 +30,7 @@ volatile std::sig_atomic_t stop_signal = 0;
 
 void NoteStop(int signal) { stop_signal = signal; }
 
-const pelm::platform::ProgramSpec kProgram{
+const pelm::platform::ProgramTable kProgram{
     .name = "pelmutl",
     .operands = "",
     .summary = "Repair and compact the PELM database files of the data directory.",

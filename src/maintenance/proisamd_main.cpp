@@ -11,7 +11,7 @@
 
 namespace {
 
-const pelm::platform::ProgramSpec kProgram{
+const pelm::platform::ProgramTable kProgram{
     .name = "proisamd",
     .operands = "[/Ib:N | /d]...",
     .summary = "The PELM engine's driver: loading (/I...) and unloading (/d) it succeed quietly.",

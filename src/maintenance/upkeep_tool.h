@@ -24,8 +24,8 @@
 namespace pelm::maintenance {
 
 // The tool's command line: `summary` says what it does to the file.
-inline platform::ProgramSpec UpkeepToolSpec(const char* tool, const char* summary) {
-  return platform::ProgramSpec{
+inline platform::ProgramTable UpkeepToolTable(const char* tool, const char* summary) {
+  return platform::ProgramTable{
       .name = tool,
       .operands = "FILE",
       .summary = summary,
@@ -38,12 +38,12 @@ inline platform::ProgramSpec UpkeepToolSpec(const char* tool, const char* summar
   };
 }
 
-inline int RunUpkeepTool(int argc, char** argv, const platform::ProgramSpec& spec,
+inline int RunUpkeepTool(int argc, char** argv, const platform::ProgramTable& program,
                          std::string (*work)(const std::string&)) {
   platform::CommandLine line;
-  if (std::optional<int> end = platform::StartProgram(argc, argv, spec, line)) return *end;
+  if (std::optional<int> end = platform::StartProgram(argc, argv, program, line)) return *end;
   const std::string& file = line.operands.front();
-  if (file.empty()) return platform::Misused(spec, "the file name is empty");
+  if (file.empty()) return platform::Misused(program, "the file name is empty");
   // A write past the limit of a file's size fails (EFBIG) and the tool
   // reports it and removes its new file, instead of being killed.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -54,7 +54,7 @@ inline int RunUpkeepTool(int argc, char** argv, const platform::ProgramSpec& spe
   try {
     lock.emplace(slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash));
   } catch (const platform::ProgramError& e) {
-    std::fprintf(stderr, "%s: %s\n", std::string(spec.name).c_str(), e.what());
+    std::fprintf(stderr, "%s: %s\n", std::string(program.name).c_str(), e.what());
     return 1;
   }
   sigset_t held, before;
@@ -65,7 +65,7 @@ inline int RunUpkeepTool(int argc, char** argv, const platform::ProgramSpec& spe
   try {
     std::printf("%s\n", work(file).c_str());
   } catch (const platform::ProgramError& e) {
-    std::fprintf(stderr, "%s: %s\n", std::string(spec.name).c_str(), e.what());
+    std::fprintf(stderr, "%s: %s\n", std::string(program.name).c_str(), e.what());
     status = 1;
   }
   std::fflush(stdout);

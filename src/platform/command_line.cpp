@@ -18,22 +18,22 @@ struct Misuse {
   std::string what;
 };
 
-const OptionSpec* FindLong(const ProgramSpec& spec, std::string_view name) {
-  for (const OptionSpec& o : spec.options) {
+const OptionRow* FindLong(const ProgramTable& program, std::string_view name) {
+  for (const OptionRow& o : program.options) {
     if (!o.long_name.empty() && o.long_name == name) return &o;
   }
   return nullptr;
 }
 
-const OptionSpec* FindShort(const ProgramSpec& spec, char name) {
-  for (const OptionSpec& o : spec.options) {
+const OptionRow* FindShort(const ProgramTable& program, char name) {
+  for (const OptionRow& o : program.options) {
     if (o.short_name != '\0' && o.short_name == name) return &o;
   }
   return nullptr;
 }
 
 // Reads the options from argv[i] on; returns the index of the first operand.
-int ReadOptions(int argc, char** argv, const ProgramSpec& spec, CommandLine& line) {
+int ReadOptions(int argc, char** argv, const ProgramTable& program, CommandLine& line) {
   int i = 1;
   for (; i < argc; ++i) {
     const std::string_view word = argv[i];
@@ -42,7 +42,7 @@ int ReadOptions(int argc, char** argv, const ProgramSpec& spec, CommandLine& lin
     if (word[1] == '-') {
       const std::size_t equals = word.find('=');
       const std::string_view name = word.substr(2, equals == std::string_view::npos ? equals : equals - 2);
-      const OptionSpec* o = FindLong(spec, name);
+      const OptionRow* o = FindLong(program, name);
       if (o == nullptr) throw Misuse{"unrecognized option '--" + std::string(name) + "'"};
       std::string value;
       if (o->value.empty()) {
@@ -60,7 +60,7 @@ int ReadOptions(int argc, char** argv, const ProgramSpec& spec, CommandLine& lin
     // One or more short options after one "-"; one that takes a value takes
     // the rest of the word, or the next word.
     for (std::size_t at = 1; at < word.size(); ++at) {
-      const OptionSpec* o = FindShort(spec, word[at]);
+      const OptionRow* o = FindShort(program, word[at]);
       if (o == nullptr) throw Misuse{"invalid option -- '" + std::string(1, word[at]) + "'"};
       if (o->value.empty()) {
         line.options.emplace_back(o->id, "");
@@ -87,7 +87,7 @@ void Print(std::FILE* to, const std::string& text) {
 }
 
 // The option's name as the help shows it: "-h, --help", "    --dir DIR".
-std::string Shown(const OptionSpec& o) {
+std::string Shown(const OptionRow& o) {
   std::string text = o.short_name != '\0' ? std::string("-") + o.short_name : "  ";
   if (!o.long_name.empty()) text += (o.short_name != '\0' ? ", --" : "  --") + std::string(o.long_name);
   if (!o.value.empty()) text += " " + std::string(o.value);
@@ -115,59 +115,59 @@ std::string CommandLine::Value(int id) const {
 
 std::string_view Version() { return PELM_VERSION; }
 
-std::string UsageLine(const ProgramSpec& spec) {
-  std::string line = "Usage: " + std::string(spec.name) + " [OPTION]...";
-  if (!spec.operands.empty()) line += " " + std::string(spec.operands);
+std::string UsageLine(const ProgramTable& program) {
+  std::string line = "Usage: " + std::string(program.name) + " [OPTION]...";
+  if (!program.operands.empty()) line += " " + std::string(program.operands);
   return line;
 }
 
-std::string HelpText(const ProgramSpec& spec) {
-  std::string text = UsageLine(spec) + "\n" + std::string(spec.summary) + "\n\nOptions:\n";
+std::string HelpText(const ProgramTable& program) {
+  std::string text = UsageLine(program) + "\n" + std::string(program.summary) + "\n\nOptions:\n";
   std::size_t width = 0;
-  for (const OptionSpec& o : spec.options) width = std::max(width, Shown(o).size());
+  for (const OptionRow& o : program.options) width = std::max(width, Shown(o).size());
   // A help text of several lines goes on under its first line.
   const std::string indent(width + 5, ' ');
-  for (const OptionSpec& o : spec.options) {
+  for (const OptionRow& o : program.options) {
     const std::string shown = Shown(o);
     std::string help(o.help);
     for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
       help.insert(at + 1, indent);
     text += "  " + shown + std::string(width - shown.size() + 3, ' ') + help + "\n";
   }
-  if (!spec.details.empty()) text += "\n" + std::string(spec.details);
+  if (!program.details.empty()) text += "\n" + std::string(program.details);
   return text;
 }
 
-int Misused(const ProgramSpec& spec, const std::string& what) {
-  const std::string name(spec.name);
-  Print(stderr, name + ": " + what + "\n" + UsageLine(spec) + "\nTry '" + name + " --help' for more information.\n");
+int Misused(const ProgramTable& program, const std::string& what) {
+  const std::string name(program.name);
+  Print(stderr, name + ": " + what + "\n" + UsageLine(program) + "\nTry '" + name + " --help' for more information.\n");
   return 2;
 }
 
-std::optional<int> ReadCommandLine(int argc, char** argv, const ProgramSpec& spec, CommandLine& line) {
+std::optional<int> ReadCommandLine(int argc, char** argv, const ProgramTable& program, CommandLine& line) {
   line = CommandLine{};
   try {
-    for (int i = ReadOptions(argc, argv, spec, line); i < argc; ++i) line.operands.emplace_back(argv[i]);
+    for (int i = ReadOptions(argc, argv, program, line); i < argc; ++i) line.operands.emplace_back(argv[i]);
   } catch (const Misuse& m) {
-    return Misused(spec, m.what);
+    return Misused(program, m.what);
   }
   if (line.Has(kHelpOption)) {
-    Print(stdout, HelpText(spec));
+    Print(stdout, HelpText(program));
     return 0;
   }
   if (line.Has(kVersionOption)) {
-    Print(stdout, std::string(spec.name) + " " + std::string(Version()) + "\n");
+    Print(stdout, std::string(program.name) + " " + std::string(Version()) + "\n");
     return 0;
   }
   const int count = static_cast<int>(line.operands.size());
-  if (count < spec.min_operands) return Misused(spec, "missing operand " + std::string(spec.operands));
-  if (spec.max_operands >= 0 && count > spec.max_operands) {
-    return Misused(spec, "unexpected operand '" + line.operands[static_cast<std::size_t>(spec.max_operands)] + "'");
+  if (count < program.min_operands) return Misused(program, "missing operand " + std::string(program.operands));
+  if (program.max_operands >= 0 && count > program.max_operands) {
+    return Misused(program, "unexpected operand '" + line.operands[static_cast<std::size_t>(program.max_operands)] + "'");
   }
   return std::nullopt;
 }
 
-bool EnterDataDirectory(const ProgramSpec& spec, const CommandLine& line) {
+bool EnterDataDirectory(const ProgramTable& program, const CommandLine& line) {
   std::string dir = line.Has(kDirOption) ? line.Value(kDirOption) : "";
   if (!line.Has(kDirOption)) {
     const char* setting = std::getenv(kDirVariable);
@@ -188,16 +188,16 @@ bool EnterDataDirectory(const ProgramSpec& spec, const CommandLine& line) {
   if (!why.empty()) {
     const std::string from = line.Has(kDirOption) ? "" : std::string(" (") + kDirVariable + ")";
     const std::string where = dir.empty() ? "" : dir + from + ": ";
-    Print(stderr, std::string(spec.name) + ": " + where + why + "\n");
+    Print(stderr, std::string(program.name) + ": " + where + why + "\n");
     return false;
   }
   ::setenv(kDirVariable, Absolute(dir).c_str(), 1);
   return true;
 }
 
-std::optional<int> StartProgram(int argc, char** argv, const ProgramSpec& spec, CommandLine& line) {
-  if (std::optional<int> end = ReadCommandLine(argc, argv, spec, line)) return end;
-  if (!EnterDataDirectory(spec, line)) return 1;
+std::optional<int> StartProgram(int argc, char** argv, const ProgramTable& program, CommandLine& line) {
+  if (std::optional<int> end = ReadCommandLine(argc, argv, program, line)) return end;
+  if (!EnterDataDirectory(program, line)) return 1;
   return std::nullopt;
 }
 

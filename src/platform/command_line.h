@@ -29,7 +29,7 @@
 namespace pelm::platform {
 
 // One option of a program's table.
-struct OptionSpec {
+struct OptionRow {
   int id;                      // what the program asks CommandLine about
   char short_name;             // '\0': none
   std::string_view long_name;  // without the "--"; empty: none
@@ -40,23 +40,23 @@ struct OptionSpec {
 // The options every program takes. A program's own options take ids from
 // kFirstOwnOption on.
 enum CommonOption : int { kHelpOption = 1, kVersionOption, kDirOption, kFirstOwnOption = 100 };
-inline constexpr OptionSpec kHelp{kHelpOption, 'h', "help", "", "show this help and exit"};
-inline constexpr OptionSpec kVersion{kVersionOption, 'V', "version", "", "show the version and exit"};
-inline constexpr OptionSpec kDir{kDirOption, '\0', "dir", "DIR",
+inline constexpr OptionRow kHelp{kHelpOption, 'h', "help", "", "show this help and exit"};
+inline constexpr OptionRow kVersion{kVersionOption, 'V', "version", "", "show the version and exit"};
+inline constexpr OptionRow kDir{kDirOption, '\0', "dir", "DIR",
                                  "use the data files in DIR\n(default: the current directory)"};
 
 // The options of a program that takes no others.
-inline constexpr OptionSpec kCommonOptions[] = {kHelp, kVersion, kDir};
+inline constexpr OptionRow kCommonOptions[] = {kHelp, kVersion, kDir};
 
 // The environment variable that names the data directory when --dir does not.
 inline constexpr const char* kDirVariable = "PELM_DIR";
 
 // What a program takes, and how --help describes it.
-struct ProgramSpec {
+struct ProgramTable {
   std::string_view name;      // "pelm"
   std::string_view operands;  // for the usage line: "[A | N | V | NAME]"
   std::string_view summary;   // one line under the usage line
-  std::span<const OptionSpec> options;
+  std::span<const OptionRow> options;
   std::string_view details;   // the text after the options; may be empty
   int min_operands = 0;
   int max_operands = -1;      // -1: any number
@@ -78,7 +78,7 @@ std::string_view Version();
 // Reads the command line by the program's table into `line`. Returns
 // nothing when the program is to go on; else the exit status it is to end
 // with, having printed the help or the version (0) or the usage message (2).
-std::optional<int> ReadCommandLine(int argc, char** argv, const ProgramSpec& spec, CommandLine& line);
+std::optional<int> ReadCommandLine(int argc, char** argv, const ProgramTable& program, CommandLine& line);
 
 // Makes the data directory the working directory: the value of --dir, else
 // PELM_DIR when it is set and not empty, else the current directory stays.
@@ -86,21 +86,21 @@ std::optional<int> ReadCommandLine(int argc, char** argv, const ProgramSpec& spe
 // programs this one starts work in it too. Returns false, having said why
 // on standard error, when it does not exist, is no directory or cannot be
 // entered.
-bool EnterDataDirectory(const ProgramSpec& spec, const CommandLine& line);
+bool EnterDataDirectory(const ProgramTable& program, const CommandLine& line);
 
 // Both in turn, as every program starts: nothing when it is to go on, else
 // the exit status to end with (0 after the help or version, 2 after a
 // misuse, 1 when the data directory cannot be entered).
-std::optional<int> StartProgram(int argc, char** argv, const ProgramSpec& spec, CommandLine& line);
+std::optional<int> StartProgram(int argc, char** argv, const ProgramTable& program, CommandLine& line);
 
 // The usage line, "Usage: NAME [OPTION]... OPERANDS".
-std::string UsageLine(const ProgramSpec& spec);
+std::string UsageLine(const ProgramTable& program);
 // The whole text --help prints.
-std::string HelpText(const ProgramSpec& spec);
+std::string HelpText(const ProgramTable& program);
 
 // Reports a misuse the program finds itself (an operand it cannot take):
 // "NAME: what", the usage line and where to learn more, on standard error.
 // Returns 2, the status to end with.
-int Misused(const ProgramSpec& spec, const std::string& what);
+int Misused(const ProgramTable& program, const std::string& what);
 
 }  // namespace pelm::platform

@@ -22,37 +22,37 @@ Column Int16(const char* name) { return Column{name, Type::Int16, 0}; }
 Column Int32(const char* name) { return Column{name, Type::Int32, 0}; }
 
 // Indexes of the program's own tables, in the order they are created.
-struct IndexSpec {
+struct IndexColumns {
   const char* name;
   std::vector<std::string> columns;
 };
-const std::vector<IndexSpec>& TimeIndexes() {
-  static const std::vector<IndexSpec> specs = {
+const std::vector<IndexColumns>& TimeIndexes() {
+  static const std::vector<IndexColumns> indexes = {
       {"Permanent", {"MERIDIAN", "DATE", "EVENT"}},
       {"CalDate", {"DATE", "TIME", "EVENT"}},
   };
-  return specs;
+  return indexes;
 }
-const std::vector<IndexSpec>& NamesIndexes() {
-  static const std::vector<IndexSpec> specs = {
+const std::vector<IndexColumns>& NamesIndexes() {
+  static const std::vector<IndexColumns> indexes = {
       {"Grouping", {"GROUP", "EXT", "NAME"}},
       {"Alpha", {"EXT", "NAME"}},
       {"ZipCode", {"ZIP", "NAME"}},
       {"AssocName", {"NAME"}},
   };
-  return specs;
+  return indexes;
 }
 
-const std::vector<IndexSpec>& ExchangeUidIndexes() {
-  static const std::vector<IndexSpec> specs = {
+const std::vector<IndexColumns>& ExchangeUidIndexes() {
+  static const std::vector<IndexColumns> indexes = {
       {"Uid", {"UID", "RID"}},
       {"Record", {"RECORD"}},
   };
-  return specs;
+  return indexes;
 }
 
-void CreateMissingIndexes(engine::Isam& isam, int channel, const std::vector<IndexSpec>& specs) {
-  for (const IndexSpec& index : specs) {
+void CreateMissingIndexes(engine::Isam& isam, int channel, const std::vector<IndexColumns>& indexes) {
+  for (const IndexColumns& index : indexes) {
     if (!isam.HasIndex(channel, index.name)) isam.CreateIndex(channel, index.name, index.columns);
   }
 }

@@ -13,10 +13,10 @@ namespace {
 
 constexpr int kOutput = kFirstOwnOption;
 constexpr int kQuiet = kFirstOwnOption + 1;
-const OptionSpec kOptions[] = {kHelp, kVersion, kDir,
+const OptionRow kOptions[] = {kHelp, kVersion, kDir,
                                {kOutput, 'o', "output", "FILE", "write to FILE"},
                                {kQuiet, 'q', "", "", "say nothing"}};
-const ProgramSpec kProgram{.name = "prog",
+const ProgramTable kProgram{.name = "prog",
                            .operands = "[WORD]...",
                            .summary = "Does things.",
                            .options = kOptions,
