@@ -446,7 +446,17 @@ void TerminalConsole::TakeSignals() {
     reset_prog_mode();
     resized = true;
   }
-  if (resized) ApplyNewSize();
+  if (resized) {
+    // Keys typed while the screen could not be seen are dropped, also those
+    // still waiting when the terminal grows: a key and the resize may arrive
+    // in one wake-up, and the key would otherwise act on the screen that the
+    // user has not seen yet. Curses still holds the old size here.
+    if (!Fits()) {
+      input_.clear();
+      tcflush(STDIN_FILENO, TCIFLUSH);
+    }
+    ApplyNewSize();
+  }
 }
 
 void TerminalConsole::Wait(int timeout_ms) {
