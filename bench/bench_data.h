@@ -14,6 +14,20 @@
 
 namespace pelm::bench {
 
+// The working directory moved to `dir` for the lifetime of the object.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InDirectory() { std::filesystem::current_path(old_); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
 inline std::filesystem::path CacheDir(const std::string& name) {
   const char* dir = std::getenv("PELM_BENCH_CACHE");
   return (dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / name;
@@ -29,15 +43,13 @@ inline std::filesystem::path Prepared(const std::filesystem::path& dir,
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(PELM_SHIPPED_MANAGER, dir / "Manager.MDB");
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
   {
+    InDirectory in(dir);
     engine::Isam isam;
     store::GroupTable groups{};
     if (!store::OpenDatabase(isam, groups)) std::abort();
     fill(isam);
   }
-  fs::current_path(old);
   if (std::FILE* done = std::fopen((dir / "complete").c_str(), "w")) std::fclose(done);
   return dir;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "platform/clock.h"
 #include "platform/headless_console.h"
 #include "shell/context.h"
@@ -118,17 +119,13 @@ inline Written WrittenBy(const std::function<void()>& work) {
 // the keys `keys` puts into the script.
 inline void OnScreen(const std::filesystem::path& dir, const std::function<void(QuietConsole&)>& keys,
                      const std::function<void(Context&)>& screen) {
-  const std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  {
-    QuietConsole console;
-    platform::FixedClock clock{platform::DateTime{2026, 7, 17, 9, 0, 0}};
-    Context ctx(console, clock);
-    if (!store::OpenDatabase(ctx.isam, ctx.GroupTable)) std::abort();
-    keys(console);
-    screen(ctx);
-  }
-  std::filesystem::current_path(old);
+  InDirectory in(dir);
+  QuietConsole console;
+  platform::FixedClock clock{platform::DateTime{2026, 7, 17, 9, 0, 0}};
+  Context ctx(console, clock);
+  if (!store::OpenDatabase(ctx.isam, ctx.GroupTable)) std::abort();
+  keys(console);
+  screen(ctx);
 }
 
 }  // namespace pelm::bench

@@ -60,7 +60,6 @@ namespace fs = std::filesystem;
 using namespace pelm;
 using bench::Raw;
 using bench::Any;
-using bench::kFirst;
 using bench::kLast;
 using bench::kWords;
 
@@ -101,21 +100,10 @@ fs::path Scratch(const char* name, const fs::path& from, const std::vector<const
 // Cards with names of their own (the walks then move every one), common
 // surnames, a fifth without a surname key, groups A-Z and a-z.
 store::NameRecord Card(std::mt19937& rng, int i) {
-  store::NameRecord r;
-  const std::string last = Any(rng, kLast);
-  r.NAME = Pad(std::string(Any(rng, kFirst)) + " " + static_cast<char>('A' + rng() % 26) + ". " + last + " " +
-                   std::to_string(i),
-               35);
-  r.EXT = Pad(rng() % 5 == 0 ? "" : last, 10);
-  r.BUSINESS = Pad(rng() % 3 == 0 ? "" : "Company " + std::to_string(rng() % 5000), 45);
-  r.STREET = Pad(std::to_string(rng() % 9999) + " Main Street", 30);
+  store::NameRecord r = bench::SampleCard(rng);
+  r.NAME = Pad(RTrim(r.NAME) + " " + std::to_string(i), 35);
+  if (rng() % 3 == 0) r.BUSINESS = Blanks(45);
   if (rng() % 4 == 0) r.SUITE = Pad("Suite " + std::to_string(rng() % 900), 30);
-  r.CITY = Pad("Springfield", 20);
-  r.STATE = "IL";
-  r.ZIP = Pad(std::to_string(10000 + rng() % 89999), 9);
-  r.GROUP = std::string(1, static_cast<char>(rng() % 2 ? 'A' + rng() % 26 : 'a' + rng() % 26));
-  r.WORK = Pad(std::to_string(3125550000ULL + rng() % 10000), 10);
-  r.COMMENT1 = Pad("Met at the conference", 50);
   return r;
 }
 
@@ -183,18 +171,14 @@ std::int64_t Walk(const fs::path& dir, std::int64_t (*walk)(Context&, const std:
 // An empty Names.MDB (or Archive.MDB, as `name`) with the engine's table
 // and indexes, in `dir`.
 void EmptyCardFile(const fs::path& dir, const char* name) {
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  {
-    engine::Isam isam;
-    if (std::string(name) == store::kArchiveFile) {
-      store::OpenArchive(isam);
-    } else {
-      store::GroupTable groups{};
-      store::OpenDatabase(isam, groups);
-    }
+  bench::InDirectory in(dir);
+  engine::Isam isam;
+  if (std::string(name) == store::kArchiveFile) {
+    store::OpenArchive(isam);
+  } else {
+    store::GroupTable groups{};
+    store::OpenDatabase(isam, groups);
   }
-  fs::current_path(old);
 }
 
 void BenchArchive() {
@@ -397,19 +381,15 @@ fs::path TodayDir(int count) {
 
 // "pelm V" in a copy of `from`, up to its first wait for a key.
 void PelmV(const fs::path& dir) {
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  {
-    platform::HeadlessConsole console;
-    platform::FixedClock clock{platform::DateTime{2026, 7, 17, 9, 0, 0}};
-    Context ctx(console, clock);
-    try {
-      RunPelm(ctx, "V");
-      std::abort();  // the first screen waits for a key
-    } catch (const platform::KeyScriptExhausted&) {
-    }
+  bench::InDirectory in(dir);
+  platform::HeadlessConsole console;
+  platform::FixedClock clock{platform::DateTime{2026, 7, 17, 9, 0, 0}};
+  Context ctx(console, clock);
+  try {
+    RunPelm(ctx, "V");
+    std::abort();  // the first screen waits for a key
+  } catch (const platform::KeyScriptExhausted&) {
   }
-  fs::current_path(old);
 }
 
 void BenchToday() {

@@ -36,8 +36,10 @@ using pelm::bench::BindRecord;
 using pelm::bench::InsertSql;
 using pelm::bench::Raw;
 using pelm::bench::Any;
+using pelm::bench::Fit;
 using pelm::bench::kFirst;
 using pelm::bench::kLast;
+using pelm::bench::SampleCard;
 using pelm::bench::kWords;
 using namespace pelm::store;
 
@@ -45,29 +47,7 @@ constexpr int kCards = 100000;
 constexpr int kAppointments = 1000000;
 const fs::path kCache = PELM_BENCH_DATA;
 
-std::string Fit(std::string s, std::size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
-
 // ---- Generated data ---------------------------------------------------------
-
-NameRecord Card(std::mt19937& rng) {
-  NameRecord r;
-  std::string last = Any(rng, kLast);
-  std::string name = std::string(Any(rng, kFirst)) + " " + static_cast<char>('A' + rng() % 26) + ". " + last;
-  r.NAME = Fit(name, 35);
-  r.EXT = Fit(rng() % 5 == 0 ? "" : last, 10);  // a fifth without a surname key
-  r.BUSINESS = Fit("Company " + std::to_string(rng() % 5000), 45);
-  r.STREET = Fit(std::to_string(rng() % 9999) + " Main Street", 30);
-  r.CITY = Fit("Springfield", 20);
-  r.STATE = "IL";
-  r.ZIP = Fit(std::to_string(10000 + rng() % 89999), 9);
-  r.GROUP = std::string(1, static_cast<char>(rng() % 2 ? 'A' + rng() % 26 : 'a' + rng() % 26));
-  r.WORK = Fit(std::to_string(3125550000ULL + rng() % 10000), 10);
-  r.COMMENT1 = Fit("Met at the conference", 50);
-  return r;
-}
 
 AppointmentRecord Appointment(std::mt19937& rng) {
   AppointmentRecord r;
@@ -108,7 +88,7 @@ void MakeCache() {
     Isam isam;
     GroupTable groups;
     if (!OpenDatabase(isam, groups)) std::abort();
-    Fill(isam, kNamesChannel, kCards, Card);
+    Fill(isam, kNamesChannel, kCards, SampleCard);
     Fill(isam, kTimeChannel, kAppointments, Appointment);
   }
   fs::copy_file("Names.MDB", "Archive.MDB");
@@ -410,8 +390,8 @@ void RawInsert(benchmark::State& state, const char* file, const char* table,
   }
 }
 
-void BM_Cards_Insert_Engine(benchmark::State& s) { EngineInsert(s, kNamesChannel, Card); }
-void BM_Cards_Insert_Raw(benchmark::State& s) { RawInsert(s, "Names.MDB", "Names", NameLayout(), Card); }
+void BM_Cards_Insert_Engine(benchmark::State& s) { EngineInsert(s, kNamesChannel, SampleCard); }
+void BM_Cards_Insert_Raw(benchmark::State& s) { RawInsert(s, "Names.MDB", "Names", NameLayout(), SampleCard); }
 void BM_Appointments_Insert_Engine(benchmark::State& s) { EngineInsert(s, kTimeChannel, Appointment); }
 void BM_Appointments_Insert_Raw(benchmark::State& s) {
   RawInsert(s, "Calendar.MDB", "Time", AppointmentLayout(), Appointment);
@@ -601,7 +581,7 @@ void BM_BulkInsert100kCards_Engine(benchmark::State& state) {
       OpenDatabase(isam, groups);
       std::mt19937 rng(1992);
       std::vector<NameRecord> cards;
-      for (int i = 0; i < kCards; ++i) cards.push_back(Card(rng));
+      for (int i = 0; i < kCards; ++i) cards.push_back(SampleCard(rng));
       state.ResumeTiming();
       for (const NameRecord& c : cards) {
         Insert(isam, kNamesChannel, c);
@@ -622,7 +602,7 @@ void BM_BulkInsert100kCards_Raw(benchmark::State& state) {
     fs::path dir = FreshNames();
     std::mt19937 rng(1992);
     std::vector<pelm::engine::Record> cards;
-    for (int i = 0; i < kCards; ++i) cards.push_back(ToRecord(Card(rng)));
+    for (int i = 0; i < kCards; ++i) cards.push_back(ToRecord(SampleCard(rng)));
     {
       Raw raw((dir / "Names.MDB").c_str(), false);
       sqlite3_stmt* insert = raw.Prepare(InsertSql("Names", NameLayout()));

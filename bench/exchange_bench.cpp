@@ -7,13 +7,12 @@
 //           in one transaction
 //   export  raw SQLite reading every row, its fields written as text
 // Each is run three times, each import into a fresh data directory, and
-// the best time is printed with the ratios: pelm / CSV (the target is at
+// the best processor time is printed with the ratios: pelm / CSV (the target is at
 // most 3) and pelm / floor.
 //
 //   exchange_bench [repeats]
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +25,7 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "bench_run.h"
 #include "bench_words.h"
 #include "dates/date_model.h"
 #include "exchange/exchange.h"
@@ -42,7 +42,6 @@
 namespace fs = std::filesystem;
 using namespace pelm;
 using bench::Any;
-using bench::kFirst;
 using bench::kLast;
 using bench::kWords;
 
@@ -69,19 +68,8 @@ store::AppointmentRecord Event(std::mt19937& rng) {
 }
 
 store::NameRecord Card(std::mt19937& rng) {
-  store::NameRecord r;
-  const std::string last = Any(rng, kLast);
-  r.NAME = Pad(std::string(Any(rng, kFirst)) + " " + static_cast<char>('A' + rng() % 26) + ". " + last, 35);
-  r.EXT = Pad(last, 10);
-  r.BUSINESS = Pad("Company " + std::to_string(rng() % 5000), 45);
-  r.STREET = Pad(std::to_string(rng() % 9999) + " Main Street", 30);
-  r.CITY = Pad("Springfield", 20);
-  r.STATE = "IL";
-  r.ZIP = Pad(std::to_string(10000 + rng() % 89999), 9);
-  r.GROUP = std::string(1, static_cast<char>(rng() % 2 ? 'A' + rng() % 26 : 'a' + rng() % 26));
-  r.WORK = Pad(std::to_string(3125550000ULL + rng() % 10000), 10);
+  store::NameRecord r = bench::SampleCard(rng);
   r.HOME = Pad(std::to_string(5550000 + rng() % 10000), 10);
-  r.COMMENT1 = Pad("Met at the conference", 50);
   return r;
 }
 
@@ -113,37 +101,10 @@ fs::path Fresh() {
   return dir;
 }
 
-class InDirectory {
- public:
-  explicit InDirectory(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-  ~InDirectory() { fs::current_path(old_); }
-
- private:
-  fs::path old_;
-};
-
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-int repeats = 3;
-
-// The best of the runs; `prepare` runs before each, untimed.
-double Best(const std::function<void()>& prepare, const std::function<void()>& work) {
-  double best = 1e30;
-  for (int i = 0; i < repeats; ++i) {
-    prepare();
-    best = std::min(best, Seconds(work));
-  }
-  return best;
-}
-
 // ---- pelm's exchange --------------------------------------------------------------
 
 void Exchange(const fs::path& dir, const exchange::Request& request) {
-  InDirectory in(dir);
+  bench::InDirectory in(dir);
   platform::FixedClock clock(kToday);
   std::ostringstream out, err;
   if (exchange::RunExchange(request, clock, out, err) != 0) {
@@ -153,24 +114,6 @@ void Exchange(const fs::path& dir, const exchange::Request& request) {
 }
 
 // ---- The CSV utilities, as the user runs them -------------------------------------
-
-// A console whose looks at the keyboard see no key, so the keys of the
-// script are left for the prompts.
-class QuietConsole : public platform::HeadlessConsole {
- protected:
-  std::optional<platform::Key> TryReadKey() override { return std::nullopt; }
-};
-
-template <class Keys>
-void RunUtility(const fs::path& dir, void (*utility)(Context&), Keys keys) {
-  InDirectory in(dir);
-  QuietConsole console;
-  platform::FixedClock clock(kToday);
-  Context ctx(console, clock);
-  if (!store::OpenDatabase(ctx.isam, ctx.GroupTable)) std::abort();
-  keys(console);
-  utility(ctx);
-}
 
 // The cards as Pelmimpt.ASC: the 17 items of the import screen in its
 // order, each field quoted.
@@ -223,8 +166,16 @@ void RawExport(const fs::path& file, const char* table, const fs::path& out_file
   }
 }
 
+int repeats = 3;
+
+// The best of `repeats` runs of `work`, processor time in milliseconds;
+// `prepare` runs before each, untimed.
+double Best(const std::function<void()>& prepare, const std::function<void()>& work) {
+  return bench::Best(repeats, prepare, work);
+}
+
 void Row(const char* what, double pelm, double csv, double floor) {
-  std::printf("%-26s %9.3f s %9.3f s %9.3f s %9.2f %9.2f\n", what, pelm, csv, floor, pelm / csv, pelm / floor);
+  std::printf("%-26s %9.0f ms %9.0f ms %9.0f ms %9.2f %9.2f\n", what, pelm, csv, floor, pelm / csv, pelm / floor);
 }
 
 }  // namespace
@@ -256,14 +207,19 @@ int main(int argc, char** argv) {
         fs::copy_file(asc, work / kImportFile);
       },
       [&] {
-        RunUtility(work, ImportNames, [](QuietConsole& con) {
-          con.Key(k::Enter);  // no group
-          for (int item = 1; item <= kImportItems; ++item) con.Type(std::to_string(item) + "\r");
-          con.Key(k::Enter);  // the summary
-        });
+        bench::OnScreen(
+            work,
+            [](bench::QuietConsole& con) {
+              con.Key(k::Enter);  // no group
+              for (int item = 1; item <= kImportItems; ++item) con.Type(std::to_string(item) + "\r");
+              con.Type("y");      // the first line is a card
+              con.Key(k::Enter);  // the summary
+            },
+            ImportNames);
       });
   const double csv_export = Best(nothing, [&] {
-    RunUtility(with_cards, ExportNames, [](QuietConsole& con) { con.Keys({k::F(1), k::F(1), k::Esc}); });
+    bench::OnScreen(
+        with_cards, [](bench::QuietConsole& con) { con.Keys({k::F(1), k::F(1), k::Esc}); }, ExportNames);
   });
 
   // pelm's exchange.
@@ -289,12 +245,12 @@ int main(int argc, char** argv) {
   const double floor_vcard_export =
       Best(nothing, [&] { RawExport(with_cards / store::kNamesFile, "Names", kCache / "raw-cards.txt"); });
 
-  std::printf("%d rows each, best of %d runs\n", kRows, repeats);
+  std::printf("%d rows each, processor time, best of %d runs\n", kRows, repeats);
   std::printf("%-26s %11s %11s %11s %9s %9s\n", "", "pelm", "CSV", "floor", "pelm/CSV", "pelm/floor");
   Row("iCalendar import (events)", ical_import, csv_import, floor_ical_import);
   Row("iCalendar export (events)", ical_export, csv_export, floor_ical_export);
   Row("vCard import (cards)", vcard_import, csv_import, floor_vcard_import);
   Row("vCard export (cards)", vcard_export, csv_export, floor_vcard_export);
-  std::printf("CSV import of cards %.3f s, CSV export of cards %.3f s\n", csv_import, csv_export);
+  std::printf("CSV import of cards %.0f ms, CSV export of cards %.0f ms\n", csv_import, csv_export);
   return 0;
 }
