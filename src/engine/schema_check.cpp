@@ -6,7 +6,10 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace pelm::engine {
+using platform::EqualIgnoringCase;
 namespace {
 
 // A prepared statement, finalized when it goes.
@@ -118,15 +121,6 @@ std::optional<Column> EngineField(const DeclaredColumn& column) {
     if (width >= 1) return Column{column.name, Type::Text, width};
   }
   return std::nullopt;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
 }
 
 bool SameStatement(const std::string& a, const std::string& b) { return EqualIgnoringCase(a, b); }

@@ -78,9 +78,6 @@ std::optional<Column> EngineField(const DeclaredColumn& column);
 bool IsEngineIndex(sqlite3* db, const std::string& index, const std::string& table, const std::string& sql,
                    int& rc);
 
-// Whether two names are the same but for the letter case of A-Z, as SQL
-// compares names.
-bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // Whether the two statements are the same but for the letter case of
 // A-Z (in which neither SQL's words nor its names differ).
 bool SameStatement(const std::string& a, const std::string& b);

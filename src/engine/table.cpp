@@ -7,11 +7,11 @@
 
 #include "engine/file_format.h"
 #include "engine/schema_check.h"
+#include "platform/ascii.h"
 
 namespace pelm::engine {
+using platform::EqualIgnoringCase;
 namespace {
-
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string Quote(const std::string& name) { return QuoteName(name); }
 
@@ -93,7 +93,7 @@ void Table::CheckLayout() {
                  "; the file was not made by this program");
     }
     std::string type = found->second;
-    std::transform(type.begin(), type.end(), type.begin(), [](char ch) { return Fold(ch); });
+    std::transform(type.begin(), type.end(), type.begin(), platform::AsciiLower);
     bool integer = type.find("int") != std::string::npos;
     if (integer != (c.type != Type::Text)) {
       file_.Fail("field " + c.name + " of table \"" + table_ + "\" holds " +
