@@ -1,17 +1,30 @@
 #include "exchange/vcard.h"
 
+#include "platform/ascii.h"
 #include "platform/charset.h"
 #include "shell/text.h"
 
 namespace pelm::exchange {
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+using platform::EqualIgnoringCase;
+
+// The text without its leading and trailing blanks.
+std::string_view Trimmed(std::string_view s) {
+  const std::size_t begin = s.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return {};
+  return s.substr(begin, s.find_last_not_of(' ') - begin + 1);
+}
+
+// Whether the line, blanks aside, is `marker` ("BEGIN:VCARD") in any case.
+bool IsMarker(std::string_view line, std::string_view marker) { return EqualIgnoringCase(Trimmed(line), marker); }
+
+// Whether `word` stands in `text`, letter case aside.
+bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
+  for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+    if (EqualIgnoringCase(text.substr(i, word.size()), word)) return true;
   }
-  return out;
+  return false;
 }
 
 int HexValue(char c) {
@@ -100,8 +113,7 @@ bool ParseProperty(const std::string& text, int line, VcardProperty& p) {
 
 bool IsQuotedPrintable(std::string_view line) {
   if (!HasValue(line)) return false;
-  const std::string header = Upper(line.substr(0, line.size() - PropertyValue(line).size()));
-  return header.find("QUOTED-PRINTABLE") != std::string::npos;
+  return ContainsIgnoringCase(line.substr(0, line.size() - PropertyValue(line).size()), "QUOTED-PRINTABLE");
 }
 
 }  // namespace
@@ -118,18 +130,12 @@ std::vector<std::string> VcardProperty::Types() const {
   for (const auto& [n, v] : params) {
     if (n != "TYPE") continue;
     for (const std::string& t : SplitValue(v, ',')) {
-      const std::string type = Lower(RTrim(LTrim(t)));
+      std::string type(Trimmed(t));
+      for (char& c : type) c = platform::AsciiLower(c);
       if (!type.empty()) types.push_back(type);
     }
   }
   return types;
-}
-
-bool VcardProperty::HasType(std::string_view type) const {
-  for (const std::string& t : Types()) {
-    if (t == type) return true;
-  }
-  return false;
 }
 
 bool VcardReader::NextPhysical(std::string& line) {
@@ -152,7 +158,7 @@ bool VcardReader::Next(Vcard& card) {
   for (;;) {
     if (!NextPhysical(line)) return false;
     if (IsBlank(line)) continue;
-    if (Upper(RTrim(LTrim(line))) == "BEGIN:VCARD") break;
+    if (IsMarker(line, "BEGIN:VCARD")) break;
     std::string shown = line.substr(0, 40);
     if (line.size() > 40) shown += "...";
     return Fail("line " + std::to_string(lines_.number()) + ": \"" + shown + "\" stands outside every card");
@@ -171,7 +177,7 @@ bool VcardReader::Next(Vcard& card) {
     if (IsQuotedPrintable(line)) {
       std::string more;
       while (!line.empty() && line.back() == '=' && NextPhysical(more)) {
-        if (Upper(RTrim(LTrim(more))) == "END:VCARD") {
+        if (IsMarker(more, "END:VCARD")) {
           // A writer that ended its value with "=": the card ends here.
           ahead_ = std::move(more);
           have_ahead_ = true;
@@ -191,16 +197,15 @@ bool VcardReader::Next(Vcard& card) {
       }
       line.append(next, keep_blank ? 0 : 1, std::string::npos);
     }
-    const std::string upper = Upper(RTrim(LTrim(line)));
-    if (upper == "BEGIN:VCARD") {
+    if (IsMarker(line, "BEGIN:VCARD")) {
       ++depth;  // a card within the card (AGENT in 2.1): passed over with it
       continue;
     }
-    if (upper == "END:VCARD") {
+    if (IsMarker(line, "END:VCARD")) {
       if (--depth == 0) return true;
       continue;
     }
-    if (depth > 1) continue;
+    if (depth > 1 || !properties_) continue;
     VcardProperty p;
     if (!ParseProperty(line, number, p)) {
       ++card.unreadable;

@@ -37,7 +37,6 @@ struct VcardProperty {
   std::string Param(std::string_view name) const;
   // Every TYPE, from every TYPE parameter and list, in small letters.
   std::vector<std::string> Types() const;
-  bool HasType(std::string_view type) const;
 };
 
 struct Vcard {
@@ -49,7 +48,9 @@ struct Vcard {
 
 class VcardReader {
  public:
-  explicit VcardReader(std::istream& in) : lines_(in) {}
+  // With `properties` false only the structure is read: the cards come
+  // back with their lines but without their properties.
+  explicit VcardReader(std::istream& in, bool properties = true) : lines_(in), properties_(properties) {}
   bool Next(Vcard& card);
   const std::string& error() const { return error_; }
 
@@ -58,6 +59,7 @@ class VcardReader {
   bool Fail(std::string message);
 
   LineReader lines_;
+  bool properties_;
   std::string ahead_;
   bool have_ahead_ = false;
   std::string error_;

@@ -34,12 +34,14 @@ const char* PhoneLabel(Phone kind) {
 }
 
 Phone PhoneKind(const VcardProperty& p) {
-  if (p.HasType("fax")) return Phone::kFax;
-  if (p.HasType("pager")) return Phone::kBeeper;
-  if (p.HasType("x-modem") || p.HasType("modem")) return Phone::kModem;
-  if (p.HasType("cell")) return Phone::kCell;
-  if (p.HasType("work")) return Phone::kWork;
-  if (p.HasType("home")) return Phone::kHome;
+  const std::vector<std::string> types = p.Types();
+  auto has = [&](const char* type) { return std::find(types.begin(), types.end(), type) != types.end(); };
+  if (has("fax")) return Phone::kFax;
+  if (has("pager")) return Phone::kBeeper;
+  if (has("x-modem") || has("modem")) return Phone::kModem;
+  if (has("cell")) return Phone::kCell;
+  if (has("work")) return Phone::kWork;
+  if (has("home")) return Phone::kHome;
   return Phone::kOther;
 }
 
@@ -311,7 +313,7 @@ bool ImportCards(engine::Isam& isam, const store::GroupTable& groups, const Inpu
   // stores nothing.
   for (int pass = 1; pass <= 2; ++pass) {
     std::unique_ptr<std::istream> in = file.Open();
-    VcardReader reader(*in);
+    VcardReader reader(*in, pass == 2);
     std::unique_ptr<CardImporter> importer;
     if (pass == 2) importer = std::make_unique<CardImporter>(isam, groups, report);
     Vcard card;
