@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/child_process.h"
 #include "platform/error.h"
 #include "support/world.h"
 
@@ -28,28 +29,14 @@ namespace {
 // Takes the lock of the working directory in a child process, as a second
 // program would; "" when it got it, else the failure's text.
 std::string TryInChild() {
-  int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string result;
+  return testing::RunInChild([] {
     try {
       DirLock lock(".");
     } catch (const ProgramError& e) {
-      result = e.what();
+      return std::string(e.what());
     }
-    ssize_t ignored = ::write(fds[1], result.data(), result.size());
-    (void)ignored;
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string result;
-  char buf[512];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  ::waitpid(pid, nullptr, 0);
-  return result;
+    return std::string();
+  });
 }
 
 // Starts a program that outlives the test's own child; its process id.
