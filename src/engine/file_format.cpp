@@ -247,12 +247,6 @@ void StoreText(std::string_view text, int width, std::string& out) {
   out.erase(last == std::string::npos ? 0 : last + 1);
 }
 
-std::string StoredText(std::string_view text, int width) {
-  std::string out;
-  StoreText(text, width, out);
-  return out;
-}
-
 void RecordText(std::string_view stored, int width, std::string& out) {
   out.clear();  // keeps the room of the record's last text
   platform::AppendUtf8AsCp437(out, stored);

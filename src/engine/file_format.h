@@ -39,10 +39,8 @@ namespace pelm::engine {
 
 inline constexpr int kTextFormat = 1;  // PRAGMA user_version of the present format
 
-// A record's text as the file keeps it: cut to `width` characters, in
-// UTF-8, without trailing blanks.
-std::string StoredText(std::string_view text, int width);
-// The same into `out`, which keeps its room.
+// A record's text as the file keeps it, into `out` (which keeps its room):
+// cut to `width` characters, in UTF-8, without trailing blanks.
 void StoreText(std::string_view text, int width, std::string& out);
 // A text from the file as the record holds it: code page 437, cut and
 // padded to `width`. (A text another tool wrote may hold characters
