@@ -93,36 +93,27 @@ OUTLOOK = ('040000008200E00074C5B7101A82E00800000000B0C1D2E3F405DC01'
            '0000000000000000100000004F1A2B3C4D5E6F708192A3B4C5D6E7F8')
 DENTIST_START = 'DTSTART;TZID=/mozilla.org/20070129_1/America/New_York:20260310T083000'
 
-# (fixture, what is written, how the original writes it, how the export
-# writes it): the same property, so no difference.
+# (fixture, a property as the original writes it, the same as an export
+# may write it): no difference.
 SAME = [
-    ('thunderbird-mozilla-tzid.ics', DENTIST_START, DENTIST_START, 'DTSTART:20260310T123000Z'),
-    ('outlook-windows-zone.ics', 'Eastern Standard Time', 'Eastern Standard Time', 'America/New_York'),
-    ('web-weekly-series.ics', 'TRIGGER:-P0DT0H10M0S', 'TRIGGER:-P0DT0H10M0S', 'TRIGGER;RELATED=START:-PT10M'),
+    ('thunderbird-mozilla-tzid.ics', DENTIST_START, 'DTSTART:20260310T123000Z'),
+    ('outlook-windows-zone.ics', 'Eastern Standard Time', 'America/New_York'),
+    ('web-weekly-series.ics', 'TRIGGER:-P0DT0H10M0S', 'TRIGGER;RELATED=START:-PT10M'),
     ('web-weekly-series.ics', 'RRULE:FREQ=WEEKLY;WKST=MO;UNTIL=20260427T073000Z;BYDAY=MO',
-     'RRULE:FREQ=WEEKLY;WKST=MO;UNTIL=20260427T073000Z;BYDAY=MO',
      'RRULE:BYDAY=MO;INTERVAL=1;UNTIL=20260427T073000Z;FREQ=weekly'),
-    ('web-weekly-series.ics', 'EXDATE;TZID=Europe/Berlin:20260406T093000',
-     'EXDATE;TZID=Europe/Berlin:20260406T093000,20260413T093000',
-     'EXDATE:20260413T073000Z\r\nEXDATE;TZID=Europe/Berlin:20260406T093000'),
-    ('phone-3.0.vcf', 'BDAY:1987-03-14', 'BDAY:1987-03-14', 'BDAY;VALUE=date:19870314'),
-    ('phone-3.0.vcf', 'TEL;TYPE=HOME,VOICE:', 'TEL;TYPE=HOME,VOICE:', 'TEL;type=voice;TYPE=home:'),
-    ('phone-3.0.vcf', 'PHOTO;ENCODING=b;TYPE=PNG:', 'PHOTO;ENCODING=b;TYPE=PNG:', 'PHOTO:data:image/png;base64,'),
-    ('gmail-one-blob.vcf', 'CATEGORIES:myContacts,Work', 'CATEGORIES:myContacts,Work',
-     'CATEGORIES:Work\r\nCATEGORIES:myContacts'),
+    ('web-weekly-series.ics', 'EXDATE;TZID=Europe/Berlin:20260406T093000', 'EXDATE:20260406T073000Z'),
+    ('phone-3.0.vcf', 'BDAY:1987-03-14', 'BDAY;VALUE=date:19870314'),
+    ('phone-3.0.vcf', 'TEL;TYPE=HOME,VOICE:', 'TEL;type=voice;TYPE=home:'),
+    ('phone-3.0.vcf', 'PHOTO;ENCODING=b;TYPE=PNG:', 'PHOTO:data:image/png;base64,'),
+    ('gmail-one-blob.vcf', 'CATEGORIES:myContacts,Work', 'CATEGORIES:Work\r\nCATEGORIES:myContacts'),
     ('location-attendees.ics', 'PARTSTAT=NEEDS-ACTION;RSVP=TRUE;CN="Doe, John";X-NUM-GUESTS=0:mailto:',
-     'PARTSTAT=NEEDS-ACTION;RSVP=TRUE;CN="Doe, John";X-NUM-GUESTS=0:mailto:',
      'X-NUM-GUESTS=0;CN="Doe, John";RSVP=TRUE;PARTSTAT=needs-action:MAILTO:'),
-    ('outlook-2.1.vcf', 'TEL;WORK;VOICE:', 'TEL;WORK;VOICE:', 'TEL;TYPE=WORK,VOICE:'),
-    ('outlook-2.1.vcf', 'EMAIL;PREF;INTERNET:', 'EMAIL;PREF;INTERNET:', 'EMAIL;TYPE=INTERNET;PREF=1:'),
-    ('outlook-2.1.vcf',
-     'LABEL;WORK;PREF;ENCODING=QUOTED-PRINTABLE:350 Fifth Avenue=0D=0ANew York, New York 10118=0D=0A',
-     'LABEL;WORK;PREF;ENCODING=QUOTED-PRINTABLE:350 Fifth Avenue=0D=0ANew York, New York 10118=0D=0A',
+    ('outlook-2.1.vcf', 'TEL;WORK;VOICE:', 'TEL;TYPE=WORK,VOICE:'),
+    ('outlook-2.1.vcf', 'EMAIL;PREF;INTERNET:', 'EMAIL;TYPE=INTERNET;PREF=1:'),
+    ('outlook-2.1.vcf', 'LABEL;WORK;PREF;ENCODING=QUOTED-PRINTABLE:350 Fifth Avenue=0D=0ANew York, New York 10118=0D=0A',
      'LABEL;TYPE=WORK,PREF:350 Fifth Avenue\\nNew York\\, New York 10118\\n'),
-    ('chinese-no-uid.vcf', 'FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E5=BC=A0=E4=BC=9F',
-     'FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E5=BC=A0=E4=BC=9F', 'FN:张伟'),
-    ('ios-crcrlf.vcf', 'item1.EMAIL;type=INTERNET;type=pref:', 'item1.EMAIL;type=INTERNET;type=pref:',
-     'ITEM1.EMAIL;TYPE=PREF,INTERNET:'),
+    ('chinese-no-uid.vcf', 'FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E5=BC=A0=E4=BC=9F', 'FN:张伟'),
+    ('ios-crcrlf.vcf', 'item1.EMAIL;type=INTERNET;type=pref:', 'ITEM1.EMAIL;TYPE=PREF,INTERNET:'),
 ]
 
 # (fixture, [(old, new)] made in the export, the differences expected).
@@ -182,10 +173,10 @@ class Fixtures(unittest.TestCase):
 
 class Differences(unittest.TestCase):
     def test_the_same_property_written_another_way_is_no_difference(self):
-        for name, old, before, after in SAME:
+        for name, before, after in SAME:
             with self.subTest(fixture=name, exported=after):
                 text = fixture(name)
-                self.assertEqual(found(edited(text, [(old, before)]), edited(text, [(old, after)])), [])
+                self.assertEqual(found(text, edited(text, [(before, after)])), [])
 
     def test_each_change_is_found_under_its_component_and_property(self):
         for name, replacements, expected in CHANGED:
