@@ -7,7 +7,8 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libsqlite3-dev libncurses-dev
           libgtest-dev libgmock-dev libbenchmark-dev tmux sqlite3 python3
           dpkg-dev file man-db
-          libical-dev python3-icalendar python3-vobject calcurse abook)
+          libical-dev libicu-dev python3-icalendar python3-vobject
+          radicale vdirsyncer khal khard calcurse abook)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
