@@ -6,6 +6,8 @@
 // the key after that ends the field with a bell, as Enter would.
 #include "shell/field_editor.h"
 
+#include <algorithm>
+
 #include "shell/screen.h"
 #include "shell/text.h"
 
@@ -61,8 +63,9 @@ bool LookUpCommand(const Context& ctx, Key key, Command& cmd, bool& accepted) {
 
 class FieldEdit {
  public:
-  FieldEdit(Context& ctx, int row, int col, int max_length, std::string_view initial)
-      : ctx_(ctx), row_(row), col_(col), max_(max_length), text_(RTrim(initial)) {}
+  FieldEdit(Context& ctx, int row, int col, int max_length, std::string_view initial,
+            std::initializer_list<int> refused)
+      : ctx_(ctx), row_(row), col_(col), max_(max_length), text_(RTrim(initial)), refused_(refused) {}
 
   std::string Run() {
     for (;;) {
@@ -81,7 +84,7 @@ class FieldEdit {
         Command cmd{};
         bool accepted = false;
         if (LookUpCommand(ctx_, key, cmd, accepted)) {
-          if (!accepted) {
+          if (!accepted || std::find(refused_.begin(), refused_.end(), cmd.code) != refused_.end()) {
             Beep(ctx_);
             continue;
           }
@@ -201,13 +204,19 @@ class FieldEdit {
   const int row_, col_, max_;
   std::string text_;
   int pos_ = 1;
+  std::initializer_list<int> refused_;  // the caller's list, alive for the call
 };
 
 }  // namespace
 
 std::string EditField(Context& ctx, int row, int col, int max_length, std::string_view initial) {
+  return EditField(ctx, row, col, max_length, initial, {});
+}
+
+std::string EditField(Context& ctx, int row, int col, int max_length, std::string_view initial,
+                      std::initializer_list<int> refused) {
   if (ctx.LastKey != 0) return {};
-  return FieldEdit(ctx, row, col, max_length, initial).Run();
+  return FieldEdit(ctx, row, col, max_length, initial, refused).Run();
 }
 
 std::string KeepOrNew(std::string& previous, std::string_view entered) {
