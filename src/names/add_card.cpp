@@ -62,7 +62,7 @@ std::string ReadAddField(Context& ctx, int n, const std::string* offered) {
       return ReadZip(ctx, start);
     case CardEntry::kPhone:
       if (offered) ShowFieldText(ctx, line, start);
-      return ReadPhone(ctx, line.row, line.value_col, start);
+      return ReadPhone(ctx, line.row, line.value_col, FieldOf(ctx.CardBuffer, line), start);
   }
   return {};
 }
