@@ -78,11 +78,9 @@ TimeEntry ParseTimeText(std::string_view text) {
   const long long value = hour_of_day * 3600 + minutes;
   if (value == 0) return t;
   t.value = static_cast<std::int32_t>(value);
-
-  t.echo = hour_digits + ":" + minute_digits;
-  if (minute_digits.empty()) t.echo += "00";
-  else if (minute_digits.size() == 1) t.echo += "0";
-  t.echo += am ? " A. M." : " P. M.";
+  // The value as every stored time is shown: "12.30a", "0.30a" and ".30a"
+  // are one time, and all read back as 12:30 A. M.
+  t.echo = FormTimeText(t.value);
   return t;
 }
 

@@ -50,7 +50,8 @@ struct TimeEntry {
 // 30, half past midnight); midnight exactly ("12.00a", "0.00a") is
 // refused, as its value would read as no time. One minute digit is tens of
 // minutes, none is 0, two or more are read as a number, 0-59. A
-// one-character text whose value is 0 means no time.
+// one-character text whose value is 0 means no time. The echo is the
+// value in the form style (FormTimeText), however it was typed.
 TimeEntry ParseTimeText(std::string_view text);
 
 // ParseTimeText with its effects: the bell, and the 22 columns at (row, col)

@@ -30,11 +30,16 @@ TEST(AppointmentRules, ParseTimeReadsTheTypedTime) {
       {"12.30a", T(0, 30), "12:30 A. M.", false},
       {"12.01A", T(0, 1), "12:01 A. M.", false},
       {"12.59a", T(0, 59), "12:59 A. M.", false},
-      {"0.30a", T(0, 30), "0:30 A. M.", false},
+      // The echo is the value as stored times are shown: one form for
+      // every way of typing it.
+      {"0.30a", T(0, 30), "12:30 A. M.", false},
+      {".30a", T(0, 30), "12:30 A. M.", false},
+      {"00.30A", T(0, 30), "12:30 A. M.", false},
       {"12.00a", kInvalid, "", false},
       {"12.a", kInvalid, "", false},
       {"0.00a", kInvalid, "", false},
-      {"0.30", T(12, 30), "0:30 P. M.", false},
+      {"0.30", T(12, 30), "12:30 P. M.", false},
+      {".5", T(12, 50), "12:50 P. M.", false},
       // An A anywhere, a letter before the digits included.
       {"a9.30", T(9, 30), "9:30 A. M.", false},
       {"9.30", T(21, 30), "9:30 P. M.", false},    // no A: P.M.
@@ -42,7 +47,7 @@ TEST(AppointmentRules, ParseTimeReadsTheTypedTime) {
       {"9.3A", T(9, 30), "9:30 A. M.", false},     // one digit is tens of minutes
       {"12.5", T(12, 50), "12:50 P. M.", false},
       {"9.05am", T(9, 5), "9:05 A. M.", false},
-      {"09.05A", T(9, 5), "09:05 A. M.", false},   // hour digits echoed as typed
+      {"09.05A", T(9, 5), "9:05 A. M.", false},
       {"7.", T(19, 0), "7:00 P. M.", false},       // no minute digits
       {"0", kNoTime, "", false},                   // a single 0: no time
       {"930", kInvalid, "", true},                 // no "."

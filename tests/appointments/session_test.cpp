@@ -305,7 +305,7 @@ TEST_F(SessionTest, ADocumentedContactIsStoredOnceAndTheSessionReturns) {
   EXPECT_EQ(Run("Y"), "n");
   EXPECT_EQ(ctx().DocumentFlag, 0);
   EXPECT_EQ(con().TextAt(4, 17, 23), "Tuesday, Dec  22,  2026");
-  EXPECT_EQ(con().TextAt(6, 17, 11), "09:05 A. M.");
+  EXPECT_EQ(con().TextAt(6, 17, 11), "9:05 A. M. ");
 
   auto all = All();
   ASSERT_EQ(all.size(), 1u);
@@ -448,6 +448,9 @@ TEST_F(SessionTest, EditTakesTheTypedTimeAsItIsEchoed) {
       {"a9.30", T(9, 30), T(1, 0), "9:30 A. M."},  // an A before the digits
       {"9.30a", T(9, 30), T(1, 0), "9:30 A. M."},
       {"12.30a", T(0, 30), T(1, 0), "12:30 A. M."},
+      {"0.30a", T(0, 30), T(1, 0), "12:30 A. M."},  // one time, one form
+      {".30a", T(0, 30), T(1, 0), "12:30 A. M."},
+      {"09.05a", T(9, 5), T(1, 0), "9:05 A. M."},
       {"10.15", T(22, 15), T(1, 0), "10:15 P. M."},
       {"0", 0, 0, ""},                        // no time: no duration either
       {"", T(14, 0), T(1, 0), "2:00 P. M."},  // the time shown stays
