@@ -177,6 +177,12 @@ long long LeadDaysTyped(std::string_view text) { return LeadingValue(text); }
 
 bool IsValidLeadDays(long long days) { return days >= 0 && days <= kMaxLeadDays; }
 
+bool IsValidLead(std::int32_t date, long long days) {
+  return IsValidLeadDays(days) && (days == 0 || AddDays(date, -days) >= kFirstDay);
+}
+
+bool LeadBeginsTooEarly(std::int32_t date, std::int32_t lead) { return lead != date && lead < kFirstDay; }
+
 std::int32_t LeadDaysOf(const store::AppointmentRecord& r) { return AddDays(r.DATE, -static_cast<long long>(r.LEAD)); }
 
 // --- Sums over stored values --------------------------------------------------
@@ -311,11 +317,14 @@ int CommitChangedAppointment(Context& ctx, std::string_view lead_text) {
   std::int32_t lead = r.LEAD;
   if (!RTrim(lead_text).empty()) {
     long long days = LeadDaysTyped(lead_text);
-    if (!IsValidLeadDays(days)) {
+    if (!IsValidLead(r.DATE, days)) {
       ShowFieldMessage(ctx, FieldMessage::kInvalidLead);
       return kBadLead;
     }
     lead = AddDays(r.DATE, -days);
+  } else if (LeadBeginsTooEarly(r.DATE, lead)) {
+    ShowFieldMessage(ctx, FieldMessage::kInvalidLead);
+    return kBadLead;
   }
   ApplyKind(r, kind);
   r.LEAD = lead;

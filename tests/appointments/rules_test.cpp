@@ -185,6 +185,21 @@ TEST(AppointmentRules, LeadsAreZeroToAYearOfDays) {
   EXPECT_TRUE(IsValidLeadDays(365));
   EXPECT_FALSE(IsValidLeadDays(366));
   EXPECT_FALSE(IsValidLeadDays(-1));
+
+  // No lead begins before 1 January 1980 (day 1).
+  struct Case {
+    DaySerial date;
+    long long days;
+    bool valid;
+  };
+  const Case cases[] = {
+      {1, 0, true},   {1, 1, false},   {2, 1, true},     {2, 2, false},  {3, 2, true},
+      {3, 3, false},  {366, 365, true}, {365, 365, false}, {400, 366, false}, {400, -1, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidLead(c.date, c.days), c.valid) << c.date << " " << c.days;
+  EXPECT_FALSE(LeadBeginsTooEarly(3, 1));
+  EXPECT_TRUE(LeadBeginsTooEarly(3, 0));
+  EXPECT_FALSE(LeadBeginsTooEarly(0, 0)) << "no lead";
 }
 
 TEST(AppointmentRules, SumsOverADamagedRecordStayWithin32Bits) {
@@ -345,17 +360,15 @@ TEST_F(CommitTest, AChangedToDoEntryLosesItsTimeAndABlankEventIsRefused) {
 }
 
 TEST_F(CommitTest, ALeadEqualToTheDayNumberIsStillALead) {
-  // 3 January 1980 is day 3: a lead of 3 days is no marker of "no lead".
+  // 3 January 1980 is day 3: a lead of 3 days is no marker of "no lead"
+  // that would keep LEAD; as a lead it begins before 1980 and is refused.
   testing::AddEntries(ctx(), {{3, T(9, 0), 0, "Early"}});
   ctx().isam.MoveFirst(store::kTimeChannel);
   store::Retrieve(ctx().isam, store::kTimeChannel, buffer());
-  ASSERT_EQ(CommitChangedAppointment(ctx(), "3"), kCommitted);
-
-  Fill("", T(9, 0), "Also early");
-  buffer().DATE = 3;
-  buffer().LEAD = 0;  // what a lead of 3 days gives
-  ASSERT_EQ(CommitNewAppointment(ctx()), kCommitted);
-  for (const auto& r : testing::ReadAll(ctx())) EXPECT_EQ(r.LEAD, 0) << r.EVENT;
+  EXPECT_EQ(CommitChangedAppointment(ctx(), "3"), kBadLead);
+  EXPECT_EQ(con().TextAt(19, 31, 17), "Invalid Lead Time");
+  ASSERT_EQ(CommitChangedAppointment(ctx(), "2"), kCommitted);
+  EXPECT_EQ(testing::ReadAll(ctx())[0].LEAD, 1);
 }
 
 TEST_F(CommitTest, EntriesAfterSeptember2069KeepTheirLead) {

@@ -624,6 +624,74 @@ TEST_F(SessionTest, AnEntryMovedToAnotherDayKeepsItsLeadDays) {
   }
 }
 
+// No lead begins before 1 January 1980, the calendar's first day. Both
+// forms refuse such a lead with "Invalid Lead Time" and ask for it again
+// (an empty entry then means no lead); a good one is stored.
+TEST_F(SessionTest, NoLeadBeginsBeforeTheFirstDayOf1980) {
+  struct Case {
+    const char* date;
+    const char* lead;
+    int stored;  // lead days; 0 after a refusal
+  };
+  const Case cases[] = {
+      {"01011980", "1", 0}, {"01011980", "0", 0}, {"01021980", "1", 1},
+      {"01021980", "2", 0}, {"01031980", "2", 2}, {"01031980", "3", 0},
+  };
+  for (const Case& c : cases) {
+    for (bool edit : {false, true}) {
+      SCOPED_TRACE(std::string(c.date) + " lead " + c.lead + (edit ? " in the edit form" : ""));
+      testing::World w;
+      const bool refused = c.stored == 0 && std::string(c.lead) != "0";
+      if (edit) {
+        testing::AddEntries(w.ctx(), {{DateToSerial(w.ctx(), c.date), T(9, 0), 0, "Call"}});
+        w.con().Type(c.date).Type("\r9.a\r\r\r\r");  // found; date, time, duration kept
+      } else {
+        w.con().Type(c.date).Type("\r9.a\r\r");
+      }
+      w.con().Type(c.lead).Type("\r");
+      std::string mode = edit ? "" : "Y";
+      ASSERT_TRUE(testing::StopsForAKey([&] { AppointmentSession(w.ctx(), mode); })) << w.Screen();
+      EXPECT_EQ(w.con().TextAt(19, 31, 17), refused ? "Invalid Lead Time" : Blanks(17));
+      EXPECT_EQ(w.con().CursorRow(), refused ? 8 : 10) << "the Lead field is asked again";
+
+      if (edit) {
+        w.con().Type(c.date).Type("\r9.a\r\r\r\r").Type(c.lead).Type("\r");
+        w.con().Key(k::F(7));
+      } else {
+        w.con().Type(c.date).Type("\r9.a\r\r").Type(c.lead).Type("\r");
+        if (refused) w.con().Type("\r");
+        w.con().Type("\rCall").Key(k::F(7));
+      }
+      w.con().Key(k::F(1));
+      mode = edit ? "" : "Y";
+      w.ctx().LastKey = 0;
+      AppointmentSession(w.ctx(), mode);
+      auto all = testing::ReadAll(w.ctx());
+      ASSERT_EQ(all.size(), 1u);
+      EXPECT_EQ(all[0].DATE - all[0].LEAD, c.stored);
+    }
+  }
+
+  // An entry moved to an earlier day keeps its lead days, unless they would
+  // begin before 1980: F7 is then refused and the cursor goes to the lead.
+  testing::AddEntries(ctx(), {{SerialOf(1980, 1, 10), T(9, 0), 0, "Dentist", " ", 3}});
+  Type("01101980\r9.a\r01021980\r\r\r");
+  Key(k::F(7));
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(19, 31, 17), "Invalid Lead Time");
+  EXPECT_TRUE(con().CursorRow() == 8 && con().CursorCol() == 17);
+  Type("01101980\r9.a\r01021980\r\r\r");
+  Key(k::F(7));
+  Type("1");
+  Key(k::F(7));
+  Key(k::F(1));
+  Run("");
+  auto all = All();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].DATE, SerialOf(1980, 1, 2));
+  EXPECT_EQ(all[0].DATE - all[0].LEAD, 1);
+}
+
 TEST_F(SessionTest, AnEditRewritesTheOpenedEntryAmongEqualKeys) {
   // Three entries with the same date, time and event: only their record
   // identity tells them apart.
