@@ -91,6 +91,8 @@ class FieldEdit {
           return EndOn(cmd);
         }
         Move(key);
+      } else if (key.IsText()) {
+        TypeText(key.TextTyped());
       } else {
         Type(key.code);
       }
@@ -138,6 +140,29 @@ class FieldEdit {
       pos_ = Length() + 1;
     } else {
       text_.push_back(c);
+      ++pos_;
+    }
+    PrintText();
+  }
+
+  // A text key: the characters code page 437 has for one typed character
+  // ("EUR" for "€"). They are typed together where the field has room for
+  // all of them from the cursor, overwriting as single characters do;
+  // otherwise, and for a key without characters, the bell, and nothing is
+  // typed: a character is never typed in part, nor lost without a sound.
+  void TypeText(std::string_view chars) {
+    const int from = std::min(pos_, Length() + 1);
+    if (chars.empty() || from - 1 + static_cast<int>(chars.size()) > max_) {
+      Beep(ctx_);
+      return;
+    }
+    pos_ = from;
+    for (char c : chars) {
+      if (pos_ <= Length()) {
+        text_[pos_ - 1] = c;
+      } else {
+        text_.push_back(c);
+      }
       ++pos_;
     }
     PrintText();

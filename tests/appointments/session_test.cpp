@@ -624,6 +624,39 @@ TEST_F(SessionTest, AnEntryMovedToAnotherDayKeepsItsLeadDays) {
   }
 }
 
+// A character without a code page 437 form is typed as its nearest form
+// where the field has room for it; where it has not, the key beeps.
+TEST_F(SessionTest, TypedCharactersBeyondCodePage437AreTypedAsTheirNearestForm) {
+  auto type = [&](std::u32string_view text) {
+    for (char32_t c : text) Key(c < 128 ? platform::Key::Char(static_cast<int>(c)) : platform::KeyOfCharacter(c));
+  };
+  Type("12222026\r9.a\r\r\r\r");  // date, time; no duration, lead, kind
+  type(U"Dentist Dr. M\u00fcller \u2013 checkup\r");
+  type(U"Bring X-rays \u20ac20 copay");
+  RunUntilKeysRunOut("Y");
+  EXPECT_EQ(RTrim(con().TextAt(12, 17, 50)), "Dentist Dr. M\x81ller - checkup");
+  EXPECT_EQ(RTrim(con().TextAt(14, 17, 50)), "Bring X-rays EUR20 copay");
+  EXPECT_EQ(con().Bells(), 0);
+
+  // The kind takes two characters: "EUR" does not fit, and only beeps.
+  Type("12222026\r9.a\r\r\r");
+  type(U"\u20ac");
+  RunUntilKeysRunOut("Y");
+  EXPECT_EQ(con().Bells(), 1);
+  EXPECT_EQ(con().TextAt(10, 17, 3), Blanks(3));
+
+  Type("12222026\r9.a\r\r\r\r");
+  type(U"Dentist Dr. M\u00fcller \u2013 checkup\r");
+  type(U"Bring X-rays \u20ac20 copay");
+  Key(k::F(7));
+  Key(k::F(1));
+  Run("Y");
+  auto all = All();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(RTrim(all[0].EVENT), "Dentist Dr. M\x81ller - checkup");
+  EXPECT_EQ(RTrim(all[0].COMMENT1), "Bring X-rays EUR20 copay");
+}
+
 // No lead begins before 1 January 1980, the calendar's first day. Both
 // forms refuse such a lead with "Invalid Lead Time" and ask for it again
 // (an empty entry then means no lead); a good one is stored.

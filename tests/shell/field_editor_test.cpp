@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/text.h"
 #include "support/bare_context.h"
 
 namespace pelm {
@@ -121,6 +122,39 @@ TEST_F(FieldEditor, UpperHalfCharactersAreTypedAsThemselves) {
   }
   EXPECT_EQ(Edit("Cr", {keys::End, Key::Char(138), Key::Char('m'), Key::Char('e'), keys::Enter}, 10),
             "Cr\x8Ame");
+}
+
+// A text key (a typed character code page 437 holds as several, "EUR" for
+// "€") is typed whole where the field has room for it from the cursor,
+// overwriting as a single character does; otherwise it only beeps.
+TEST_F(FieldEditor, TextKeysAreTypedWholeOrRefused) {
+  const Key eur = Key::Text("EUR");
+  struct Case {
+    const char* initial;
+    std::initializer_list<Key> keys;
+    const char* want;
+    int bells;
+  };
+  const Case cases[] = {
+      {"", {eur}, "EUR", 0},
+      {"AB", {keys::End, eur}, "ABEUR", 0},  // fills the field
+      {"ABC", {keys::End, eur}, "ABC", 1},   // no room for all three
+      {"ABCDE", {eur}, "EURDE", 0},          // over the characters at the cursor
+      {"ABCD", {keys::End, keys::Left, eur}, "ABCD", 1},
+      {"AB", {Key::Text("")}, "AB", 1},      // a character without any form
+      {"", {eur, Key::Char('x')}, "EURx", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.initial) + " " + std::to_string(c.keys.size()));
+    con().ResetBells();
+    con().PrintAt(10, 20, Blanks(8));
+    con().PrintAt(10, 20, c.initial);
+    con().Keys(c.keys);
+    con().Key(keys::Enter);
+    EXPECT_EQ(EditField(ctx(), 10, 20, 5, c.initial), c.want);
+    EXPECT_EQ(Field(8), Pad(c.want, 8));
+    EXPECT_EQ(con().Bells(), c.bells);
+  }
 }
 
 TEST_F(FieldEditor, InsertHomeEndAndBlanks) {
