@@ -21,6 +21,15 @@ namespace fs = std::filesystem;
 
 using AppointmentsEndToEnd = PelmTest;
 
+// The session started in its edit mode, then F3 to its add mode.
+::testing::AssertionResult InAddMode(TmuxSession& s) {
+  if (!s.Started()) return ::testing::AssertionFailure() << s.Error();
+  if (!s.WaitForRow(1, " Edit ")) return ::testing::AssertionFailure() << s.Screen();
+  s.SendKeys({"F3"});
+  if (!s.WaitForRow(1, " Add ")) return ::testing::AssertionFailure() << s.Screen();
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(AppointmentsEndToEnd, AddTwoOverlappingEntriesBrowseDeleteAndLeave) {
   {
     TmuxSession s({kPelm, "A"}, Options());
@@ -101,10 +110,7 @@ TEST_F(AppointmentsEndToEnd, AddTwoOverlappingEntriesBrowseDeleteAndLeave) {
 TEST_F(AppointmentsEndToEnd, EditedTimesAreStoredAsEchoed) {
   const auto stored = [&] { return StoredRows(dir_ / "Calendar.MDB", "SELECT TIME, DURATION FROM Time"); };
   TmuxSession s({kPelm, "A"}, Options());
-  ASSERT_TRUE(s.Started()) << s.Error();
-  ASSERT_TRUE(s.WaitForRow(1, " Edit ")) << s.Screen();
-  s.SendKeys({"F3"});
-  ASSERT_TRUE(s.WaitForRow(1, " Add ")) << s.Screen();
+  ASSERT_TRUE(InAddMode(s));
   s.SendLiteral("12222026");
   s.SendKeys({"Enter"});
   s.SendLiteral("2.");
@@ -154,10 +160,7 @@ TEST_F(AppointmentsEndToEnd, EditedTimesAreStoredAsEchoed) {
 // with the sqlite3 program.
 TEST_F(AppointmentsEndToEnd, TimesLeadsAndTypedCharactersInTheAddForm) {
   TmuxSession s({kPelm, "A"}, Options());
-  ASSERT_TRUE(s.Started()) << s.Error();
-  ASSERT_TRUE(s.WaitForRow(1, " Edit ")) << s.Screen();
-  s.SendKeys({"F3"});
-  ASSERT_TRUE(s.WaitForRow(1, " Add ")) << s.Screen();
+  ASSERT_TRUE(InAddMode(s));
   s.SendLiteral("12222026");
   s.SendKeys({"Enter"});
   s.SendLiteral("0.30a");
