@@ -93,12 +93,12 @@ bool AddDuration(Context& ctx, std::int32_t time, std::int32_t& duration) {
   }
 }
 
-// The lead typed in the add form: 0-365 days before the date, empty for
-// none. False (with the message) when refused.
+// The lead typed in the add form: 0-365 days before the date, not before
+// 1 January 1980, empty for none. False (with the message) when refused.
 bool ApplyLead(Context& ctx, std::string_view typed) {
   store::AppointmentRecord& r = ctx.Appointment;
   long long days = LeadDaysTyped(typed);
-  if (!IsValidLeadDays(days)) {
+  if (!IsValidLead(r.DATE, days)) {
     ShowFieldMessage(ctx, FieldMessage::kInvalidLead);
     return false;
   }

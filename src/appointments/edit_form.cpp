@@ -249,7 +249,7 @@ void EditLowerFields(Context& ctx, AppointmentSessionState& st, bool commit_firs
     if (field == Lower::kLead) {
       bool has_text = !RTrim(typed).empty();
       long long days = LeadDaysTyped(typed);
-      if (has_text && (days < 0 || (key != kKeyUp && key != kKeyDown && days > kMaxLeadDays))) {
+      if (has_text && (days < 0 || (key != kKeyUp && key != kKeyDown && !IsValidLead(r.DATE, days)))) {
         ShowFieldMessage(ctx, FieldMessage::kInvalidLead);
         continue;  // asked again from an empty field
       }

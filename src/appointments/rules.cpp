@@ -78,11 +78,9 @@ TimeEntry ParseTimeText(std::string_view text) {
   const long long value = hour_of_day * 3600 + minutes;
   if (value == 0) return t;
   t.value = static_cast<std::int32_t>(value);
-
-  t.echo = hour_digits + ":" + minute_digits;
-  if (minute_digits.empty()) t.echo += "00";
-  else if (minute_digits.size() == 1) t.echo += "0";
-  t.echo += am ? " A. M." : " P. M.";
+  // The value as every stored time is shown: "12.30a", "0.30a" and ".30a"
+  // are one time, and all read back as 12:30 A. M.
+  t.echo = FormTimeText(t.value);
   return t;
 }
 
@@ -178,6 +176,12 @@ std::string ParseDuration(Context& ctx, std::string_view text, std::int32_t star
 long long LeadDaysTyped(std::string_view text) { return LeadingValue(text); }
 
 bool IsValidLeadDays(long long days) { return days >= 0 && days <= kMaxLeadDays; }
+
+bool IsValidLead(std::int32_t date, long long days) {
+  return IsValidLeadDays(days) && (days == 0 || AddDays(date, -days) >= kFirstDay);
+}
+
+bool LeadBeginsTooEarly(std::int32_t date, std::int32_t lead) { return lead != date && lead < kFirstDay; }
 
 std::int32_t LeadDaysOf(const store::AppointmentRecord& r) { return AddDays(r.DATE, -static_cast<long long>(r.LEAD)); }
 
@@ -313,11 +317,14 @@ int CommitChangedAppointment(Context& ctx, std::string_view lead_text) {
   std::int32_t lead = r.LEAD;
   if (!RTrim(lead_text).empty()) {
     long long days = LeadDaysTyped(lead_text);
-    if (!IsValidLeadDays(days)) {
+    if (!IsValidLead(r.DATE, days)) {
       ShowFieldMessage(ctx, FieldMessage::kInvalidLead);
       return kBadLead;
     }
     lead = AddDays(r.DATE, -days);
+  } else if (LeadBeginsTooEarly(r.DATE, lead)) {
+    ShowFieldMessage(ctx, FieldMessage::kInvalidLead);
+    return kBadLead;
   }
   ApplyKind(r, kind);
   r.LEAD = lead;

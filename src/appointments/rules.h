@@ -50,7 +50,8 @@ struct TimeEntry {
 // 30, half past midnight); midnight exactly ("12.00a", "0.00a") is
 // refused, as its value would read as no time. One minute digit is tens of
 // minutes, none is 0, two or more are read as a number, 0-59. A
-// one-character text whose value is 0 means no time.
+// one-character text whose value is 0 means no time. The echo is the
+// value in the form style (FormTimeText), however it was typed.
 TimeEntry ParseTimeText(std::string_view text);
 
 // ParseTimeText with its effects: the bell, and the 22 columns at (row, col)
@@ -95,6 +96,13 @@ void ShowDurationTooLong(Context& ctx);
 // The typed number of lead days (sign included; 0 for an empty text).
 long long LeadDaysTyped(std::string_view text);
 bool IsValidLeadDays(long long days);  // 0-365
+// True when a lead of `days` on an entry dated `date` is 0-365 days and
+// does not begin before the calendar's first day, 1 January 1980: an
+// entry on 3 January 1980 may be announced 2 days ahead, not 3.
+bool IsValidLead(std::int32_t date, long long days);
+// True when a stored LEAD begins before the calendar's first day (no lead,
+// LEAD = DATE, never does).
+bool LeadBeginsTooEarly(std::int32_t date, std::int32_t lead);
 // Days shown back for an entry: DATE - LEAD.
 std::int32_t LeadDaysOf(const store::AppointmentRecord& r);
 
@@ -157,7 +165,9 @@ int CommitNewAppointment(Context& ctx);
 
 // Checks the kind (blank, A, P, T; the caller shows "Invalid PERM"), the
 // event (bell) and the lead typed in the edit form ("Invalid Lead Time"
-// when outside 0-365; an empty text keeps LEAD), then rewrites the current
+// when outside 0-365 or beginning before 1 January 1980; an empty text
+// keeps LEAD, which must not begin before that day either, as it may once
+// the entry has moved to an earlier date), then rewrites the current
 // record of table "Time" with the buffer and clears it. The caller has made
 // the opened entry current. A refused entry leaves the buffer as it was.
 int CommitChangedAppointment(Context& ctx, std::string_view lead_text);

@@ -265,6 +265,12 @@ class CalendarImporter {
       lead = kMaxLeadDays;
       d.Cut("lead cut to 365 days");
     }
+    // The calendar begins on 1 January 1980: no lead begins before it. (An
+    // entry dated before that day is refused on its own.)
+    if (r.DATE >= kFirstDay && !IsValidLead(r.DATE, lead)) {
+      lead = r.DATE - kFirstDay;
+      d.Cut("lead cut to begin on 1 January 1980");
+    }
     r.LEAD = static_cast<std::int32_t>(r.DATE - lead);
   }
 

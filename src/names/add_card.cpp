@@ -50,6 +50,10 @@ std::string ReadAddField(Context& ctx, int n, const std::string* offered) {
     case CardEntry::kText: {
       const std::string text = offered ? start : RTrim(FieldOf(ctx.CardBuffer, line));
       ShowFieldText(ctx, line, text);
+      // No name has been accepted yet to make an appointment for: on name
+      // line 1, F5 and ALT+F5 only beep, and the name typed so far stays
+      // in the field.
+      if (n == kNameLine) return EditField(ctx, line.row, line.value_col, line.length, text, {5, kKeyAltF5});
       return EditField(ctx, line.row, line.value_col, line.length, text);
     }
     case CardEntry::kZip:
@@ -58,7 +62,7 @@ std::string ReadAddField(Context& ctx, int n, const std::string* offered) {
       return ReadZip(ctx, start);
     case CardEntry::kPhone:
       if (offered) ShowFieldText(ctx, line, start);
-      return ReadPhone(ctx, line.row, line.value_col, start);
+      return ReadPhone(ctx, line.row, line.value_col, FieldOf(ctx.CardBuffer, line), start);
   }
   return {};
 }
@@ -143,14 +147,10 @@ void AddCard(Context& ctx) {
         }
         break;
       }
-      case 5:
+      case 5:  // never from name line 1, which refuses F5 and ALT+F5
       case kKeyAltF5:
         ctx.LastKey = 0;
-        if (n == kNameLine) {
-          Beep(ctx);
-        } else {
-          CardToAppointment(ctx, key == kKeyAltF5);
-        }
+        CardToAppointment(ctx, key == kKeyAltF5);
         break;
       case kKeyAltG:
         ctx.LastKey = 0;

@@ -95,7 +95,7 @@ Outcome ReadNumberLine(Context& ctx, int n, std::string& entry) {
   const std::string stored = FieldOf(ctx.CardBuffer, line);
   std::string start;
   for (;;) {
-    entry = n == kZipLine ? ReadZip(ctx, start) : ReadPhone(ctx, line.row, line.value_col, start);
+    entry = n == kZipLine ? ReadZip(ctx, start) : ReadPhone(ctx, line.row, line.value_col, stored, start);
     const int key = ctx.LastKey;
     if (key == kKeyAltH) {
       ctx.LastKey = 0;

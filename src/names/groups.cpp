@@ -25,7 +25,13 @@ constexpr int kLastPage = 44;  // the last page: groups 44-52 (r to z)
 void Red(Context& ctx) { SetColour(ctx, 4, 15); }
 void Blue(Context& ctx) { SetColour(ctx, 1, 15); }
 
-void KeyLine(Context& ctx) {
+// The box, its titled frame and the key line. The editing of a
+// description writes over the key line, the box's right edge beside it and
+// the box's bottom edge, so the window is drawn again after it; the list
+// is shown again on every key.
+void DrawWindow(Context& ctx) {
+  DrawBox(ctx, 3, 40, 35, 12, 7, 7);
+  DrawTitledFrame(ctx, "Review Groups", 3, 40, 35, 10, 4, 15);
   Blue(ctx);
   PrintAt(ctx, 14, 41, "ESC - Cancel");
   PrintAt(ctx, 14, 67, "F3 - Edit");
@@ -63,9 +69,7 @@ void ReviewGroups(Context& ctx) {
   int first = 1;
   SaveRegion(ctx, 3, 40, 39, 13);  // rows 3-16, columns 40-80
   DrawShadow(ctx, 3, 40, 36, 12);  // rows 4-16, columns 42-78
-  DrawBox(ctx, 3, 40, 35, 12, 7, 7);
-  DrawTitledFrame(ctx, "Review Groups", 3, 40, 35, 10, 4, 15);
-  KeyLine(ctx);
+  DrawWindow(ctx);
   for (;;) {
     ShowGroups(ctx, first);
     HideCursor(ctx);
@@ -77,7 +81,7 @@ void ReviewGroups(Context& ctx) {
     }
     if (key == keys::F(3)) {
       EditGroup(ctx);
-      KeyLine(ctx);
+      DrawWindow(ctx);
       if (first == 2) first = 1;
       continue;
     }

@@ -27,6 +27,8 @@ constexpr int kImportDone = 69;      // LastKey for the menus: the screen was us
 constexpr int kEntryLength = 10;
 constexpr int kColumnsKey = 5;       // F5 in the map lists the first line's fields
 constexpr char kDosEndOfFile = '\x1A';
+constexpr int kNameItem = 1;
+constexpr int kSurnameItem = 3;
 
 const ImportItem kItems[kImportItems] = {
     {"Name : 1st Line", 5, 10, 5, 29, 35, &NameRecord::NAME, 0},
@@ -272,10 +274,17 @@ NameRecord ImportCard(const std::vector<std::string>& map, const std::vector<std
                       const std::string& group, ImportCounts& counts) {
   NameRecord card;
   card.GROUP = Pad(group, 1);
+  auto entry_of = [&](int item) { return static_cast<std::size_t>(item) <= map.size() ? map[item - 1] : ""; };
   for (int item = 1; item <= kImportItems; ++item) {
     const ImportItem& it = ImportItemOf(item);
-    const std::string entry = static_cast<std::size_t>(item) <= map.size() ? map[item - 1] : "";
-    std::string text = JoinColumns(entry, fields);
+    std::string text = JoinColumns(entry_of(item), fields);
+    if (item == kNameItem) {
+      // The name as the card screen stores a typed one: the surname key
+      // from a "*" in it when no column feeds the key, and no "*" or
+      // control character left in NAME.
+      if (entry_of(kSurnameItem).empty()) card.EXT = SurnameKey(text);
+      text = CleanNameText(text);
+    }
     if (it.check != 0) {
       std::optional<std::string> digits = CheckImportDigits(it.check, text);
       if (!digits) {
@@ -284,6 +293,7 @@ NameRecord ImportCard(const std::vector<std::string>& map, const std::vector<std
       }
       text = *digits;
     }
+    if (item == kSurnameItem && entry_of(item).empty()) continue;  // taken from the name
     std::string& field = card.*it.field;
     field.assign(text, 0, static_cast<std::size_t>(it.width));
     field.resize(static_cast<std::size_t>(it.width), ' ');

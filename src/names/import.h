@@ -35,10 +35,13 @@
 // the first line is imported as a card or left out; no other line is ever
 // left out.
 //
-// The cards. NAME is stored as the file gives it (no cleaning) and EXT as
-// item 3 gives it; every text is turned into code page 437 (a character
-// without a form of its own becomes its nearest form, a control character
-// a blank) and then cut to its field. Zips keep their digits when there
+// The cards. Every text is turned into code page 437 (a character without
+// a form of its own becomes its nearest form, a control character a blank).
+// NAME is then cleaned as the card screen cleans a typed name (no "*" and
+// no control character left; CleanNameText), and EXT is what item 3 gives
+// or, when item 3 is not mapped, the surname key of the "*" in the name,
+// as the card screen takes it (SurnameKey: "Bea *Quote" is filed under
+// "Quote"). Every text is cut to its field. Zips keep their digits when there
 // are 5 or 9 of them and phones when there are 7 or 10; other counts are
 // potential errors, counted and stored blank. PelmErr.RPT is created empty
 // and stays so.
@@ -135,8 +138,9 @@ struct ImportCounts {
 };
 
 // The card of one record under the map (one entry per item, "" unmapped):
-// the texts joined and cut, the zip and phones checked (the counters of
-// potential errors go up), GROUP as given.
+// the texts joined and cut, the name cleaned and its surname key taken
+// from its "*" when item 3 is unmapped, the zip and phones checked (the
+// counters of potential errors go up), GROUP as given.
 store::NameRecord ImportCard(const std::vector<std::string>& map, const std::vector<std::string>& fields,
                              const std::string& group, ImportCounts& counts);
 

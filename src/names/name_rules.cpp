@@ -80,7 +80,7 @@ std::string FormatPhone(std::string& phone) {
   return PhoneDisplay(phone);
 }
 
-std::string ReadPhone(Context& ctx, int row, int col, std::string_view initial) {
+std::string ReadPhone(Context& ctx, int row, int col, std::string_view stored, std::string_view initial) {
   if (ctx.LastKey != 0) return {};
   std::string start(initial);
   for (;;) {
@@ -101,6 +101,10 @@ std::string ReadPhone(Context& ctx, int row, int col, std::string_view initial) 
     PrintAt(ctx, kMessageRow, kMessageCol, "Invalid Format ");
     ctx.LastKey = 0;
     start.clear();
+    // The number the field holds is shown again: the digits typed over it
+    // would otherwise read as a changed number.
+    BlankAt(ctx, row, col, kPhoneEntryWidth + 1);
+    PrintAt(ctx, row, col, PhoneDisplay(stored));
   }
 }
 
@@ -159,6 +163,9 @@ std::string ReadZip(Context& ctx, std::string_view initial) {
     Beep(ctx);
     ctx.LastKey = 0;
     start.clear();
+    // The zip the card holds is shown again, not the digits typed over it.
+    BlankAt(ctx, kZipRow, kZipCol, 11);
+    PrintAt(ctx, kZipRow, kZipCol, CardZipText(ctx.CardBuffer.ZIP));
   }
 }
 

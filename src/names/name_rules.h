@@ -64,16 +64,19 @@ inline constexpr int kPhoneEntryWidth = 16;
 
 // Reads one phone number with EditField at (row, col), kPhoneEntryWidth
 // characters, starting from `initial` (normally empty: the stored number is
-// not offered for editing). Returns at once with an empty text when LastKey
-// is not 0.
+// not offered for editing; it stays visible behind the typing). Returns at
+// once with an empty text when LastKey is not 0.
 //   F4        16 blanks, LastKey 4: the caller erases the number.
 //   ALT+H     an empty text, LastKey 35: the caller shows the help.
 //   otherwise the digits of the entry when there are 7 or 10 of them, or
 //             an empty text for an empty (or all blank) entry (the message
 //             area, 25 columns at row 10, column 35, is cleared), LastKey as
 //             the editor left it. Any other count, and a text without a
-//             digit, beeps, shows "Invalid Format " there, and reads again.
-std::string ReadPhone(Context& ctx, int row, int col, std::string_view initial = {});
+//             digit, beeps, shows "Invalid Format " there, shows the
+//             `stored` number (a phone field) again in place of what was
+//             typed, and reads again.
+std::string ReadPhone(Context& ctx, int row, int col, std::string_view stored = {},
+                      std::string_view initial = {});
 
 // --- Zip codes ---------------------------------------------------------------
 
@@ -99,9 +102,9 @@ std::string FormatZipDigits(std::string_view zip);
 //   otherwise the digits when there are 5 or 9, or an empty text for an
 //             empty (or all blank) entry (the field is cleared and 5
 //             digits, or 9 as 5 "-" 4, shown); any other count, and a text
-//             without a digit, beeps and reads again, whatever key ended
-//             the entry (LastKey
-//             back to 0). LastKey is left as the editor set it: after
+//             without a digit, beeps, shows the ZIP of the CardBuffer
+//             again in place of what was typed, and reads again, whatever
+//             key ended the entry (LastKey back to 0). LastKey is left as the editor set it: after
 //             F4 it is 4 with an empty text; after Esc, F1, F2 or F3 the
 //             text is empty and the caller leaves the card as it was.
 std::string ReadZip(Context& ctx, std::string_view initial = {});

@@ -1,8 +1,13 @@
 #include "platform/keys.h"
 
+#include <algorithm>
+
+#include "platform/cp437.h"
+
 namespace pelm::platform {
 
 std::string KeyName(Key k) {
+  if (k.IsText()) return "text \"" + Cp437ToUtf8(k.TextTyped()) + "\"";
   if (!k.extended) {
     switch (k.code) {
       case 8: return "Backspace";
@@ -36,6 +41,20 @@ std::string KeyName(Key k) {
     case 113: return "ALT+F10";
     default: return "scan " + std::to_string(k.code);
   }
+}
+
+Key KeyOfCharacter(char32_t c) {
+  std::string utf8;
+  AppendUtf8(utf8, c);
+  const std::string form = Utf8ToCp437(utf8);
+  const auto printable = [](char ch) {
+    const auto code = static_cast<unsigned char>(ch);
+    return code >= 32 && code != 127;
+  };
+  // No form at all (a combining accent gives none), or a control code.
+  if (!std::all_of(form.begin(), form.end(), printable)) return Key::Text("");
+  if (form.size() == 1) return Key::Char(static_cast<unsigned char>(form[0]));
+  return Key::Text(form);
 }
 
 }  // namespace pelm::platform

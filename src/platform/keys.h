@@ -1,18 +1,60 @@
 // Keys as the PC keyboard delivers them: a character code, or an extended
 // key told apart by its scan code. Every back end turns what it reads into
 // these codes, so the program never sees terminal sequences.
+//
+// A character typed beyond code page 437 arrives as its nearest form there,
+// as the imports turn it: one character as that character's key ("–" is
+// "-"), several as one text key that types them together ("€" is "EUR").
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pelm::platform {
 
+// The most characters a text key holds: the longest nearest forms take
+// six ("⅒" is " 1/10 ").
+inline constexpr std::size_t kMaxTextKey = 7;
+
 struct Key {
   bool extended = false;  // true: `code` is a scan code (F1 59 ... F10 68 ...)
-  int code = 0;           // character code 0-255, or the scan code
+  int code = 0;           // character code 0-255, the scan code, or kTextCode
+  // The characters of a text key, code page 437; none for a typed character
+  // that has no form there at all, a key that can only be refused.
+  std::array<char, kMaxTextKey> text{};
+  std::uint8_t text_length = 0;
 
-  static constexpr Key Char(int c) { return Key{false, c}; }
-  static constexpr Key Ext(int scan) { return Key{true, scan}; }
+  // The code of a text key: no character code, so that a screen that reads
+  // single keys takes it for no key it knows.
+  static constexpr int kTextCode = 256;
+
+  static constexpr Key Char(int c) {
+    Key k;
+    k.code = c;
+    return k;
+  }
+  static constexpr Key Ext(int scan) {
+    Key k;
+    k.extended = true;
+    k.code = scan;
+    return k;
+  }
+  // A text key of the code page 437 characters `cp437`; one of more than
+  // kMaxTextKey characters holds none.
+  static constexpr Key Text(std::string_view cp437) {
+    Key k;
+    k.code = kTextCode;
+    if (cp437.size() <= kMaxTextKey) {
+      for (std::size_t i = 0; i < cp437.size(); ++i) k.text[i] = cp437[i];
+      k.text_length = static_cast<std::uint8_t>(cp437.size());
+    }
+    return k;
+  }
+  constexpr bool IsText() const { return !extended && code == kTextCode; }
+  constexpr std::string_view TextTyped() const { return {text.data(), text_length}; }
 
   // The last character code of the key as the PC reports it: the character
   // itself, or the scan code of an extended key (F1 and ";" both give 59).
@@ -24,6 +66,15 @@ struct Key {
 
 // A readable name for tests and diagnostics ("F1", "Enter", "'a'").
 std::string KeyName(Key k);
+
+// The key of one typed character `c` beyond ASCII (U+0080 on): its code
+// page 437 code; for a character without one, its nearest form as
+// Utf8ToCp437 gives it to the imports ("?" where there is none), one
+// printable character as that character's key, several as a text key. A
+// form that is empty (a combining accent) or holds a control code (the
+// smileys of codes 1-31, the house of 127) makes a text key without
+// characters, which every field refuses.
+Key KeyOfCharacter(char32_t c);
 
 namespace keys {
 inline constexpr Key Backspace = Key::Char(8);

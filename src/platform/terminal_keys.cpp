@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/cp437.h"
 
 namespace pelm::platform {
 namespace {
@@ -124,9 +123,8 @@ Result CharWithModifiers(long code, int modifier, std::size_t length) {
   if ((bits & 4) && code >= '@' && code <= '~' && code != '`') return KeyOf(Key::Char(code & 0x1F), length);
   if (code == 127 || code == 8) return KeyOf(keys::Backspace, length);
   if (code >= 0 && code < 128) return code == 0 ? Skip(length) : KeyOf(Key::Char(static_cast<int>(code)), length);
-  auto cp = code < 0x110000 ? UnicodeToCp437(static_cast<char32_t>(code)) : std::nullopt;
-  if (cp && *cp >= 32 && *cp != 127) return KeyOf(Key::Char(*cp), length);
-  return Skip(length);
+  if (code >= 0x110000 || (code >= 0xD800 && code <= 0xDFFF)) return Skip(length);
+  return KeyOf(KeyOfCharacter(static_cast<char32_t>(code)), length);
 }
 
 // Splits "15;3" into numbers; an empty field is -1 (its default).
@@ -352,11 +350,10 @@ TerminalKeyDecoder::Result TerminalKeyDecoder::DecodeUtf8(std::string_view bytes
   }
   static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
   if (c < kSmallest[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return Skip(len);
-  // Characters the PC shows for control codes (the smileys, the house)
-  // would reach the program as control keys: they are not typing.
-  auto code = UnicodeToCp437(c);
-  if (!code || *code < 32 || *code == 127) return Skip(len);
-  return KeyOf(Key::Char(*code), len);
+  // A character without a code page 437 form comes as its nearest form;
+  // one the program cannot take (a smiley of the control codes) as a key
+  // that every field refuses with the bell: none is passed over unheard.
+  return KeyOf(KeyOfCharacter(c), len);
 }
 
 }  // namespace pelm::platform

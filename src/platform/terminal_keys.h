@@ -2,8 +2,8 @@
 //
 // The decoder is a pure function of the bytes read so far: it names the key
 // they begin with and how many bytes that key took, says that the bytes can
-// be skipped (a sequence for a key the PC keyboard does not have, or a
-// character code page 437 cannot show), or says that they are the start of
+// be skipped (a sequence for a key the PC keyboard does not have, or bytes
+// that are no character), or says that they are the start of
 // a longer sequence whose rest may still be on its way. The terminal back
 // end decides, after a short pause without input, that nothing more will
 // follow; that is how a lone Esc is told from the start of a sequence.
@@ -14,8 +14,9 @@
 //     screen, with xterm's modifier parameter (ESC [ 15 ; 3 ~ is ALT+F5);
 //   * Alt as an Esc prefix (ESC g is ALT+G), including Esc before a whole
 //     sequence (ESC ESC [ 15 ~ is ALT+F5 too);
-//   * UTF-8 characters, which arrive as their code page 437 code, or, when
-//     the input is not UTF-8, bytes 128-255 as Alt with the low seven bits.
+//   * UTF-8 characters, which arrive as their code page 437 code or, for a
+//     character without one, as its nearest form (KeyOfCharacter); when
+//     the input is not UTF-8, bytes 128-255 are Alt with the low seven bits.
 // It also supplies the alternatives for keys that terminal emulators often
 // keep for themselves: Esc followed by 1 ... 9, 0 is F1 ... F10; Ctrl+F5 /
 // Ctrl+F6 / Ctrl+F10 and Shift+F5 / Shift+F6 / Shift+F10 are ALT+F5 /

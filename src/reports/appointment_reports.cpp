@@ -88,6 +88,8 @@ Step ReadEnding(Context& ctx, DaySerial& end) {
     end = DateToSerial(ctx, text);
     SetColour(ctx, 1, 15);
     MonoNormal(ctx);
+    // The typed digits at column 65 go, as the beginning's do.
+    BlankAt(ctx, 15, 48, 25);
     PrintAt(ctx, 15, 48, FormatListDate(end));
     return Step::kDone;
   }

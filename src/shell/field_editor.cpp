@@ -6,6 +6,8 @@
 // the key after that ends the field with a bell, as Enter would.
 #include "shell/field_editor.h"
 
+#include <algorithm>
+
 #include "shell/screen.h"
 #include "shell/text.h"
 
@@ -61,8 +63,9 @@ bool LookUpCommand(const Context& ctx, Key key, Command& cmd, bool& accepted) {
 
 class FieldEdit {
  public:
-  FieldEdit(Context& ctx, int row, int col, int max_length, std::string_view initial)
-      : ctx_(ctx), row_(row), col_(col), max_(max_length), text_(RTrim(initial)) {}
+  FieldEdit(Context& ctx, int row, int col, int max_length, std::string_view initial,
+            std::initializer_list<int> refused)
+      : ctx_(ctx), row_(row), col_(col), max_(max_length), text_(RTrim(initial)), refused_(refused) {}
 
   std::string Run() {
     for (;;) {
@@ -81,13 +84,15 @@ class FieldEdit {
         Command cmd{};
         bool accepted = false;
         if (LookUpCommand(ctx_, key, cmd, accepted)) {
-          if (!accepted) {
+          if (!accepted || std::find(refused_.begin(), refused_.end(), cmd.code) != refused_.end()) {
             Beep(ctx_);
             continue;
           }
           return EndOn(cmd);
         }
         Move(key);
+      } else if (key.IsText()) {
+        TypeText(key.TextTyped());
       } else {
         Type(key.code);
       }
@@ -135,6 +140,29 @@ class FieldEdit {
       pos_ = Length() + 1;
     } else {
       text_.push_back(c);
+      ++pos_;
+    }
+    PrintText();
+  }
+
+  // A text key: the characters code page 437 has for one typed character
+  // ("EUR" for "€"). They are typed together where the field has room for
+  // all of them from the cursor, overwriting as single characters do;
+  // otherwise, and for a key without characters, the bell, and nothing is
+  // typed: a character is never typed in part, nor lost without a sound.
+  void TypeText(std::string_view chars) {
+    const int from = std::min(pos_, Length() + 1);
+    if (chars.empty() || from - 1 + static_cast<int>(chars.size()) > max_) {
+      Beep(ctx_);
+      return;
+    }
+    pos_ = from;
+    for (char c : chars) {
+      if (pos_ <= Length()) {
+        text_[pos_ - 1] = c;
+      } else {
+        text_.push_back(c);
+      }
       ++pos_;
     }
     PrintText();
@@ -201,13 +229,19 @@ class FieldEdit {
   const int row_, col_, max_;
   std::string text_;
   int pos_ = 1;
+  std::initializer_list<int> refused_;  // the caller's list, alive for the call
 };
 
 }  // namespace
 
 std::string EditField(Context& ctx, int row, int col, int max_length, std::string_view initial) {
+  return EditField(ctx, row, col, max_length, initial, {});
+}
+
+std::string EditField(Context& ctx, int row, int col, int max_length, std::string_view initial,
+                      std::initializer_list<int> refused) {
   if (ctx.LastKey != 0) return {};
-  return FieldEdit(ctx, row, col, max_length, initial).Run();
+  return FieldEdit(ctx, row, col, max_length, initial, refused).Run();
 }
 
 std::string KeepOrNew(std::string& previous, std::string_view entered) {

@@ -10,6 +10,7 @@
 // the remaining fields of a form fall through.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,12 @@ inline constexpr int kKeyAltF10 = 113;
 // field: typing at the end of a full field is accepted, and the key after
 // that ends the field with a bell.
 std::string EditField(Context& ctx, int row, int col, int max_length, std::string_view initial);
+// The same for a field that refuses some of the command keys (by their
+// LastKey codes) that EditField accepts: such a key rings the bell and
+// editing goes on with the text and the cursor as they were, as for a key
+// the session state refuses.
+std::string EditField(Context& ctx, int row, int col, int max_length, std::string_view initial,
+                      std::initializer_list<int> refused);
 
 // If `previous` is not blank and `entered` (trailing blanks removed) is
 // empty, the result is `previous`; otherwise it is `entered` without

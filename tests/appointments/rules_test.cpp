@@ -30,11 +30,16 @@ TEST(AppointmentRules, ParseTimeReadsTheTypedTime) {
       {"12.30a", T(0, 30), "12:30 A. M.", false},
       {"12.01A", T(0, 1), "12:01 A. M.", false},
       {"12.59a", T(0, 59), "12:59 A. M.", false},
-      {"0.30a", T(0, 30), "0:30 A. M.", false},
+      // The echo is the value as stored times are shown: one form for
+      // every way of typing it.
+      {"0.30a", T(0, 30), "12:30 A. M.", false},
+      {".30a", T(0, 30), "12:30 A. M.", false},
+      {"00.30A", T(0, 30), "12:30 A. M.", false},
       {"12.00a", kInvalid, "", false},
       {"12.a", kInvalid, "", false},
       {"0.00a", kInvalid, "", false},
-      {"0.30", T(12, 30), "0:30 P. M.", false},
+      {"0.30", T(12, 30), "12:30 P. M.", false},
+      {".5", T(12, 50), "12:50 P. M.", false},
       // An A anywhere, a letter before the digits included.
       {"a9.30", T(9, 30), "9:30 A. M.", false},
       {"9.30", T(21, 30), "9:30 P. M.", false},    // no A: P.M.
@@ -42,7 +47,7 @@ TEST(AppointmentRules, ParseTimeReadsTheTypedTime) {
       {"9.3A", T(9, 30), "9:30 A. M.", false},     // one digit is tens of minutes
       {"12.5", T(12, 50), "12:50 P. M.", false},
       {"9.05am", T(9, 5), "9:05 A. M.", false},
-      {"09.05A", T(9, 5), "09:05 A. M.", false},   // hour digits echoed as typed
+      {"09.05A", T(9, 5), "9:05 A. M.", false},
       {"7.", T(19, 0), "7:00 P. M.", false},       // no minute digits
       {"0", kNoTime, "", false},                   // a single 0: no time
       {"930", kInvalid, "", true},                 // no "."
@@ -180,6 +185,21 @@ TEST(AppointmentRules, LeadsAreZeroToAYearOfDays) {
   EXPECT_TRUE(IsValidLeadDays(365));
   EXPECT_FALSE(IsValidLeadDays(366));
   EXPECT_FALSE(IsValidLeadDays(-1));
+
+  // No lead begins before 1 January 1980 (day 1).
+  struct Case {
+    DaySerial date;
+    long long days;
+    bool valid;
+  };
+  const Case cases[] = {
+      {1, 0, true},   {1, 1, false},   {2, 1, true},     {2, 2, false},  {3, 2, true},
+      {3, 3, false},  {366, 365, true}, {365, 365, false}, {400, 366, false}, {400, -1, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidLead(c.date, c.days), c.valid) << c.date << " " << c.days;
+  EXPECT_FALSE(LeadBeginsTooEarly(3, 1));
+  EXPECT_TRUE(LeadBeginsTooEarly(3, 0));
+  EXPECT_FALSE(LeadBeginsTooEarly(0, 0)) << "no lead";
 }
 
 TEST(AppointmentRules, SumsOverADamagedRecordStayWithin32Bits) {
@@ -340,17 +360,15 @@ TEST_F(CommitTest, AChangedToDoEntryLosesItsTimeAndABlankEventIsRefused) {
 }
 
 TEST_F(CommitTest, ALeadEqualToTheDayNumberIsStillALead) {
-  // 3 January 1980 is day 3: a lead of 3 days is no marker of "no lead".
+  // 3 January 1980 is day 3: a lead of 3 days is no marker of "no lead"
+  // that would keep LEAD; as a lead it begins before 1980 and is refused.
   testing::AddEntries(ctx(), {{3, T(9, 0), 0, "Early"}});
   ctx().isam.MoveFirst(store::kTimeChannel);
   store::Retrieve(ctx().isam, store::kTimeChannel, buffer());
-  ASSERT_EQ(CommitChangedAppointment(ctx(), "3"), kCommitted);
-
-  Fill("", T(9, 0), "Also early");
-  buffer().DATE = 3;
-  buffer().LEAD = 0;  // what a lead of 3 days gives
-  ASSERT_EQ(CommitNewAppointment(ctx()), kCommitted);
-  for (const auto& r : testing::ReadAll(ctx())) EXPECT_EQ(r.LEAD, 0) << r.EVENT;
+  EXPECT_EQ(CommitChangedAppointment(ctx(), "3"), kBadLead);
+  EXPECT_EQ(con().TextAt(19, 31, 17), "Invalid Lead Time");
+  ASSERT_EQ(CommitChangedAppointment(ctx(), "2"), kCommitted);
+  EXPECT_EQ(testing::ReadAll(ctx())[0].LEAD, 1);
 }
 
 TEST_F(CommitTest, EntriesAfterSeptember2069KeepTheirLead) {

@@ -305,7 +305,7 @@ TEST_F(SessionTest, ADocumentedContactIsStoredOnceAndTheSessionReturns) {
   EXPECT_EQ(Run("Y"), "n");
   EXPECT_EQ(ctx().DocumentFlag, 0);
   EXPECT_EQ(con().TextAt(4, 17, 23), "Tuesday, Dec  22,  2026");
-  EXPECT_EQ(con().TextAt(6, 17, 11), "09:05 A. M.");
+  EXPECT_EQ(con().TextAt(6, 17, 11), "9:05 A. M. ");
 
   auto all = All();
   ASSERT_EQ(all.size(), 1u);
@@ -448,6 +448,9 @@ TEST_F(SessionTest, EditTakesTheTypedTimeAsItIsEchoed) {
       {"a9.30", T(9, 30), T(1, 0), "9:30 A. M."},  // an A before the digits
       {"9.30a", T(9, 30), T(1, 0), "9:30 A. M."},
       {"12.30a", T(0, 30), T(1, 0), "12:30 A. M."},
+      {"0.30a", T(0, 30), T(1, 0), "12:30 A. M."},  // one time, one form
+      {".30a", T(0, 30), T(1, 0), "12:30 A. M."},
+      {"09.05a", T(9, 5), T(1, 0), "9:05 A. M."},
       {"10.15", T(22, 15), T(1, 0), "10:15 P. M."},
       {"0", 0, 0, ""},                        // no time: no duration either
       {"", T(14, 0), T(1, 0), "2:00 P. M."},  // the time shown stays
@@ -619,6 +622,107 @@ TEST_F(SessionTest, AnEntryMovedToAnotherDayKeepsItsLeadDays) {
     EXPECT_EQ(all[0].DATE, c.date) << c.new_date;
     EXPECT_EQ(all[0].DATE - all[0].LEAD, c.lead_days) << c.new_date << " lead " << c.lead;
   }
+}
+
+// A character without a code page 437 form is typed as its nearest form
+// where the field has room for it; where it has not, the key beeps.
+TEST_F(SessionTest, TypedCharactersBeyondCodePage437AreTypedAsTheirNearestForm) {
+  auto type = [&](std::u32string_view text) {
+    for (char32_t c : text) Key(c < 128 ? platform::Key::Char(static_cast<int>(c)) : platform::KeyOfCharacter(c));
+  };
+  Type("12222026\r9.a\r\r\r\r");  // date, time; no duration, lead, kind
+  type(U"Dentist Dr. M\u00fcller \u2013 checkup\r");
+  type(U"Bring X-rays \u20ac20 copay");
+  RunUntilKeysRunOut("Y");
+  EXPECT_EQ(RTrim(con().TextAt(12, 17, 50)), "Dentist Dr. M\x81ller - checkup");
+  EXPECT_EQ(RTrim(con().TextAt(14, 17, 50)), "Bring X-rays EUR20 copay");
+  EXPECT_EQ(con().Bells(), 0);
+
+  // The kind takes two characters: "EUR" does not fit, and only beeps.
+  Type("12222026\r9.a\r\r\r");
+  type(U"\u20ac");
+  RunUntilKeysRunOut("Y");
+  EXPECT_EQ(con().Bells(), 1);
+  EXPECT_EQ(con().TextAt(10, 17, 3), Blanks(3));
+
+  Type("12222026\r9.a\r\r\r\r");
+  type(U"Dentist Dr. M\u00fcller \u2013 checkup\r");
+  type(U"Bring X-rays \u20ac20 copay");
+  Key(k::F(7));
+  Key(k::F(1));
+  Run("Y");
+  auto all = All();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(RTrim(all[0].EVENT), "Dentist Dr. M\x81ller - checkup");
+  EXPECT_EQ(RTrim(all[0].COMMENT1), "Bring X-rays EUR20 copay");
+}
+
+// No lead begins before 1 January 1980, the calendar's first day. Both
+// forms refuse such a lead with "Invalid Lead Time" and ask for it again
+// (an empty entry then means no lead); a good one is stored.
+TEST_F(SessionTest, NoLeadBeginsBeforeTheFirstDayOf1980) {
+  struct Case {
+    const char* date;
+    const char* lead;
+    int stored;  // lead days; 0 after a refusal
+  };
+  const Case cases[] = {
+      {"01011980", "1", 0}, {"01011980", "0", 0}, {"01021980", "1", 1},
+      {"01021980", "2", 0}, {"01031980", "2", 2}, {"01031980", "3", 0},
+  };
+  for (const Case& c : cases) {
+    for (bool edit : {false, true}) {
+      SCOPED_TRACE(std::string(c.date) + " lead " + c.lead + (edit ? " in the edit form" : ""));
+      testing::World w;
+      const bool refused = c.stored == 0 && std::string(c.lead) != "0";
+      if (edit) {
+        testing::AddEntries(w.ctx(), {{DateToSerial(w.ctx(), c.date), T(9, 0), 0, "Call"}});
+        w.con().Type(c.date).Type("\r9.a\r\r\r\r");  // found; date, time, duration kept
+      } else {
+        w.con().Type(c.date).Type("\r9.a\r\r");
+      }
+      w.con().Type(c.lead).Type("\r");
+      std::string mode = edit ? "" : "Y";
+      ASSERT_TRUE(testing::StopsForAKey([&] { AppointmentSession(w.ctx(), mode); })) << w.Screen();
+      EXPECT_EQ(w.con().TextAt(19, 31, 17), refused ? "Invalid Lead Time" : Blanks(17));
+      EXPECT_EQ(w.con().CursorRow(), refused ? 8 : 10) << "the Lead field is asked again";
+
+      if (edit) {
+        w.con().Type(c.date).Type("\r9.a\r\r\r\r").Type(c.lead).Type("\r");
+        w.con().Key(k::F(7));
+      } else {
+        w.con().Type(c.date).Type("\r9.a\r\r").Type(c.lead).Type("\r");
+        if (refused) w.con().Type("\r");
+        w.con().Type("\rCall").Key(k::F(7));
+      }
+      w.con().Key(k::F(1));
+      mode = edit ? "" : "Y";
+      w.ctx().LastKey = 0;
+      AppointmentSession(w.ctx(), mode);
+      auto all = testing::ReadAll(w.ctx());
+      ASSERT_EQ(all.size(), 1u);
+      EXPECT_EQ(all[0].DATE - all[0].LEAD, c.stored);
+    }
+  }
+
+  // An entry moved to an earlier day keeps its lead days, unless they would
+  // begin before 1980: F7 is then refused and the cursor goes to the lead.
+  testing::AddEntries(ctx(), {{SerialOf(1980, 1, 10), T(9, 0), 0, "Dentist", " ", 3}});
+  Type("01101980\r9.a\r01021980\r\r\r");
+  Key(k::F(7));
+  RunUntilKeysRunOut("");
+  EXPECT_EQ(con().TextAt(19, 31, 17), "Invalid Lead Time");
+  EXPECT_TRUE(con().CursorRow() == 8 && con().CursorCol() == 17);
+  Type("01101980\r9.a\r01021980\r\r\r");
+  Key(k::F(7));
+  Type("1");
+  Key(k::F(7));
+  Key(k::F(1));
+  Run("");
+  auto all = All();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].DATE, SerialOf(1980, 1, 2));
+  EXPECT_EQ(all[0].DATE - all[0].LEAD, 1);
 }
 
 TEST_F(SessionTest, AnEditRewritesTheOpenedEntryAmongEqualKeys) {

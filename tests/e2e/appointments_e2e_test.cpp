@@ -21,6 +21,15 @@ namespace fs = std::filesystem;
 
 using AppointmentsEndToEnd = PelmTest;
 
+// The session started in its edit mode, then F3 to its add mode.
+::testing::AssertionResult InAddMode(TmuxSession& s) {
+  if (!s.Started()) return ::testing::AssertionFailure() << s.Error();
+  if (!s.WaitForRow(1, " Edit ")) return ::testing::AssertionFailure() << s.Screen();
+  s.SendKeys({"F3"});
+  if (!s.WaitForRow(1, " Add ")) return ::testing::AssertionFailure() << s.Screen();
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(AppointmentsEndToEnd, AddTwoOverlappingEntriesBrowseDeleteAndLeave) {
   {
     TmuxSession s({kPelm, "A"}, Options());
@@ -101,10 +110,7 @@ TEST_F(AppointmentsEndToEnd, AddTwoOverlappingEntriesBrowseDeleteAndLeave) {
 TEST_F(AppointmentsEndToEnd, EditedTimesAreStoredAsEchoed) {
   const auto stored = [&] { return StoredRows(dir_ / "Calendar.MDB", "SELECT TIME, DURATION FROM Time"); };
   TmuxSession s({kPelm, "A"}, Options());
-  ASSERT_TRUE(s.Started()) << s.Error();
-  ASSERT_TRUE(s.WaitForRow(1, " Edit ")) << s.Screen();
-  s.SendKeys({"F3"});
-  ASSERT_TRUE(s.WaitForRow(1, " Add ")) << s.Screen();
+  ASSERT_TRUE(InAddMode(s));
   s.SendLiteral("12222026");
   s.SendKeys({"Enter"});
   s.SendLiteral("2.");
@@ -146,6 +152,48 @@ TEST_F(AppointmentsEndToEnd, EditedTimesAreStoredAsEchoed) {
   ASSERT_TRUE(RowLacks(s, 14, "12:30 to")) << s.Screen();
   s.SendKeys({"F1"});
   ASSERT_TRUE(Ended(s)) << s.Screen();
+}
+
+// The add form echoes a time in the one form stored times are shown in,
+// refuses a lead that would begin before 1980, and types a character
+// without a code page 437 form as its nearest form. The rows are read back
+// with the sqlite3 program.
+TEST_F(AppointmentsEndToEnd, TimesLeadsAndTypedCharactersInTheAddForm) {
+  TmuxSession s({kPelm, "A"}, Options());
+  ASSERT_TRUE(InAddMode(s));
+  s.SendLiteral("12222026");
+  s.SendKeys({"Enter"});
+  s.SendLiteral("0.30a");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(6, "Time : 12:30 A. M.")) << s.Screen();
+  s.SendKeys({"Enter", "Enter", "Enter"});  // no duration, no lead, no kind
+  s.SendLiteral("Dentist Dr. M\u00fcller \u2013 checkup");
+  s.SendKeys({"Enter"});
+  s.SendLiteral("Bring X-rays \u20ac20 copay");
+  ASSERT_TRUE(s.WaitForRow(14, "Comment #1 : Bring X-rays EUR20 copay")) << s.Screen();
+  EXPECT_TRUE(s.WaitForRow(12, "Event : Dentist Dr. M\u00fcller - checkup")) << s.Screen();
+  s.SendKeys({"F7"});
+  ASSERT_TRUE(RowLacks(s, 12, "Dentist")) << s.Screen();
+
+  // A lead of 3 days on 1 January 1980 would begin before it.
+  s.SendLiteral("01011980");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(4, "Tuesday, Jan  1,  1980")) << s.Screen();
+  s.SendLiteral(".30a");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(6, "Time : 12:30 A. M.")) << s.Screen();
+  s.SendKeys({"Enter"});
+  s.SendLiteral("3");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(19, "Invalid Lead Time")) << s.Screen();
+  s.SendKeys({"Enter", "Enter"});  // no lead after all, no kind
+  s.SendLiteral("New Year");
+  s.SendKeys({"F7"});
+  ASSERT_TRUE(RowLacks(s, 12, "New Year")) << s.Screen();
+  s.SendKeys({"F1"});
+  ASSERT_TRUE(Ended(s)) << s.Screen();
+  EXPECT_EQ(StoredRows(dir_ / "Calendar.MDB", "SELECT TIME, DATE - LEAD, EVENT, COMMENT1 FROM Time ORDER BY DATE"),
+            (std::vector<std::string>{"30|0|New Year|", "30|0|Dentist Dr. M\u00fcller - checkup|Bring X-rays EUR20 copay"}));
 }
 
 }  // namespace

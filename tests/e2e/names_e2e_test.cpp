@@ -170,5 +170,66 @@ TEST_F(NamesEndToEnd, TypedTextIsStoredAsTyped) {
   EXPECT_EQ(StoredRows(dir_ / "Names.MDB", numbers), (std::vector<std::string>{"60601|3125551234|3125551234"}));
 }
 
+// Refused keys and entries leave the screen as it was: F5 on name line 1
+// of the add screen keeps the typed name; a refused phone entry on a
+// stored card shows the stored number again beside its message; after a
+// group description is edited the window's key line and bottom edge are
+// whole again.
+TEST_F(NamesEndToEnd, RefusedKeysAndEntriesLeaveTheScreenAsItWas) {
+  TmuxSession s({kPelm, "N"}, Options());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(s.WaitForRow(1, "Edit   Full Name")) << s.Screen();
+  s.SendKeys({"F3"});
+  ASSERT_TRUE(s.WaitForRow(1, "Add")) << s.Screen();
+  s.SendLiteral("John *Smith");
+  ASSERT_TRUE(s.WaitForRow(2, "Name Line 1 :       John *Smith")) << s.Screen();
+  s.SendKeys({"F5"});
+  s.SendLiteral("s");  // typed after the name kept
+  ASSERT_TRUE(s.WaitForRow(2, "Name Line 1 :       John *Smiths")) << s.Screen();
+  s.SendKeys({"BSpace", "Enter"});
+  ASSERT_TRUE(s.WaitForRow(2, "Name Line 1 :       John Smith")) << s.Screen();
+  s.SendKeys({"Enter", "Enter", "Enter", "Enter", "Enter", "Enter", "Enter"});  // B to H
+  s.SendLiteral("3125551234");
+  s.SendKeys({"F7"});
+  ASSERT_TRUE(RowLacks(s, 2, "John")) << s.Screen();
+
+  // The card's work phone: "12" typed over it, then refused.
+  s.SendKeys({"F3"});
+  ASSERT_TRUE(s.WaitForRow(1, "Edit")) << s.Screen();
+  s.SendLiteral("john");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(11, "Work :     (312) 555-1234")) << s.Screen();
+  ASSERT_TRUE(s.WaitForRow(19, "Enter Line Number to Change :")) << s.Screen();
+  s.SendLiteral("i12");
+  ASSERT_TRUE(s.WaitForRow(11, "Work :     1212) 555-1234")) << s.Screen();
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(10, "Invalid Format")) << s.Screen();
+  EXPECT_TRUE(s.WaitForRow(11, "Work :     (312) 555-1234")) << s.Screen();
+  s.SendKeys({"Enter"});  // an empty entry keeps the number
+  ASSERT_TRUE(RowLacks(s, 10, "Invalid Format")) << s.Screen();
+
+  // ALT+G at the line prompt; group q's description edited on the page
+  // that shows it.
+  s.SendKeys({"M-g"});
+  ASSERT_TRUE(s.WaitForRow(3, "Review Groups")) << s.Screen();
+  s.SendKeys({"End", "PgUp"});
+  ASSERT_TRUE(s.WaitForRow(12, "q - ")) << s.Screen();
+  const std::vector<std::string> opened = s.Capture();
+  EXPECT_NE(RowOf(opened, 14).find("ESC - Cancel              F3 - Edit"), std::string::npos) << s.Screen();
+  s.SendKeys({"F3"});
+  s.SendLiteral("q");
+  ASSERT_TRUE(s.WaitForRow(14, "Edit Group  q")) << s.Screen();
+  s.SendLiteral("Quilters Guild");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(12, "q - Quilters Guild")) << s.Screen();
+  const std::vector<std::string> edited = s.Capture();
+  EXPECT_EQ(RowOf(edited, 14), RowOf(opened, 14)) << s.Screen();
+  EXPECT_EQ(RowOf(edited, 15), RowOf(opened, 15)) << s.Screen();
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(RowLacks(s, 3, "Review Groups")) << s.Screen();
+  s.SendKeys({"F1"});
+  ASSERT_TRUE(Ended(s)) << s.Screen();
+}
+
 }  // namespace
 }  // namespace pelm::e2e

@@ -72,8 +72,12 @@ void EnterDecember(TmuxSession& s) {
   s.SendKeys({"Enter"});
   ASSERT_TRUE(s.WaitForRow(13, "Dec   1,  2026")) << s.Screen();
   s.SendLiteral("12312026");
+  ASSERT_TRUE(s.WaitForRow(15, "Ending Date      12312026")) << s.Screen();
   s.SendKeys({"Enter"});
   ASSERT_TRUE(s.WaitForRow(16, "Print ALL events in selected range ?")) << s.Screen();
+  // The accepted date takes the place of the digits typed for it.
+  EXPECT_TRUE(s.WaitForRow(15, "Dec  31,  2026")) << s.Screen();
+  EXPECT_TRUE(RowLacks(s, 15, "12312026")) << s.Screen();
 }
 
 TEST_F(ReportsEndToEnd, ShownOnTheMonitorThenBackToTheWholeMainMenu) {

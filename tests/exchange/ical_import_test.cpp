@@ -27,6 +27,11 @@ std::vector<AppointmentRecord> Titled(const std::vector<AppointmentRecord>& all,
 
 std::int32_t At(int h, int m) { return h * 3600 + m; }
 
+// The lines of an event with one alarm.
+std::string Alarmed(const char* start, const char* summary, const char* trigger) {
+  return Crlf({start, summary, "BEGIN:VALARM", "ACTION:DISPLAY", "DESCRIPTION:x", trigger, "END:VALARM"});
+}
+
 // A calendar of one component.
 std::string Calendar(const std::string& component) {
   return Crlf({"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Test//Test//EN"}) + component + "END:VCALENDAR\r\n";
@@ -154,12 +159,19 @@ TEST(CalendarImport, MapsWhatTheRecordCannotHoldOneWayAndCountsIt) {
       {"a one-day all-day event", Crlf({"DTSTART;VALUE=DATE:20261222", "SUMMARY:Holiday"}),
        SerialOf(2026, 12, 22), 0, 0, 0, "Holiday", "", "", ""},
       {"an alarm 400 days before",
-       Crlf({"DTSTART:20261222T100000", "SUMMARY:Far", "BEGIN:VALARM", "ACTION:DISPLAY", "DESCRIPTION:x",
-             "TRIGGER:-P400D", "END:VALARM"}),
+       Alarmed("DTSTART:20261222T100000", "SUMMARY:Far", "TRIGGER:-P400D"),
        SerialOf(2026, 12, 22), At(10, 0), 0, 365, "Far", "", "", "lead cut to 365 days"},
+      {"an alarm before 1980 begins on its first day",
+       Alarmed("DTSTART:19800102T100000", "SUMMARY:Early", "TRIGGER:-P3D"),
+       SerialOf(1980, 1, 2), At(10, 0), 0, 1, "Early", "", "", "lead cut to begin on 1 January 1980"},
+      {"an alarm on the first day of 1980",
+       Alarmed("DTSTART:19800103T100000", "SUMMARY:Early", "TRIGGER:-P2D"),
+       SerialOf(1980, 1, 3), At(10, 0), 0, 2, "Early", "", "", ""},
+      {"an alarm before the first day itself",
+       Alarmed("DTSTART:19800101T100000", "SUMMARY:Early", "TRIGGER:-P1D"),
+       SerialOf(1980, 1, 1), At(10, 0), 0, 0, "Early", "", "", "lead cut to begin on 1 January 1980"},
       {"an alarm 15 minutes before is no lead",
-       Crlf({"DTSTART:20261222T100000", "SUMMARY:Near", "BEGIN:VALARM", "ACTION:DISPLAY", "DESCRIPTION:x",
-             "TRIGGER:-PT15M", "END:VALARM"}),
+       Alarmed("DTSTART:20261222T100000", "SUMMARY:Near", "TRIGGER:-PT15M"),
        SerialOf(2026, 12, 22), At(10, 0), 0, 0, "Near", "", "", ""},
       {"the earliest of two alarms, one at a moment",
        Crlf({"DTSTART:20261222T100000", "SUMMARY:Two", "BEGIN:VALARM", "ACTION:DISPLAY", "DESCRIPTION:x",

@@ -279,13 +279,24 @@ TEST_F(AddCardTest, F7OnARefusedZipAsksForTheZipAgain) {
   EXPECT_EQ(Cards()[0].ZIP, "60601    ");
 }
 
-TEST_F(AddCardTest, F5OnNameLineOneBeeps) {
-  Type("Ann");
+// F5 and ALT+F5 on name line 1 only beep: the name typed so far stays in
+// the field with the cursor after it, and is stored as typed.
+TEST_F(AddCardTest, F5OnNameLineOneBeepsAndKeepsTheTypedName) {
+  Type("Ann *Appt");
   Keys({k::F(5), k::AltF5});
   Add();
   EXPECT_EQ(con().Bells(), 2);
-  EXPECT_TRUE(CursorAt(2, 30));
+  EXPECT_EQ(NameShown(), "Ann *Appt");
+  EXPECT_TRUE(CursorAt(2, 39));
   EXPECT_EQ(ctx().isam.RecordCount(store::kTimeChannel), 0);
+
+  Type("Ann *Appt");
+  Keys({k::F(5), k::AltF5});
+  Type("s\r");
+  Add();
+  EXPECT_EQ(NameShown(), "Ann Appts");
+  EXPECT_EQ(ctx().CurrentName, "Ann Appts");
+  EXPECT_TRUE(CursorAt(3, 30));
 }
 
 TEST_F(AddCardTest, F5HandsTheNameToTheAppointmentsAndComesBackToTheCard) {

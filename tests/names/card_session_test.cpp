@@ -309,6 +309,40 @@ TEST_F(CardSessionTest, KeysThatMeanNothingHereBeepAndChangeNothing) {
   EXPECT_EQ(RTrim(CardNamed("John Smith").STREET), "12 Oak") << "the typed text was kept";
 }
 
+// A refused zip or phone entry on a stored card: the value the card holds
+// is shown again in place of the digits typed over it (the phone's message
+// stays), and the card is unchanged.
+TEST_F(CardSessionTest, ARefusedNumberShowsTheStoredOneAgain) {
+  struct Case {
+    const char* keys;  // after the search for John Smith
+    int row, col;
+    const char* shown;
+    bool message;
+  };
+  const Case cases[] = {
+      {"i12\r", 11, 21, "(312) 555-1234", true},
+      {"i555-12\r", 11, 21, "(312) 555-1234", true},
+      {"g12\r", 8, 30, "60601-1234", false},
+      {"j12\r", 12, 21, "", true},  // an empty field stays empty
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Type("john\r");
+    Type(c.keys);
+    RunUntilKeysRunOut();
+    EXPECT_EQ(con().TextAt(c.row, c.col, 17), Pad(c.shown, 17)) << con().Screen();
+    EXPECT_EQ(con().TextAt(10, 35, 15), c.message ? "Invalid Format " : Blanks(15));
+    EXPECT_EQ(con().Bells(), 1);
+    EXPECT_TRUE(CursorAt(c.row, c.col)) << "the line is read again";
+    Press(k::Esc);
+    Run();
+    const store::NameRecord card = CardNamed("John Smith");
+    EXPECT_EQ(card.WORK, "3125551234");
+    EXPECT_EQ(card.HOME, Blanks(10));
+    EXPECT_EQ(card.ZIP, "606011234");
+  }
+}
+
 TEST_F(CardSessionTest, KeysEndingALineLeaveTheCardAndActAsAtThePrompt) {
   Type("john\rc12 Oak");
   Press(k::F(8));  // ends the line: the previous card

@@ -126,7 +126,6 @@ TEST_F(GroupsTest, AnEditedDescriptionIsShownStoredAndSurvivesReopening) {
   EXPECT_EQ(LetterAt(12), 'q');
   EXPECT_EQ(DescriptionAt(12), "Book club");
   EXPECT_EQ(con().TextAt(14, 67, 9), "F3 - Edit") << "the key line comes back";
-  EXPECT_EQ(con().TextAt(15, 41, 30), Blanks(30));
   EXPECT_EQ(GroupDescription(ctx(), "q"), Pad("Book club", 25));
   EXPECT_EQ(ctx().LastKey, 0);
 
@@ -136,6 +135,37 @@ TEST_F(GroupsTest, AnEditedDescriptionIsShownStoredAndSurvivesReopening) {
   EXPECT_EQ(GroupDescription(ctx(), "q"), Pad("Book club", 25));
   EXPECT_EQ(GroupDescription(ctx(), "Q"), Pad(ctx().GroupTable[17].DESC, 25));
   EXPECT_NE(RTrim(ctx().GroupTable[17].DESC), "Book club") << "Q is another group";
+}
+
+// However the editing ends, the key line, the box's right edge beside it
+// and its bottom edge, all written over while a description is edited,
+// come back as the window showed them.
+TEST_F(GroupsTest, AfterAnEditTheKeyLineAndTheBottomOfTheBoxComeBack) {
+  auto rows = [&] {
+    std::vector<platform::Cell> cells;
+    for (int row = 14; row <= 15; ++row)
+      for (int col = 40; col <= 76; ++col) cells.push_back(con().GetCell(row, col));
+    return cells;
+  };
+  RunUntilKeysRunOut();
+  const std::vector<platform::Cell> opened = rows();
+  EXPECT_EQ(con().TextAt(14, 40, 37), "\xB1" "ESC - Cancel" + Blanks(14) + "F3 - Edit\xB1");
+  EXPECT_EQ(con().TextAt(15, 40, 37), std::string(37, '\xB1'));
+
+  const Key q = Key::Char('q');
+  const std::vector<std::vector<Key>> edits = {
+      {k::F(3), q},  // then the description below
+      {k::F(3), q, k::Esc},
+      {k::F(3), q, k::F(4)},
+      {k::F(3), k::Esc},
+  };
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (Key key : edits[i]) con().Key(key);
+    if (i == 0) con().Type("Quilters Guild\r");
+    RunUntilKeysRunOut();
+    EXPECT_EQ(rows(), opened) << con().Screen();
+  }
 }
 
 TEST_F(GroupsTest, GivingUpAnEditChangesNothing) {

@@ -252,7 +252,7 @@ TEST(ImportRules, ACardFromARecord) {
                                            "(312) 555-1234"};
   ImportCounts counts;
   const store::NameRecord card = ImportCard(map, fields, "q", counts);
-  EXPECT_EQ(card.NAME, Pad("Mary *Van Dyke", 35)) << "stored as imported";
+  EXPECT_EQ(card.NAME, Pad("Mary Van Dyke", 35)) << "cleaned";
   EXPECT_EQ(card.EXT, "VanDykestr");
   EXPECT_EQ(card.ZIP, "606011234");
   EXPECT_EQ(card.WORK, Blanks(10));
@@ -267,6 +267,38 @@ TEST(ImportRules, ACardFromARecord) {
   EXPECT_EQ(bad.NAME, std::string(35, 'N'));
   EXPECT_EQ(bad.ZIP, Blanks(9));
   EXPECT_EQ(counts.zip_errors, 1);
+}
+
+// An imported name is cleaned as the card screen cleans a typed one, and
+// without a surname column it is filed under the characters after its
+// first "*", as a typed name is. None of it counts as a potential error.
+TEST(ImportRules, TheNameIsCleanedAndFiledUnderItsStar) {
+  struct Case {
+    const char* name;
+    const char* surname_map;  // item 3
+    const char* stored_name;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"Bea *Quote", "", "Bea Quote", "Quote"},
+      {"Anne *O'Brien-Smythe", "", "Anne O'Brien-Smythe", "O'Brien-Sm"},
+      {"*Lee *Kim", "", "Lee Kim", "Lee *Kim"},
+      {"Jo Doe*", "", "Jo Doe", ""},
+      {"Smith, John", "", "Smith, John", ""},
+      {"Bea *Quote", "2", "Bea Quote", "Q"},  // a surname column wins
+      {"Bea *Quote", "3", "Bea Quote", ""},   // even an empty one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> map(kImportItems, "");
+    map[0] = "1";
+    map[2] = c.surname_map;
+    ImportCounts counts;
+    const store::NameRecord card = ImportCard(map, {c.name, "Q", ""}, " ", counts);
+    EXPECT_EQ(card.NAME, Pad(c.stored_name, 35));
+    EXPECT_EQ(card.EXT, Pad(c.key, 10));
+    EXPECT_EQ(counts.zip_errors + counts.phone_errors, 0);
+  }
 }
 
 // --- The screens -------------------------------------------------------------
@@ -631,7 +663,8 @@ TEST_F(ImportTest, ControlCodesBecomeBlanksAndCodePage437Stays) {
   ImportNames(ctx());
   const std::vector<store::NameRecord> odd = ReadCards(ctx());
   ASSERT_EQ(odd.size(), 1u);
-  EXPECT_EQ(odd[0].NAME, Pad(" \x82\xFF*Odd   \xC4 bytes", 35));
+  EXPECT_EQ(odd[0].NAME, Pad(" \x82\xFFOdd   \xC4 bytes", 35));
+  EXPECT_EQ(odd[0].EXT, "Odd   \xC4 by");
 }
 
 // The first line is a card or not as the user says, after the map: Y

@@ -155,9 +155,12 @@ TEST(NameRules, PhoneEntryOfElevenDigitsIsRefused) {
 // seventeenth is the field's one overflow.
 TEST(NameRules, PhoneEntryTakesSixteenCharacters) {
   testing::BareContext b;
-  b.con.Type("1 (312) 555-1234x\r");
+  b.con.Type("1 (312) 555-1234x");
   EXPECT_TRUE(StopsForAKey([&] { ReadPhone(b.ctx, 11, 21); }));
   EXPECT_EQ(b.con.TextAt(11, 21, 17), "1 (312) 555-1234x");
+  EXPECT_EQ(b.con.Bells(), 0);
+  b.con.Type("1 (312) 555-1234x\r");
+  EXPECT_TRUE(StopsForAKey([&] { ReadPhone(b.ctx, 11, 21); }));
   EXPECT_EQ(b.con.Bells(), 2) << "the full field, then the refusal of 11 digits";
 }
 

@@ -170,9 +170,6 @@ TEST(TerminalKeys, WhatMeansNothingIsSkipped) {
            Case{"\xC3" "A", 1},         // broken off: the A stays
            Case{"\xC0\x80", 2},         // overlong
            Case{"\xED\xA0\x80", 3},     // a surrogate
-           Case{"\u20AC", 3},           // no code page 437 form
-           Case{"\u263A", 3},           // shown for code 1, but not typing
-           Case{"\u2302", 3},           // shown for code 127
        }) {
     auto r = decoder.Decode(c.bytes, true);
     EXPECT_EQ(r.outcome, Outcome::kSkip) << Show(c.bytes) << " gave " << KeyName(r.key);
@@ -185,6 +182,27 @@ TEST(TerminalKeys, WhatMeansNothingIsSkipped) {
   r = decoder.Decode("\e\x7f", true);
   EXPECT_EQ(r.key, keys::Esc);
   EXPECT_EQ(r.length, 1u);
+}
+
+// A character without a code page 437 form comes as its nearest form, as
+// the imports make it: one character as its key, several as one text key;
+// one the program cannot take as a text key without characters, which
+// every field refuses with the bell. None is skipped.
+TEST(TerminalKeys, CharactersBeyondCodePage437ComeAsTheirNearestForm) {
+  ExpectKeys(TerminalKeyDecoder(true), {
+      {"\u20AC", Key::Text("EUR")},
+      {"\u2122", Key::Text("(TM)")},
+      {"\u2026", Key::Text("...")},
+      {"\u2013", Key::Char('-')},
+      {"\u201C", Key::Char('"')},
+      {"\u0141", Key::Char('L')},
+      {"\U0001F600", Key::Char('?')},  // no nearer form
+      {"\u0301", Key::Text("")},       // a combining accent has none
+      {"\u263A", Key::Text("")},       // shown for code 1, but no typing
+      {"\u2302", Key::Text("")},       // shown for code 127
+      {"\e[8364u", Key::Text("EUR")},   // the extended keyboard protocols
+      {"\e[27;1;8211~", Key::Char('-')},
+  });
 }
 
 TEST(TerminalKeys, WithoutUtf8HighBytesAreAlt) {

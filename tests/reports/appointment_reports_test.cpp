@@ -160,7 +160,8 @@ TEST_F(ReportScreenTest, TheRangeEntry) {
   EXPECT_TRUE(SelectiveDatesReport(ctx(), mode, range));
   EXPECT_EQ(range.begin, jan1);
   EXPECT_EQ(range.end, SerialOf(1992, 2, 29));
-  EXPECT_EQ(con().TextAt(15, 48, 14), "Feb  29,  1992");
+  EXPECT_EQ(con().TextAt(15, 48, 25), Pad("Feb  29,  1992", 25)) << "the typed digits went";
+  EXPECT_EQ(con().GetCell(15, 72).attr, Attr(1, 15));
   EXPECT_EQ(con().TextAt(17, 50, 22), Blanks(22)) << "the message went with the fresh start";
   EXPECT_EQ(con().KeysLeft(), 0u);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/text.h"
 #include "support/bare_context.h"
 
 namespace pelm {
@@ -21,6 +22,24 @@ class FieldEditor : public ::testing::Test {
     return EditField(ctx(), 10, 20, width, initial);
   }
   std::string Field(int length = 8) { return con().TextAt(10, 20, length); }
+  // Edits of a field of width 5: each gives its text, on the screen too,
+  // with its number of bells.
+  struct EditCase {
+    const char* initial;
+    std::initializer_list<Key> keys;
+    const char* want;
+    int bells;
+  };
+  void ExpectEdits(std::initializer_list<EditCase> cases) {
+    for (const EditCase& c : cases) {
+      SCOPED_TRACE(std::string(c.initial) + ", " + std::to_string(c.keys.size()) + " keys");
+      con().ResetBells();
+      con().PrintAt(10, 20, "      ");
+      EXPECT_EQ(Edit(c.initial, c.keys), c.want);
+      EXPECT_EQ(Field(6), (c.want + std::string(6, ' ')).substr(0, 6));
+      EXPECT_EQ(con().Bells(), c.bells);
+    }
+  }
   testing::BareContext bare;
   Context& ctx() { return bare.ctx; }
   platform::HeadlessConsole& con() { return bare.con; }
@@ -54,13 +73,7 @@ TEST_F(FieldEditor, CursorFollowsTheTyping) {
 }
 
 TEST_F(FieldEditor, BackspaceAndDelete) {
-  struct Case {
-    const char* initial;
-    std::initializer_list<Key> keys;
-    const char* want;
-    int bells;
-  };
-  const Case cases[] = {
+  ExpectEdits({
       // On the C: the B left of the cursor goes, the cursor stays on the C.
       {"ABCDE", {Key::Char('A'), Key::Char('B'), keys::Backspace, Key::Char('x'), keys::Enter}, "AxDE", 0},
       {"ABC", {keys::Backspace, keys::Enter}, "ABC", 1},                           // first character
@@ -71,12 +84,7 @@ TEST_F(FieldEditor, BackspaceAndDelete) {
       {"ABC", {keys::End, keys::Del, keys::Enter}, "AB", 0},  // past the end: the last character
       {"", {keys::Del, keys::Enter}, "", 0},
       {"ABC", {keys::Left, keys::Enter}, "ABC", 1},
-  };
-  for (const Case& c : cases) {
-    con().ResetBells();
-    EXPECT_EQ(Edit(c.initial, c.keys), c.want) << c.initial;
-    EXPECT_EQ(con().Bells(), c.bells) << c.initial;
-  }
+  });
 }
 
 TEST_F(FieldEditor, DeleteRepaintsTheWholeField) {
@@ -121,6 +129,22 @@ TEST_F(FieldEditor, UpperHalfCharactersAreTypedAsThemselves) {
   }
   EXPECT_EQ(Edit("Cr", {keys::End, Key::Char(138), Key::Char('m'), Key::Char('e'), keys::Enter}, 10),
             "Cr\x8Ame");
+}
+
+// A text key (a typed character code page 437 holds as several, "EUR" for
+// "€") is typed whole where the field has room for it from the cursor,
+// overwriting as a single character does; otherwise it only beeps.
+TEST_F(FieldEditor, TextKeysAreTypedWholeOrRefused) {
+  const Key eur = Key::Text("EUR");
+  ExpectEdits({
+      {"", {eur, keys::Enter}, "EUR", 0},
+      {"AB", {keys::End, eur, keys::Enter}, "ABEUR", 0},  // fills the field
+      {"ABC", {keys::End, eur, keys::Enter}, "ABC", 1},   // no room for all three
+      {"ABCDE", {eur, keys::Enter}, "EURDE", 0},          // over the characters at the cursor
+      {"ABCD", {keys::End, keys::Left, eur, keys::Enter}, "ABCD", 1},
+      {"AB", {Key::Text(""), keys::Enter}, "AB", 1},      // a character without any form
+      {"", {eur, Key::Char('x'), keys::Enter}, "EURx", 0},
+  });
 }
 
 TEST_F(FieldEditor, InsertHomeEndAndBlanks) {
