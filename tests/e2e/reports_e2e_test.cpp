@@ -20,7 +20,6 @@ namespace pelm::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 using ReportsEndToEnd = PelmTest;
 
@@ -62,7 +61,7 @@ bool OpenAppointmentReports(TmuxSession& s) {
   s.SendLiteral("r");
   if (!s.WaitForRow(11, "Appointments")) return false;
   s.SendLiteral("a");
-  return s.WaitForRow(11, "Print APPIONTMENTS", 3s);
+  return s.WaitForRow(11, "Print APPIONTMENTS");
 }
 
 void EnterDecember(TmuxSession& s) {

@@ -294,9 +294,8 @@ std::string TmuxSession::Screen() const {
   return s;
 }
 
-bool TmuxSession::WaitUntil(const std::function<bool(const std::vector<std::string>&)>& done,
-                            std::chrono::milliseconds limit) const {
-  auto give_up = std::chrono::steady_clock::now() + limit;
+bool TmuxSession::WaitUntil(const std::function<bool(const std::vector<std::string>&)>& done) const {
+  auto give_up = std::chrono::steady_clock::now() + kWaitLimit;
   for (;;) {
     if (done(Capture())) return true;
     if (std::chrono::steady_clock::now() > give_up) return false;
@@ -304,23 +303,18 @@ bool TmuxSession::WaitUntil(const std::function<bool(const std::vector<std::stri
   }
 }
 
-bool TmuxSession::WaitForText(std::string_view text, std::chrono::milliseconds limit) const {
-  return WaitUntil(
-      [&](const std::vector<std::string>& lines) {
-        for (const std::string& line : lines)
-          if (line.find(text) != std::string::npos) return true;
-        return false;
-      },
-      limit);
+bool TmuxSession::WaitForText(std::string_view text) const {
+  return WaitUntil([&](const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  });
 }
 
-bool TmuxSession::WaitForRow(int row, std::string_view text, std::chrono::milliseconds limit) const {
-  return WaitUntil(
-      [&](const std::vector<std::string>& lines) {
-        return row >= 1 && row <= static_cast<int>(lines.size()) &&
-               lines[row - 1].find(text) != std::string::npos;
-      },
-      limit);
+bool TmuxSession::WaitForRow(int row, std::string_view text) const {
+  return WaitUntil([&](const std::vector<std::string>& lines) {
+    return row >= 1 && row <= static_cast<int>(lines.size()) && lines[row - 1].find(text) != std::string::npos;
+  });
 }
 
 void TmuxSession::Resize(int width, int height) {
@@ -333,9 +327,8 @@ std::string TmuxSession::Format(std::string_view format) const {
   return out;
 }
 
-bool TmuxSession::WaitForFormat(std::string_view format, std::string_view expected,
-                                std::chrono::milliseconds limit) const {
-  auto give_up = std::chrono::steady_clock::now() + limit;
+bool TmuxSession::WaitForFormat(std::string_view format, std::string_view expected) const {
+  auto give_up = std::chrono::steady_clock::now() + kWaitLimit;
   for (;;) {
     if (Format(format) == expected) return true;
     if (std::chrono::steady_clock::now() > give_up) return false;
@@ -343,22 +336,20 @@ bool TmuxSession::WaitForFormat(std::string_view format, std::string_view expect
   }
 }
 
-std::optional<TmuxSession::Exit> TmuxSession::WaitForExit(std::chrono::milliseconds limit) const {
+std::optional<TmuxSession::Exit> TmuxSession::WaitForExit() const {
   std::optional<Exit> exit;
-  WaitUntil(
-      [&](const std::vector<std::string>& lines) {
-        // Anywhere in a row: a terminal left in raw mode does not return
-        // to column 1 at a line feed.
-        for (const std::string& line : lines) {
-          auto at = line.find(kExitMark);
-          if (at == std::string::npos) continue;
-          exit = Exit{std::atoi(line.c_str() + at + kExitMark.size()),
-                      line.find("terminal settings kept") != std::string::npos};
-          return true;
-        }
-        return false;
-      },
-      limit);
+  WaitUntil([&](const std::vector<std::string>& lines) {
+    // Anywhere in a row: a terminal left in raw mode does not return to
+    // column 1 at a line feed.
+    for (const std::string& line : lines) {
+      auto at = line.find(kExitMark);
+      if (at == std::string::npos) continue;
+      exit = Exit{std::atoi(line.c_str() + at + kExitMark.size()),
+                  line.find("terminal settings kept") != std::string::npos};
+      return true;
+    }
+    return false;
+  });
   return exit;
 }
 
