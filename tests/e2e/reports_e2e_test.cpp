@@ -97,9 +97,8 @@ TEST_F(ReportsEndToEnd, ShownOnTheMonitorThenBackToTheWholeMainMenu) {
   ASSERT_TRUE(s.WaitForRow(3, " Calendar")) << s.Screen();
   ASSERT_TRUE(s.WaitForRow(1, "ESC to Exit")) << s.Screen();
   ASSERT_TRUE(RowLacks(s, 5, "Staff meeting")) << s.Screen();
-  const std::vector<std::string> rows = s.Capture();
-  EXPECT_EQ(RowOf(rows, 24).find("Do you wish"), std::string::npos) << s.Screen();
-  EXPECT_EQ(RowOf(rows, 11).find("Appointments"), std::string::npos) << "the Reports menu is gone\n" << s.Screen();
+  EXPECT_TRUE(RowLacks(s, 24, "Do you wish")) << s.Screen();
+  EXPECT_TRUE(RowLacks(s, 11, "Appointments")) << "the Reports menu is gone\n" << s.Screen();
 
   // "Reports" carries the highlight bar, in the colours of the bar (light
   // red behind it, as behind the title bar); "Calendar" does not.
