@@ -157,6 +157,7 @@ TEST_F(ReportsEndToEnd, APrinterThatFailsShowsTheBoxAndTheNextPrintReachesIt) {
   EXPECT_NE(printed.find("Staff meeting"), std::string::npos) << printed;
   EXPECT_EQ(printed.back(), '\f');
 
+  ASSERT_TRUE(s.WaitForRow(11, "Appointments")) << "the Reports menu stays\n" << s.Screen();
   s.SendKeys({"Escape"});
   ASSERT_TRUE(RowLacks(s, 11, "Appointments")) << s.Screen();
   s.SendKeys({"Escape"});
