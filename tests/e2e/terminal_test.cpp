@@ -273,8 +273,13 @@ TEST_F(TerminalTest, SmallerTerminalAsksToBeEnlargedUntilItIs) {
   ASSERT_TRUE(s.Started()) << s.Error();
   ASSERT_TRUE(s.WaitForText("Please enlarge the terminal")) << s.Screen();
   EXPECT_TRUE(s.WaitForText("(it is 60 x 20)")) << s.Screen();
-  // Keys typed at a screen that cannot be seen are dropped.
+  // Keys typed at a screen that cannot be seen are dropped. The program
+  // has read F1 (ESC O P) before the terminal grows, so that it cannot
+  // meet the key only at the new size.
+  const long long read = s.ProgramBytesRead();
+  ASSERT_GE(read, 0);
   s.SendKeys({"F1"});
+  ASSERT_TRUE(s.WaitForProgramToRead(read + 3)) << s.ProgramBytesRead() - read;
   s.Resize(80, 25);
   ASSERT_TRUE(WaitForDrawing(s)) << s.Screen();
   ExpectDrawing(s.Capture());

@@ -83,6 +83,17 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+// Asks `done` every 20 ms until it holds (true) or kWaitLimit has passed
+// (false).
+bool PollUntil(const std::function<bool()>& done) {
+  auto give_up = std::chrono::steady_clock::now() + kWaitLimit;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 std::string UniqueName() {
   static std::atomic<int> counter{0};
   auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -295,12 +306,7 @@ std::string TmuxSession::Screen() const {
 }
 
 bool TmuxSession::WaitUntil(const std::function<bool(const std::vector<std::string>&)>& done) const {
-  auto give_up = std::chrono::steady_clock::now() + kWaitLimit;
-  for (;;) {
-    if (done(Capture())) return true;
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  return PollUntil([&] { return done(Capture()); });
 }
 
 bool TmuxSession::WaitForText(std::string_view text) const {
@@ -328,12 +334,7 @@ std::string TmuxSession::Format(std::string_view format) const {
 }
 
 bool TmuxSession::WaitForFormat(std::string_view format, std::string_view expected) const {
-  auto give_up = std::chrono::steady_clock::now() + kWaitLimit;
-  for (;;) {
-    if (Format(format) == expected) return true;
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  return PollUntil([&] { return Format(format) == expected; });
 }
 
 std::optional<TmuxSession::Exit> TmuxSession::WaitForExit() const {
@@ -351,6 +352,22 @@ std::optional<TmuxSession::Exit> TmuxSession::WaitForExit() const {
     return false;
   });
   return exit;
+}
+
+long long TmuxSession::ProgramBytesRead() const {
+  const std::optional<int> pid = ProgramPid();
+  if (!pid) return -1;
+  std::ifstream io("/proc/" + std::to_string(*pid) + "/io");
+  std::string field;
+  long long value = 0;
+  while (io >> field >> value) {
+    if (field == "rchar:") return value;
+  }
+  return -1;
+}
+
+bool TmuxSession::WaitForProgramToRead(long long bytes) const {
+  return PollUntil([&] { return ProgramBytesRead() >= bytes; });
 }
 
 std::optional<int> TmuxSession::ProgramPid() const {

@@ -113,6 +113,11 @@ class TmuxSession {
   std::optional<Exit> WaitForExit() const;
   // The program's process id while it runs.
   std::optional<int> ProgramPid() const;
+  // The bytes the program has read so far (rchar of /proc/PID/io): once it
+  // waits for keys, only what is typed. Waits until it has read `bytes`:
+  // the event for a key that changes nothing on the screen.
+  long long ProgramBytesRead() const;
+  bool WaitForProgramToRead(long long bytes) const;
   // Runs a tmux command against this server; its standard output.
   std::string Tmux(const std::vector<std::string>& args, int* status = nullptr) const;
 
