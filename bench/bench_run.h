@@ -84,10 +84,16 @@ inline bool Wanted(int argc, char** argv, const char* name) {
   return false;
 }
 
-inline void Report(const char* what, double pelm, double floor, const char* unit = "ms") {
-  std::printf("%-48s PELM %10.1f %s   floor %10.1f %s   ratio %5.2f\n", what, pelm, unit, floor, unit,
-              pelm / floor);
+// One line: `what`, the time (or size) of the way named `label` (four
+// letters) beside the floor's, and their ratio.
+inline void ReportAs(const char* label, const char* what, double value, double floor, const char* unit = "ms") {
+  std::printf("%-48s %-4s %10.1f %s   floor %10.1f %s   ratio %5.2f\n", what, label, value, unit, floor, unit,
+              value / floor);
   std::fflush(stdout);
+}
+
+inline void Report(const char* what, double pelm, double floor, const char* unit = "ms") {
+  ReportAs("PELM", what, pelm, floor, unit);
 }
 
 // What this process has written so far (/proc/self/io): `write_bytes`,

@@ -4,7 +4,9 @@
 //
 // Each engine benchmark has a Raw twin that runs the statement the engine
 // runs, prepared once, inside one transaction, with its key held in local
-// variables: the difference is what the engine itself costs. The files are
+// variables: the difference is what the engine itself costs. The new
+// record ids are also measured beside SQLite's own AUTOINCREMENT, in
+// lines of their own with the ratios. The files are
 // generated once through the engine into bench-data/ under the build
 // directory and copied to a working directory for each run, so writes never
 // change the cached files.
@@ -14,6 +16,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_run.h"
 #include "bench_words.h"
+#include "engine/file_format.h"
 #include "engine/isam.h"
 #include "raw_sqlite.h"
 #include "store/schema.h"
@@ -623,6 +628,151 @@ void BM_BulkInsert100kCards_Raw(benchmark::State& state) {
 }
 BENCHMARK(BM_BulkInsert100kCards_Engine)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkInsert100kCards_Raw)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// ---- New record ids ------------------------------------------------------------
+
+// What giving each new record its id costs, three ways, for the same cards
+// into an empty Names.MDB with its four indexes:
+//   PELM   the engine's Insert: the id is one above the highest id given,
+//          a mark the engine keeps in memory and writes (to isam_ids) only
+//          when the record that holds it is deleted;
+//   AUTO   raw SQL into the same table made with INTEGER PRIMARY KEY
+//          AUTOINCREMENT, which leaves the id to SQLite: it reads and
+//          writes its own mark (sqlite_sequence) in every insert, and so
+//          gives no id twice also to rows a user adds with sqlite3;
+//   floor  raw SQL that gives the id itself, as the engine does.
+// 100,000 cards in one transaction, then 1,000 cards in a transaction
+// each, as cards typed one at a time are committed at every wait for a
+// key, with the bytes each way writes to the disk. The raw ways store the
+// texts as the engine does (UTF-8 without trailing blanks), so that all
+// three write the same rows, and isam_seq, which the engine keeps equal to
+// the id, is given the same value in all three. The best of three runs of
+// each, in processor time.
+constexpr std::size_t kIdCards = 100000, kIdCommits = 1000;
+
+// The insert of the raw floor without the id, which SQLite then gives.
+std::string InsertWithoutIdSql(const pelm::engine::Layout& layout) {
+  std::string sql = InsertSql("Names", layout);
+  sql.erase(sql.find("isam_id, "), 9);
+  const std::string id = "?" + std::to_string(layout.size() + 1) + ", ";
+  sql.erase(sql.find(id, sql.find("VALUES")), id.size());
+  return sql;
+}
+
+// Table "Names" of `file` made again, empty, with AUTOINCREMENT on its id:
+// the engine's own statements for the table and its indexes, otherwise as
+// they are.
+void MakeAutoincrement(const fs::path& file) {
+  Raw raw(file.c_str(), false);
+  std::vector<std::string> schema;
+  sqlite3_stmt* read = raw.Prepare(
+      "SELECT sql FROM sqlite_schema WHERE tbl_name='Names' AND sql IS NOT NULL ORDER BY type='index'");
+  while (sqlite3_step(read) == SQLITE_ROW) schema.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)));
+  sqlite3_reset(read);
+  const std::string key = "INTEGER PRIMARY KEY";
+  schema.at(0).insert(schema[0].find(key) + key.size(), " AUTOINCREMENT");
+  raw.Exec("BEGIN");
+  raw.Exec("DROP TABLE \"Names\"");
+  for (const std::string& sql : schema) raw.Exec(sql);
+  raw.Exec("COMMIT");
+}
+
+// The processor time and the bytes written to the disk of one way.
+struct IdWay {
+  double ms = 1e300, mb = 0;
+  void Take(double run_ms, const pelm::bench::Written& written) {
+    ms = std::min(ms, run_ms);
+    mb = written.disk / 1e6;
+  }
+};
+
+// The first `count` cards through the engine into Names.MDB of `dir`,
+// committed every `per_commit`.
+void EngineIds(IdWay& way, const fs::path& dir, const std::vector<NameRecord>& cards, std::size_t count,
+               std::size_t per_commit) {
+  pelm::bench::InDirectory in(dir);
+  Isam isam;
+  GroupTable groups;
+  if (!OpenDatabase(isam, groups)) std::abort();
+  double ms = 0;
+  const pelm::bench::Written written = pelm::bench::WrittenBy([&] {
+    ms = pelm::bench::Millis([&] {
+      for (std::size_t i = 0; i < count; ++i) {
+        Insert(isam, kNamesChannel, cards[i]);
+        if ((i + 1) % per_commit == 0) isam.Commit();
+      }
+      isam.Commit();
+    });
+  });
+  way.Take(ms, written);
+}
+
+// The same by raw SQL into `file`, giving the ids or leaving them to
+// SQLite; the ids SQLite gave must be those the floor gives.
+void RawIds(IdWay& way, const fs::path& file, const std::vector<pelm::engine::Record>& cards, std::size_t count,
+            std::size_t per_commit, bool give_ids) {
+  Raw raw(file.c_str(), false);
+  sqlite3_stmt* insert = raw.Prepare(give_ids ? InsertSql("Names", NameLayout()) : InsertWithoutIdSql(NameLayout()));
+  sqlite3_int64 id = pelm::bench::GreatestId(raw, "Names");
+  double ms = 0;
+  const pelm::bench::Written written = pelm::bench::WrittenBy([&] {
+    ms = pelm::bench::Millis([&] {
+      for (std::size_t i = 0; i < count; ++i) {
+        if (i % per_commit == 0) raw.Exec("BEGIN");
+        BindRecord(insert, cards[i]);
+        pelm::bench::BindId(insert, NameLayout(), ++id);
+        raw.Run(insert);
+        if ((i + 1) % per_commit == 0 || i + 1 == count) raw.Exec("COMMIT");
+      }
+    });
+  });
+  sqlite3_stmt* check = raw.Prepare("SELECT count(*) FROM \"Names\" WHERE isam_id <> isam_seq");
+  if (sqlite3_step(check) != SQLITE_ROW || sqlite3_column_int64(check, 0) != 0) {
+    std::fprintf(stderr, "SQLite gave other ids than the floor\n");
+    std::abort();
+  }
+  sqlite3_reset(check);
+  way.Take(ms, written);
+}
+
+void BM_NewIds_EngineBesideAutoincrement(benchmark::State& state) {
+  UseWorkingCopy();
+  std::mt19937 rng(1992);
+  std::vector<NameRecord> cards;
+  std::vector<pelm::engine::Record> records;
+  const pelm::engine::Layout& layout = NameLayout();
+  for (std::size_t i = 0; i < kIdCards; ++i) {
+    cards.push_back(SampleCard(rng));
+    records.push_back(ToRecord(cards.back()));
+    for (std::size_t f = 0; f < layout.size(); ++f) {
+      if (std::string* text = std::get_if<std::string>(&records.back()[f])) {
+        std::string stored;
+        pelm::engine::StoreText(*text, layout[f].width, stored);
+        text->swap(stored);
+      }
+    }
+  }
+  for (auto _ : state) {
+    for (const std::size_t count : {kIdCards, kIdCommits}) {
+      const std::size_t per_commit = count == kIdCards ? kIdCards : 1;
+      IdWay engine, autoincrement, floor;
+      for (int run = 0; run < 3; ++run) {
+        EngineIds(engine, FreshNames(), cards, count, per_commit);
+        RawIds(floor, FreshNames() / "Names.MDB", records, count, per_commit, true);
+        const fs::path file = FreshNames() / "Names.MDB";
+        MakeAutoincrement(file);
+        RawIds(autoincrement, file, records, count, per_commit, false);
+      }
+      const std::string what = count == kIdCards ? "new ids: 100,000 cards in one transaction"
+                                                 : "new ids: 1,000 cards, a transaction each";
+      pelm::bench::Report(what.c_str(), engine.ms, floor.ms);
+      pelm::bench::ReportAs("AUTO", "  ... AUTOINCREMENT", autoincrement.ms, floor.ms);
+      pelm::bench::Report("  ... MB written to the disk", engine.mb, floor.mb, "MB");
+      pelm::bench::ReportAs("AUTO", "  ... MB written to the disk", autoincrement.mb, floor.mb, "MB");
+    }
+  }
+}
+BENCHMARK(BM_NewIds_EngineBesideAutoincrement)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- Opening ---------------------------------------------------------------------
 

@@ -12,7 +12,10 @@
 //             postal code the zip; its country goes to the comments
 //   phones    the first TEL of each kind fills its field: work, home, fax,
 //             pager the beeper, modem (x-modem), a cell phone or a phone
-//             of no kind "Other" while it is free
+//             of no kind "Other" while it is free. A TEL of several types
+//             is of the first of fax, pager, modem, cell, work and home
+//             among them: TYPE=WORK;TYPE=FAX is a fax, a work cell phone
+//             "Other"
 //   GROUP     X-PELM-GROUP; without it the first CATEGORIES item that is
 //             the description of a group
 //   comments  the e-mail addresses, the phones and addresses that found no

@@ -68,9 +68,9 @@ TEST_F(DatesEndToEnd, MonthCalendarAndBothCalculatorsFromTheCalendarMenu) {
   s.SendLiteral("0391");
   s.SendKeys({"Enter"});
   ASSERT_TRUE(s.WaitForRow(2, "Mar,  1991")) << s.Screen();
-  ASSERT_TRUE(s.WaitUntil([](const std::vector<std::string>& rows) {
-    return rows.size() >= 23 && rows[22].rfind("╚", 0) == 0;
-  })) << s.Screen();
+  s.WaitUntil([](const std::vector<std::string>& rows) {
+    return rows.size() >= kMarch1991.size() && rows[kMarch1991.size() - 1] == kMarch1991.back();
+  });
   const std::vector<std::string> rows = Rows(s, kMarch1991.size());
   for (std::size_t i = 0; i < kMarch1991.size(); ++i) EXPECT_EQ(rows[i], kMarch1991[i]) << "row " << i + 1;
 

@@ -103,7 +103,8 @@ TEST_F(NameReportsEndToEnd, TheFourReportsPrintAndTheMenuStays) {
     })) << r.letter << "\n" << FileText(printer);
     EXPECT_TRUE(RowLacks(s, 11, "Select Items")) << s.Screen();
     EXPECT_TRUE(s.WaitForRow(13, "Rolodex Cards")) << "the Reports menu stays\n" << s.Screen();
-    EXPECT_EQ(RowOf(s.Capture(), 19).find("ESC to ABORT"), std::string::npos) << s.Screen();
+    // The whole job may be written before the report has ended.
+    EXPECT_TRUE(RowLacks(s, 19, "ESC to ABORT")) << s.Screen();
   }
 
   s.SendKeys({"Escape"});

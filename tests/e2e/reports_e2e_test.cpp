@@ -20,7 +20,6 @@ namespace pelm::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 using ReportsEndToEnd = PelmTest;
 
@@ -62,7 +61,7 @@ bool OpenAppointmentReports(TmuxSession& s) {
   s.SendLiteral("r");
   if (!s.WaitForRow(11, "Appointments")) return false;
   s.SendLiteral("a");
-  return s.WaitForRow(11, "Print APPIONTMENTS", 3s);
+  return s.WaitForRow(11, "Print APPIONTMENTS");
 }
 
 void EnterDecember(TmuxSession& s) {
@@ -102,9 +101,8 @@ TEST_F(ReportsEndToEnd, ShownOnTheMonitorThenBackToTheWholeMainMenu) {
   ASSERT_TRUE(s.WaitForRow(3, " Calendar")) << s.Screen();
   ASSERT_TRUE(s.WaitForRow(1, "ESC to Exit")) << s.Screen();
   ASSERT_TRUE(RowLacks(s, 5, "Staff meeting")) << s.Screen();
-  const std::vector<std::string> rows = s.Capture();
-  EXPECT_EQ(RowOf(rows, 24).find("Do you wish"), std::string::npos) << s.Screen();
-  EXPECT_EQ(RowOf(rows, 11).find("Appointments"), std::string::npos) << "the Reports menu is gone\n" << s.Screen();
+  EXPECT_TRUE(RowLacks(s, 24, "Do you wish")) << s.Screen();
+  EXPECT_TRUE(RowLacks(s, 11, "Appointments")) << "the Reports menu is gone\n" << s.Screen();
 
   // "Reports" carries the highlight bar, in the colours of the bar (light
   // red behind it, as behind the title bar); "Calendar" does not.
@@ -163,6 +161,7 @@ TEST_F(ReportsEndToEnd, APrinterThatFailsShowsTheBoxAndTheNextPrintReachesIt) {
   EXPECT_NE(printed.find("Staff meeting"), std::string::npos) << printed;
   EXPECT_EQ(printed.back(), '\f');
 
+  ASSERT_TRUE(s.WaitForRow(11, "Appointments")) << "the Reports menu stays\n" << s.Screen();
   s.SendKeys({"Escape"});
   ASSERT_TRUE(RowLacks(s, 11, "Appointments")) << s.Screen();
   s.SendKeys({"Escape"});

@@ -131,24 +131,30 @@ TEST_F(StartupEndToEnd, MonochromeMenusShowWhereTheHighlightIs) {
   ASSERT_TRUE(s.WaitForRow(3, " Calendar")) << s.Screen();
   // Row r, column c (1-based), reverse video or not.
   auto reverse = [](const std::vector<std::vector<StyledCell>>& cells, int r, int c) {
-    return cells.at(static_cast<std::size_t>(r - 1)).at(static_cast<std::size_t>(c - 1)).reverse;
+    const std::size_t row = static_cast<std::size_t>(r - 1), col = static_cast<std::size_t>(c - 1);
+    return row < cells.size() && col < cells[row].size() && cells[row][col].reverse;
   };
-  auto highlight_on = [&](int row) {
-    return s.WaitUntil([&](const std::vector<std::string>&) {
-      const auto cells = s.CaptureStyled();
-      return !reverse(cells, row, 5);
-    });
-  };
-  for (int row : {3, 5}) {
-    ASSERT_TRUE(highlight_on(row)) << row << "\n" << s.Screen();
+  // The cells that are not as the menu with its highlight on `row` shows
+  // them ("row column").
+  auto wrong = [&](int row) {
     const auto cells = s.CaptureStyled();
-    for (int c = 1; c <= 15; ++c) EXPECT_FALSE(reverse(cells, row, c)) << row << " " << c;
+    std::vector<std::string> found;
+    auto expect = [&](int r, int c, bool reversed) {
+      if (reverse(cells, r, c) != reversed) found.push_back(std::to_string(r) + " " + std::to_string(c));
+    };
+    for (int c = 1; c <= 15; ++c) expect(row, c, false);
     for (int other = 3; other <= 11; other += 2) {
       if (other == row) continue;
-      const int hot = other == 9 ? 10 : 2;  // the S of UtilitieS, the first letter of the rest
-      EXPECT_FALSE(reverse(cells, other, hot)) << "the hot letter of row " << other;
-      for (int c = 3; c <= 6; ++c) EXPECT_TRUE(reverse(cells, other, c)) << other << " " << c;
+      expect(other, other == 9 ? 10 : 2, false);  // the hot letter: the S of UtilitieS, the first of the rest
+      for (int c = 3; c <= 6; ++c) expect(other, c, true);
     }
+    return found;
+  };
+  for (int row : {3, 5}) {
+    // The menu comes in pieces and the highlight moves in two: all of it
+    // is waited for.
+    s.WaitUntil([&](const std::vector<std::string>&) { return wrong(row).empty(); });
+    EXPECT_EQ(wrong(row), std::vector<std::string>{}) << "highlight on row " << row << "\n" << s.Screen();
     s.SendKeys({"Down"});
   }
   s.SendKeys({"Escape"});

@@ -30,10 +30,18 @@ class TerminalTest : public ::testing::Test {
   }
 };
 
+// Waits until pelm_keytest's screen is drawn to its last row. The terminal
+// takes a drawing in pieces, so rows above one that has come may be whole
+// while those below are still to come.
+bool WaitForDrawing(const TmuxSession& s) {
+  return s.WaitUntil([](const std::vector<std::string>& rows) { return rows.size() >= 24 && rows[23] == "Q quits"; });
+}
+
 // Starts pelm_keytest and waits until it has drawn its screen.
 void ExpectReady(const TmuxSession& s) {
   ASSERT_TRUE(s.Started()) << s.Error();
   ASSERT_TRUE(s.WaitForRow(12, "N=0 waiting")) << s.Screen();
+  ASSERT_TRUE(WaitForDrawing(s)) << s.Screen();
 }
 
 // --- Keys ---------------------------------------------------------------
@@ -152,7 +160,8 @@ TEST_F(TerminalTest, DrawsCodePage437AsUnicodeAt80x25And80x24) {
     EXPECT_EQ(rows.size(), static_cast<std::size_t>(height));
     ExpectDrawing(rows);
     // The hidden cursor is parked at row 25 (row 24 when there is none).
-    EXPECT_EQ(s.Format("#{cursor_flag} #{cursor_y} #{cursor_x}"), "0 " + std::to_string(height - 1) + " 0");
+    EXPECT_TRUE(s.WaitForFormat("#{cursor_flag} #{cursor_y} #{cursor_x}", "0 " + std::to_string(height - 1) + " 0"))
+        << s.Format("#{cursor_flag} #{cursor_y} #{cursor_x}");
   }
 }
 
@@ -264,10 +273,15 @@ TEST_F(TerminalTest, SmallerTerminalAsksToBeEnlargedUntilItIs) {
   ASSERT_TRUE(s.Started()) << s.Error();
   ASSERT_TRUE(s.WaitForText("Please enlarge the terminal")) << s.Screen();
   EXPECT_TRUE(s.WaitForText("(it is 60 x 20)")) << s.Screen();
-  // Keys typed at a screen that cannot be seen are dropped.
+  // Keys typed at a screen that cannot be seen are dropped. The program
+  // has read F1 (ESC O P) before the terminal grows, so that it cannot
+  // meet the key only at the new size.
+  const long long read = s.ProgramBytesRead();
+  ASSERT_GE(read, 0);
   s.SendKeys({"F1"});
+  ASSERT_TRUE(s.WaitForProgramToRead(read + 3)) << s.ProgramBytesRead() - read;
   s.Resize(80, 25);
-  ASSERT_TRUE(s.WaitForRow(1, "KEY TEST")) << s.Screen();
+  ASSERT_TRUE(WaitForDrawing(s)) << s.Screen();
   ExpectDrawing(s.Capture());
   s.SendKeys({"F2"});
   EXPECT_TRUE(s.WaitForRow(12, "N=1 E 60 ")) << s.Screen();
@@ -276,7 +290,7 @@ TEST_F(TerminalTest, SmallerTerminalAsksToBeEnlargedUntilItIs) {
   EXPECT_TRUE(s.WaitForText("(it is 79 x 30)")) << s.Screen();
   // Back to 80 x 24: everything again, row 25 left out.
   s.Resize(80, 24);
-  ASSERT_TRUE(s.WaitForRow(1, "KEY TEST")) << s.Screen();
+  ASSERT_TRUE(WaitForDrawing(s)) << s.Screen();
   ExpectDrawing(s.Capture());
   EXPECT_TRUE(s.WaitForRow(12, "N=1 E 60 ")) << s.Screen();
 }
@@ -286,7 +300,7 @@ TEST_F(TerminalTest, SmallerTerminalAsksToBeEnlargedUntilItIs) {
 TEST_F(TerminalTest, CursorShownAtItsCellAndHiddenAgain) {
   TmuxSession s({kKeyTest});
   ExpectReady(s);
-  EXPECT_EQ(s.Format("#{cursor_flag}"), "0");
+  EXPECT_TRUE(s.WaitForFormat("#{cursor_flag}", "0"));
   s.SendLiteral("V");
   EXPECT_TRUE(s.WaitForFormat("#{cursor_flag} #{cursor_y} #{cursor_x}", "1 20 9")) << s.Screen();
   s.SendLiteral("v");
@@ -385,7 +399,8 @@ std::string PtyTranscript(const std::string& ready, const std::string& keys) {
   bool typed = false;
   for (;;) {
     pollfd fd{master, POLLIN, 0};
-    if (poll(&fd, 1, 10000) <= 0) break;  // nothing for ten seconds: given up
+    // Nothing for a minute: given up (a failure guard, like the waits').
+    if (poll(&fd, 1, static_cast<int>(kWaitLimit.count())) <= 0) break;
     char buf[4096];
     ssize_t n = read(master, buf, sizeof buf);
     if (n <= 0) break;  // the program has ended (EIO once the last writer is gone)

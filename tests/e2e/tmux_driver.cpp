@@ -83,6 +83,17 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+// Asks `done` every 20 ms until it holds (true) or kWaitLimit has passed
+// (false).
+bool PollUntil(const std::function<bool()>& done) {
+  auto give_up = std::chrono::steady_clock::now() + kWaitLimit;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 std::string UniqueName() {
   static std::atomic<int> counter{0};
   auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -294,33 +305,22 @@ std::string TmuxSession::Screen() const {
   return s;
 }
 
-bool TmuxSession::WaitUntil(const std::function<bool(const std::vector<std::string>&)>& done,
-                            std::chrono::milliseconds limit) const {
-  auto give_up = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (done(Capture())) return true;
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+bool TmuxSession::WaitUntil(const std::function<bool(const std::vector<std::string>&)>& done) const {
+  return PollUntil([&] { return done(Capture()); });
 }
 
-bool TmuxSession::WaitForText(std::string_view text, std::chrono::milliseconds limit) const {
-  return WaitUntil(
-      [&](const std::vector<std::string>& lines) {
-        for (const std::string& line : lines)
-          if (line.find(text) != std::string::npos) return true;
-        return false;
-      },
-      limit);
+bool TmuxSession::WaitForText(std::string_view text) const {
+  return WaitUntil([&](const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  });
 }
 
-bool TmuxSession::WaitForRow(int row, std::string_view text, std::chrono::milliseconds limit) const {
-  return WaitUntil(
-      [&](const std::vector<std::string>& lines) {
-        return row >= 1 && row <= static_cast<int>(lines.size()) &&
-               lines[row - 1].find(text) != std::string::npos;
-      },
-      limit);
+bool TmuxSession::WaitForRow(int row, std::string_view text) const {
+  return WaitUntil([&](const std::vector<std::string>& lines) {
+    return row >= 1 && row <= static_cast<int>(lines.size()) && lines[row - 1].find(text) != std::string::npos;
+  });
 }
 
 void TmuxSession::Resize(int width, int height) {
@@ -333,33 +333,41 @@ std::string TmuxSession::Format(std::string_view format) const {
   return out;
 }
 
-bool TmuxSession::WaitForFormat(std::string_view format, std::string_view expected,
-                                std::chrono::milliseconds limit) const {
-  auto give_up = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (Format(format) == expected) return true;
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+bool TmuxSession::WaitForFormat(std::string_view format, std::string_view expected) const {
+  return PollUntil([&] { return Format(format) == expected; });
 }
 
-std::optional<TmuxSession::Exit> TmuxSession::WaitForExit(std::chrono::milliseconds limit) const {
+std::optional<TmuxSession::Exit> TmuxSession::WaitForExit() const {
   std::optional<Exit> exit;
-  WaitUntil(
-      [&](const std::vector<std::string>& lines) {
-        // Anywhere in a row: a terminal left in raw mode does not return
-        // to column 1 at a line feed.
-        for (const std::string& line : lines) {
-          auto at = line.find(kExitMark);
-          if (at == std::string::npos) continue;
-          exit = Exit{std::atoi(line.c_str() + at + kExitMark.size()),
-                      line.find("terminal settings kept") != std::string::npos};
-          return true;
-        }
-        return false;
-      },
-      limit);
+  WaitUntil([&](const std::vector<std::string>& lines) {
+    // Anywhere in a row: a terminal left in raw mode does not return to
+    // column 1 at a line feed.
+    for (const std::string& line : lines) {
+      auto at = line.find(kExitMark);
+      if (at == std::string::npos) continue;
+      exit = Exit{std::atoi(line.c_str() + at + kExitMark.size()),
+                  line.find("terminal settings kept") != std::string::npos};
+      return true;
+    }
+    return false;
+  });
   return exit;
+}
+
+long long TmuxSession::ProgramBytesRead() const {
+  const std::optional<int> pid = ProgramPid();
+  if (!pid) return -1;
+  std::ifstream io("/proc/" + std::to_string(*pid) + "/io");
+  std::string field;
+  long long value = 0;
+  while (io >> field >> value) {
+    if (field == "rchar:") return value;
+  }
+  return -1;
+}
+
+bool TmuxSession::WaitForProgramToRead(long long bytes) const {
+  return PollUntil([&] { return ProgramBytesRead() >= bytes; });
 }
 
 std::optional<int> TmuxSession::ProgramPid() const {

@@ -8,8 +8,21 @@
 // "BTab" ...), as literal text or as raw bytes; the screen is read back with
 // capture-pane. The server is always killed when the session object goes.
 //
+// A lone Esc is told from the start of a sequence by the pause after it
+// (25 ms): keys sent in one SendKeys arrive together, but keys sent after
+// an Esc by a later call may come within the pause on a loaded machine and
+// make one Alt key with it. After an Esc a test waits for what the Esc
+// does on the screen before it sends more.
+//
+// The terminal takes a drawing in pieces, and a capture may come between
+// two: a row that has come says nothing of the rows drawn after it. A test
+// that reads more of the screen than it waited for waits for the last of
+// it (or for the whole of what it expects) first.
+//
 // Waits poll the captured screen for an expected text until a generous
-// limit: they say whether the text came, never how fast.
+// limit: they say whether the text came, never how fast. The limit,
+// kWaitLimit, only keeps a test that fails from hanging: a machine under
+// load may take many seconds for what takes milliseconds when it is idle.
 //
 //   TmuxSession s({PELM_KEYTEST}, {.width = 80, .height = 24});
 //   ASSERT_TRUE(s.Started()) << s.Error();
@@ -25,6 +38,9 @@
 #include <vector>
 
 namespace pelm::e2e {
+
+// How long a wait goes on before it gives up: a failure guard only.
+inline constexpr std::chrono::milliseconds kWaitLimit = std::chrono::seconds(60);
 
 struct TmuxOptions {
   int width = 80;
@@ -74,12 +90,10 @@ class TmuxSession {
   std::string Screen() const;
 
   // Polls the screen until `done` holds; false if it never did.
-  bool WaitUntil(const std::function<bool(const std::vector<std::string>&)>& done,
-                 std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  bool WaitUntil(const std::function<bool(const std::vector<std::string>&)>& done) const;
   // Waits for `text` anywhere on the screen, or in row `row` (1-based).
-  bool WaitForText(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
-  bool WaitForRow(int row, std::string_view text,
-                  std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  bool WaitForText(std::string_view text) const;
+  bool WaitForRow(int row, std::string_view text) const;
 
   // Changes the size of the window (and so of the program's terminal).
   void Resize(int width, int height);
@@ -87,8 +101,7 @@ class TmuxSession {
   // A tmux format of the pane ("#{pane_pid}", "#{alternate_on}" ...).
   std::string Format(std::string_view format) const;
   // Waits until the format gives `expected`.
-  bool WaitForFormat(std::string_view format, std::string_view expected,
-                     std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  bool WaitForFormat(std::string_view format, std::string_view expected) const;
   // How the program ended: its exit status (128 + n after signal n, as a
   // shell reports it) and whether the terminal's settings (stty) were given
   // back as they were before it started.
@@ -97,9 +110,14 @@ class TmuxSession {
     bool settings_kept;
   };
   // Waits until the program has ended (nothing if it has not in time).
-  std::optional<Exit> WaitForExit(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  std::optional<Exit> WaitForExit() const;
   // The program's process id while it runs.
   std::optional<int> ProgramPid() const;
+  // The bytes the program has read so far (rchar of /proc/PID/io): once it
+  // waits for keys, only what is typed. Waits until it has read `bytes`:
+  // the event for a key that changes nothing on the screen.
+  long long ProgramBytesRead() const;
+  bool WaitForProgramToRead(long long bytes) const;
   // Runs a tmux command against this server; its standard output.
   std::string Tmux(const std::vector<std::string>& args, int* status = nullptr) const;
 

@@ -79,7 +79,9 @@ TEST_F(UtilitiesEndToEnd, ImportExportAndMergeFromTheUtilitiesMenu) {
     ASSERT_TRUE(s.WaitUntil([](const std::vector<std::string>& rows) {
       return rows.size() >= 15 && rows[14].find("Records") == std::string::npos;
     })) << s.Screen();
+    ASSERT_TRUE(s.WaitForRow(21, "Mail Merge")) << "the Utilities menu stays\n" << s.Screen();
     s.SendKeys({"Escape"});
+    ASSERT_TRUE(RowLacks(s, 21, "Mail Merge")) << s.Screen();
     s.SendKeys({"Escape"});
     ASSERT_TRUE(Ended(s)) << s.Screen();
   }
@@ -141,9 +143,11 @@ TEST_F(UtilitiesEndToEnd, AnImportPastTheFileSizeLimitFailsInWordsAndTheProgramG
   s.SendLiteral("y");
   ASSERT_TRUE(s.WaitForRow(12, "P E L M file import FAILED !")) << s.Screen();
   ASSERT_TRUE(s.WaitForRow(14, "Names.MDB")) << s.Screen();
-  const std::string words = RowOf(s.Capture(), 15) + RowOf(s.Capture(), 16);
-  EXPECT_TRUE(words.find("disk") != std::string::npos || words.find("larger than the system allows") != std::string::npos)
-      << s.Screen();
+  // The words of the cause, which may take rows 15 and 16, drawn after row 14.
+  EXPECT_TRUE(s.WaitUntil([](const std::vector<std::string>& rows) {
+    const std::string words = RowOf(rows, 15) + RowOf(rows, 16);
+    return words.find("disk") != std::string::npos || words.find("larger than the system allows") != std::string::npos;
+  })) << s.Screen();
   s.SendLiteral(" ");
   ASSERT_TRUE(s.WaitForRow(1, "ESC to Exit")) << s.Screen();
   s.SendKeys({"Escape"});

@@ -4,6 +4,7 @@
 // file permissions).
 #pragma once
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,8 +23,10 @@ inline constexpr uid_t kNobody = 65534;
 // child that dies returns a note saying so. With `unprivileged` the child
 // runs as "nobody" when the test runs as root.
 inline std::string RunInChild(const std::function<std::string()>& check, bool unprivileged = false) {
+  // The answer's pipe is close-on-exec, so that a command the child starts
+  // and leaves running does not hold it open.
   int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
+  if (::pipe2(fds, O_CLOEXEC) != 0) return "pipe failed";
   pid_t pid = ::fork();
   if (pid < 0) return "fork failed";
   if (pid == 0) {

@@ -1,9 +1,11 @@
 // The engine against an in-memory model: long random sequences of inserts,
-// updates that change keys, deletes, seeks and moves on every index, with
-// many equal keys, mixed letter case and codes above 127. After every operation the channel
-// must be where the model says (record, AtEnd, AtBeginning), and now and
-// then the records, the count and whole walks in both directions are
-// compared too.
+// updates that change keys, deletes one at a time and by range, seeks,
+// moves and moves to a record (also a deleted one) on every index, with
+// many equal keys, mixed letter case and codes above 127. After every
+// operation the channel must be where the model says (record, AtEnd,
+// AtBeginning), every new record's id must be above every id given before
+// (also across a close), and now and then the records, the count and
+// whole walks in both directions are compared too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 
 #include "engine/isam.h"
 #include "engine/scratch_dir.h"
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/error.h"
 
@@ -23,11 +26,12 @@ namespace pelm::engine {
 namespace {
 
 constexpr int kCh = 3;
-constexpr int kWidth = 6;
+constexpr int kWidth = 6;      // of NAME
+constexpr int kNoteWidth = 4;
 
 const Layout& ModelLayout() {
   static const Layout layout = {
-      {"NAME", Type::Text, kWidth}, {"N", Type::Int32, 0}, {"S", Type::Int16, 0}, {"NOTE", Type::Text, 4}};
+      {"NAME", Type::Text, kWidth}, {"N", Type::Int32, 0}, {"S", Type::Int16, 0}, {"NOTE", Type::Text, kNoteWidth}};
   return layout;
 }
 
@@ -62,20 +66,32 @@ struct Row {
   std::u32string folded;  // the name as the order compares it
   std::int32_t n = 0;
   std::int32_t s = 0;
-  std::string note;  // padded to 4
+  std::string note;  // padded to kNoteWidth
 };
 
-// -1, 0, 1 comparing field `col` of a row with a key value, as the engine
-// orders them: texts padded and case-blind, character by character in the
-// order of their Unicode numbers.
-int CompareField(const Row& r, int col, const Value& v) {
-  if (col == 0) {
-    int c = r.folded.compare(Fold(Fit(std::get<std::string>(v), kWidth)));
+Value FieldOf(const Row& r, int col) {
+  switch (col) {
+    case 0: return r.name;
+    case 1: return r.n;
+    case 2: return r.s;
+    default: return r.note;
+  }
+}
+
+// -1, 0, 1 comparing two values of field `col` as the engine orders them:
+// texts padded and case-blind, character by character in the order of
+// their Unicode numbers.
+int CompareValues(int col, const Value& a, const Value& b) {
+  if (const std::string* text = std::get_if<std::string>(&a)) {
+    const int width = col == 0 ? kWidth : kNoteWidth;
+    int c = Fold(Fit(*text, width)).compare(Fold(Fit(std::get<std::string>(b), width)));
     return (c > 0) - (c < 0);
   }
-  std::int32_t a = col == 1 ? r.n : r.s, b = std::get<std::int32_t>(v);
-  return (a > b) - (a < b);
+  std::int32_t x = std::get<std::int32_t>(a), y = std::get<std::int32_t>(b);
+  return (x > y) - (x < y);
 }
+
+int CompareField(const Row& r, int col, const Value& v) { return CompareValues(col, FieldOf(r, col), v); }
 
 int CompareRows(const Row& a, const Row& b, int col) {
   if (col == 0) {
@@ -175,6 +191,18 @@ class Model {
     place = next ? Place::kOn : Place::kPast;
     current = next;
   }
+  // Every record whose first key column lies from `first` to `last` and
+  // whose field `col` holds none of `kept`; the channel is then past the
+  // end.
+  void DeleteRange(const Value& first, const Value& last, int col, const std::vector<Value>& kept) {
+    const int key = ModelIndexes().at(index).front();
+    std::erase_if(rows, [&](const Row& r) {
+      return CompareField(r, key, first) >= 0 && CompareField(r, key, last) <= 0 &&
+             std::none_of(kept.begin(), kept.end(), [&](const Value& v) { return CompareField(r, col, v) == 0; });
+    });
+    place = Place::kPast;
+    current = 0;
+  }
   void SetIndex(const std::string& name) {
     index = name;
     if (place != Place::kOn) {
@@ -227,6 +255,16 @@ class ModelRun {
     return numbers[Pick(static_cast<int>(std::size(numbers)))];
   }
   std::int32_t RandomShort() { return Pick(5) - 2 + (Pick(4) == 0 ? 32765 : 0); }
+  std::string RandomNote() { return std::to_string(Pick(10000)); }
+  // A value for field `col`: half the time that of a stored record.
+  Value RandomValue(int col) {
+    if (!model_.rows.empty() && Pick(2) == 0) {
+      return FieldOf(model_.rows[static_cast<std::size_t>(Pick(static_cast<int>(model_.rows.size())))], col);
+    }
+    if (col == 0) return RandomText();
+    if (col == 3) return RandomNote();
+    return col == 1 ? RandomNumber() : RandomShort();
+  }
 
   Row RandomRow() {
     Row r;
@@ -234,7 +272,7 @@ class ModelRun {
     r.folded = Fold(r.name);
     r.n = RandomNumber();
     r.s = RandomShort();
-    r.note = Fit(std::to_string(Pick(10000)), 4);
+    r.note = Fit(RandomNote(), kNoteWidth);
     return r;
   }
   static Record ToRecord(const Row& r) { return {r.name, r.n, r.s, r.note}; }
@@ -243,14 +281,7 @@ class ModelRun {
     const std::vector<int>& cols = ModelIndexes().at(model_.index);
     std::vector<Value> key;
     std::size_t k = 1 + static_cast<std::size_t>(Pick(static_cast<int>(std::min<std::size_t>(cols.size(), 2))));
-    for (std::size_t i = 0; i < k; ++i) {
-      int c = cols[i];
-      if (c == 0) {
-        key.emplace_back(RandomText());
-      } else {
-        key.emplace_back(c == 1 ? RandomNumber() : RandomShort());
-      }
-    }
+    for (std::size_t i = 0; i < k; ++i) key.push_back(RandomValue(cols[i]));
     return key;
   }
 
@@ -261,10 +292,12 @@ class ModelRun {
       Row r = RandomRow();
       isam_.Insert(kCh, ToRecord(r));
       r.id = isam_.CurrentRecordId(kCh);
+      what << "Insert '" << r.name << "' " << r.n << " -> id " << r.id;
+      EXPECT_GT(r.id, highest_id_) << "a new record's id is above every id given before" << Trail();
+      highest_id_ = std::max(highest_id_, r.id);
       model_.rows.push_back(r);
       model_.place = Model::Place::kOn;
       model_.current = r.id;
-      what << "Insert '" << r.name << "' " << r.n << " -> id " << r.id;
     } else if (choice < 32) {
       Row r = RandomRow();
       what << "Update to '" << r.name << "' " << r.n;
@@ -295,36 +328,60 @@ class ModelRun {
         isam_.SeekGreaterOrEqual(kCh, key);
       }
       model_.Seek(key, equal);
-    } else if (choice < 70) {
+    } else if (choice < 69) {
       what << "MoveNext";
       isam_.MoveNext(kCh);
       model_.MoveNext();
-    } else if (choice < 84) {
+    } else if (choice < 82) {
       what << "MovePrevious";
       isam_.MovePrevious(kCh);
       model_.MovePrevious();
-    } else if (choice < 88) {
+    } else if (choice < 86) {
       what << "MoveFirst";
       isam_.MoveFirst(kCh);
       model_.MoveFirst();
-    } else if (choice < 92) {
+    } else if (choice < 90) {
       what << "MoveLast";
       isam_.MoveLast(kCh);
       model_.MoveLast();
-    } else if (choice < 96) {
+    } else if (choice < 94) {
       auto it = ModelIndexes().begin();
       std::advance(it, Pick(static_cast<int>(ModelIndexes().size())));
       what << "SetIndex '" << it->first << "'";
       isam_.SetIndex(kCh, it->first);
       model_.SetIndex(it->first);
-    } else if (choice < 97) {
-      RecordId id = model_.rows.empty() || Pick(4) == 0 ? 9999 : model_.rows[static_cast<std::size_t>(
-                                                                      Pick(static_cast<int>(model_.rows.size())))].id;
+    } else if (choice < 96) {
+      // An id given before (its record perhaps deleted since), or one not
+      // given yet.
+      const RecordId id = highest_id_ > 0 && Pick(4) != 0 ? 1 + Pick(static_cast<int>(highest_id_))
+                                                          : highest_id_ + 1 + Pick(3);
       what << "MoveToRecord " << id;
       isam_.MoveToRecord(kCh, id);
       bool exists = std::any_of(model_.rows.begin(), model_.rows.end(), [&](const Row& r) { return r.id == id; });
       model_.place = exists ? Model::Place::kOn : Model::Place::kPast;
       model_.current = exists ? id : 0;
+    } else if (choice < 97) {
+      const std::string& index = model_.index;
+      const int key = index.empty() ? 0 : ModelIndexes().at(index).front();
+      Value first = RandomValue(key), last = RandomValue(key);
+      // Mostly a range that holds something; now and then one the wrong
+      // way round.
+      if (Pick(4) != 0 && CompareValues(key, first, last) > 0) std::swap(first, last);
+      const int col = Pick(static_cast<int>(ModelLayout().size()));
+      std::vector<Value> kept;
+      for (int k = Pick(4); k > 0; --k) kept.push_back(RandomValue(col));
+      std::string column = ModelLayout()[static_cast<std::size_t>(col)].name;
+      if (Pick(2) == 0) column[0] = platform::AsciiLower(column[0]);  // fields are found case-blind
+      what << "DeleteRange on '" << index << "' keeping " << kept.size() << " values of " << column;
+      if (index.empty()) {
+        EXPECT_THROW(isam_.DeleteRange(kCh, first, last, column, kept), platform::ProgramError);
+      } else {
+        const std::size_t before = model_.rows.size();
+        model_.DeleteRange(first, last, col, kept);
+        EXPECT_EQ(isam_.DeleteRange(kCh, first, last, column, kept),
+                  static_cast<std::int64_t>(before - model_.rows.size()))
+            << Trail();
+      }
     } else if (choice < 98) {
       what << "Commit";
       isam_.Commit();
@@ -382,6 +439,7 @@ class ModelRun {
   testing::ScratchDir dir_;
   Isam isam_;
   Model model_;
+  RecordId highest_id_ = 0;  // the highest id given so far
   std::vector<std::string> log_;
 };
 

@@ -61,7 +61,7 @@ TEST_F(Readers, PythonsIcalendarAndVobjectSeeTheCalendarsEvents) {
       "VEVENT|No time but a duration|2026-12-24|||||\n"
       "VEVENT|One minute past midnight|2026-12-24T00:01:00|||||\n"
       "VEVENT|Late|2026-12-24T23:30:00|0:29:00||||\n"
-      "VTODO|To do|2026-12-30||||-2 days, 0:00:00|/only the second comment\n"
+      "VTODO|To do|2026-12-30||||-2 days, 0:00:00 from END|/only the second comment\n"
       "VEVENT|Anna's birthday|2027-04-01||FREQ=YEARLY||-7 days, 0:00:00|\n"
       "VEVENT|Yearly, with a time|2027-06-01T10:00:00|12:59:00|FREQ=YEARLY||-365 days, 0:00:00|\n"
       "VEVENT|Temporary|2027-01-05T08:00:00|0:30:00||T||\n"

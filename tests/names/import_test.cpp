@@ -70,6 +70,8 @@ TEST(ImportRules, RecordsAreReadOneALineByTheUsualRules) {
        {"[12 Elm St Suite 4]", "[b]", "|", "[x y]", "[c]", "|"}},
       {"a final comma gives one more, empty field", "a,\r\nb,c\r\n", {"[a]", "[]", "|", "[b]", "[c]", "|"}},
       {"blank lines hold no record", "a,b\r\n\r\n   \r\nc,d\r\n\r\n", {"[a]", "[b]", "|", "[c]", "[d]", "|"}},
+      {"a tab is skipped like a blank before a field, a quote and on a blank line",
+       "\tSmith,\t \"Acme, Inc\",x\r\n \t\r\nb\r\n", {"[Smith]", "[Acme, Inc]", "[x]", "|", "[b]", "|"}},
       {"Ctrl+Z ends the file", "a,b\r\nc,d\x1A\r\ne,f\r\n", {"[a]", "[b]", "|", "[c]", "[d]", "|"}},
       {"text after a closing quote belongs to the field", "\"a\"x,\"b\"  ,c\r\n", {"[ax]", "[b]", "[c]", "|"}},
       {"a quote inside an unquoted field is a character", "5'10\",x\r\n", {"[5'10\"]", "[x]", "|"}},

@@ -4,6 +4,7 @@
 // the holder's children and to nothing else; and no file is ever made.
 #include "platform/dir_lock.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -114,12 +115,18 @@ TEST_F(DirLockTest, ALockHandedOnGoesToTheHoldersChildrenOnly) {
   lock->HandOn();
   EXPECT_EQ(TryInChild(), "") << "a child of the holder takes the lock over";
 
-  // The variable naming a descriptor of another directory, or none at all.
+  // The variable naming a descriptor of another directory (open, and
+  // lockable), of no directory, or none at all.
   const std::string handed = std::getenv(kDirLockVariable);
-  for (const char* named : {"0", "999", "x", ""}) {
-    ::setenv(kDirLockVariable, named, 1);
+  std::filesystem::create_directory("other");
+  const int other = ::open("other", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(other, 0);
+  for (const std::string& named : {std::to_string(other), std::string("0"), std::string("999"), std::string("x"),
+                                   std::string()}) {
+    ::setenv(kDirLockVariable, named.c_str(), 1);
     EXPECT_NE(TryInChild(), "") << named;
   }
+  ::close(other);
   ::setenv(kDirLockVariable, handed.c_str(), 1);
 
   // A command started after the hand-on keeps the lock after its parent.
@@ -131,6 +138,23 @@ TEST_F(DirLockTest, ALockHandedOnGoesToTheHoldersChildrenOnly) {
   ::kill(sleeper, SIGKILL);
   ::waitpid(sleeper, nullptr, 0);
   EXPECT_EQ(TryInChild(), "");
+}
+
+TEST_F(DirLockTest, ALockTakenOverGoesToNoCommandOfTheTakerUnlessHandedOnAgain) {
+  std::optional<DirLock> lock(".");
+  lock->HandOn();
+  // A tool takes the lock over and starts a command that outlives it.
+  const std::string started = testing::RunInChild([] {
+    DirLock taken(".");
+    return std::to_string(StartSleeper());
+  });
+  char* end = nullptr;
+  const pid_t sleeper = static_cast<pid_t>(std::strtol(started.c_str(), &end, 10));
+  ASSERT_TRUE(!started.empty() && *end == '\0' && sleeper > 0) << started;
+  lock.reset();
+  ::unsetenv(kDirLockVariable);
+  EXPECT_EQ(TryInChild(), "") << "the tool's command kept the lock";
+  ::kill(sleeper, SIGKILL);
 }
 
 TEST_F(DirLockTest, ADirectoryThatIsNotThereIsNamed) {

@@ -3,14 +3,20 @@
 
 Prints one line for every event and to-do as python3-icalendar sees it:
 kind|summary|start (DTSTART, or DUE of a to-do)|duration|rule|X-PELM-KIND|
-alarm triggers|description (line ends as "/"). Exits 1 when either reader
-fails, when the two do not see the same, or when a component lacks its
-UID or DTSTAMP or shares its UID with another. (python3-vobject lists
-the events before the to-dos; the order is not compared.)"""
+alarm triggers (each its duration, then " from END" or " from START" when
+a RELATED parameter says which end it is set from)|description (line
+ends as "/"). Exits 1 when either reader fails, when the two do not see
+the same, or when a component lacks its UID or DTSTAMP or shares its UID
+with another. (python3-vobject lists the events before the to-dos; the
+order is not compared.)"""
 import sys
 
 import icalendar
 import vobject
+
+
+def trigger(duration, related):
+    return str(duration) + (' from ' + related if related else '')
 
 
 def joined(kind, summary, start, duration, rule, pelm_kind, triggers, description):
@@ -32,7 +38,8 @@ def by_icalendar(data):
         lines.append(joined(c.name, str(c.get('SUMMARY', '')), start.dt.isoformat(),
                             str(duration.dt) if duration else '',
                             rule.to_ical().decode() if rule else '', str(c.get('X-PELM-KIND', '')),
-                            [str(a.get('TRIGGER').dt) for a in c.walk('VALARM')],
+                            [trigger(a.get('TRIGGER').dt, a.get('TRIGGER').params.get('RELATED'))
+                             for a in c.walk('VALARM')],
                             str(c.get('DESCRIPTION', ''))))
     if len(set(uids)) != len(uids):
         sys.exit('two components with the same UID')
@@ -49,7 +56,8 @@ def by_vobject(text):
         duration = value('duration')
         lines.append(joined(c.name, value('summary'), start.isoformat(),
                             str(duration) if duration != '' else '', value('rrule'), value('x-pelm-kind'),
-                            [str(a.trigger.value) for a in c.contents.get('valarm', [])],
+                            [trigger(a.trigger.value, a.trigger.params.get('RELATED', [None])[0])
+                             for a in c.contents.get('valarm', [])],
                             value('description')))
     return lines
 
