@@ -32,6 +32,8 @@ std::string Cause(int error) {
 
 }  // namespace
 
+std::string FileErrorCause(int error) { return Cause(error); }
+
 std::string ResolveFileName(const std::string& name) {
   if (name.find('/') != std::string::npos) return name;
   struct stat st;

@@ -19,6 +19,10 @@ namespace pelm::platform {
 // directory part is taken as it is.
 std::string ResolveFileName(const std::string& name);
 
+// Words for an operating-system error number met on a file ("the disk is
+// full").
+std::string FileErrorCause(int error);
+
 // True when a file of that name (any letter case) exists.
 bool FileExists(const std::string& name);
 // Removes the file of that name (any letter case); false when there was none.

@@ -50,15 +50,24 @@ TEST(CommandLine, ImportsExportsAndSaysHowItWent) {
 
   // An output that cannot be written leaves nothing behind.
   EXPECT_EQ(Tool(dir.path(), "--export vcard --output " + Quoted(dir.path() / "no-such-dir" / "x.vcf"), err), 1);
-  EXPECT_NE(err.find("x.vcf: the file cannot be written"), std::string::npos) << err;
+  EXPECT_NE(err.find("x.vcf: the folder " + (dir.path() / "no-such-dir").string() + " does not exist"),
+            std::string::npos)
+      << err;
 }
 
-TEST(CommandLine, ADataDirectoryWithoutManagerIsRefused) {
+// Without a Manager.MDB - neither the data directory's own nor an
+// installed one, which the tool has not - the cards cannot be exported or
+// imported, and the calendar, which needs none, is; nothing is made.
+TEST(CommandLine, WithoutAnyManagerOnlyTheCalendarIsExported) {
   testing::TempDir dir;
   std::string err;
-  EXPECT_EQ(Tool(dir.path(), "--export ical", err), 1);
-  EXPECT_NE(err.find("Manager.MDB"), std::string::npos) << err;
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "Calendar.MDB"));
+  EXPECT_EQ(Tool(dir.path(), "--export vcard", err), 1);
+  EXPECT_EQ(err, "pelm: Manager.MDB: the file does not exist, neither in the data directory nor with the program\n");
+  EXPECT_EQ(Tool(dir.path(), "--import " + Quoted(Fixture("mail-3.0.vcf")), err), 1);
+  EXPECT_NE(err.find("Manager.MDB: the file does not exist"), std::string::npos) << err;
+  EXPECT_EQ(Tool(dir.path(), "--export ical", err), 0);
+  EXPECT_NE(err.find("END:VCALENDAR\r\npelm: 0 entries exported\n"), std::string::npos) << err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace
