@@ -92,7 +92,8 @@ const pelm::platform::ProgramTable kProgram{
         "  LPT1.PRN       printed reports           Names.Prn     the export\n"
         "  Names.Mrg      the mail merge            Pelmimpt.ASC  the import\n"
         "Manager.MDB is copied from the installation (share/pelm) when the data\n"
-        "directory has none. Run pelmutl now and then to repair and compact the files.\n",
+        "directory has none; --import and --export read it there and copy nothing.\n"
+        "Run pelmutl now and then to repair and compact the files.\n",
     .min_operands = 0,
     .max_operands = -1,
 };

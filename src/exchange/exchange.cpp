@@ -69,8 +69,16 @@ int ExportTo(Exchange& x, Action action, std::ostream& out, std::ostream& err, c
   return Export(x, out, err, "card", "cards", [&] { return WriteCards(x.isam, x.groups, out); }, finish);
 }
 
-// An export into the file the command line named (platform/output_file.h).
+// An export into the file the command line named (platform/output_file.h)
+// - never into one of the data files, which it would replace by its text.
 int ExportToFile(Exchange& x, Action action, const platform::OutputTarget& target, std::ostream& err) {
+  for (const char* data : {store::kCalendarFile, store::kNamesFile, store::kArchiveFile, store::kManagerFile}) {
+    if (platform::SameFile(target.path, platform::ResolveFileName(data))) {
+      err << "pelm: " << target.name << ": the name belongs to the data file " << data
+          << ", which an export does not overwrite; the " << Many(action) << " were not exported\n";
+      return 1;
+    }
+  }
   std::optional<platform::OutputFile> file;
   try {
     file.emplace(target);

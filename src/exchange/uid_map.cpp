@@ -163,7 +163,8 @@ const std::string& UidMap::FileId() {
   if (file_id_.empty()) {
     // The file's place: the data directory as the system names it (every
     // link resolved) and the file's name in capitals, as DOS names compare.
-    const std::string place = platform::MachineIdentity() + '\0' + std::filesystem::current_path().string() +
+    std::error_code lost;  // a working directory removed meanwhile: its name is gone
+    const std::string place = platform::MachineIdentity() + '\0' + std::filesystem::current_path(lost).string() +
                               '/' + Upper(platform::ResolveFileName(file_));
     file_id_ = Hex(Fnv1a(place, 0xcbf29ce484222325ULL));
   }

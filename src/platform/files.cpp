@@ -50,6 +50,12 @@ std::string ResolveFileName(const std::string& name) {
   return *std::min_element(matches.begin(), matches.end());
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 bool FileExists(const std::string& name) {
   struct stat st;
   return ::stat(ResolveFileName(name).c_str(), &st) == 0;

@@ -143,6 +143,8 @@ TEST(ExportOutput, EveryKindOfFileIsWrittenAsACarefulToolWritesIt) {
        "read from the pipe"},
       {"a device that fails", [] { return "/dev/full"; }, 1, "", "", "", "",
        "/dev/full: cannot be written: the disk is full"},
+      {"a data file", [] { return "../data/Names.MDB"; }, 1, "file 0644", "", "", "",
+       "../data/Names.MDB: the name belongs to the data file Names.MDB, which an export does not overwrite"},
       {"a directory",
        [] {
          fs::create_directory("out.vcf");
@@ -215,6 +217,7 @@ TEST(ExportOutput, EveryKindOfFileIsWrittenAsACarefulToolWritesIt) {
     fs::current_path(top);
   }
   EXPECT_EQ(WhatIsAt("/dev/null"), "char 1,3");
+  EXPECT_EQ(RunProgram({kPelm, "--dir", "data", "--export", "vcard"}).out, cards) << "the data file is whole";
 }
 
 // An input without an end - /dev/zero, a named pipe whose writer never
