@@ -33,6 +33,7 @@
 #include "platform/clock.h"
 #include "platform/headless_console.h"
 #include "platform/keys.h"
+#include "platform/output_file.h"
 #include "raw_sqlite.h"
 #include "shell/context.h"
 #include "shell/text.h"
@@ -102,6 +103,20 @@ fs::path Fresh() {
 }
 
 // ---- pelm's exchange --------------------------------------------------------------
+
+exchange::Request ImportOf(const fs::path& file) {
+  exchange::Request request;
+  request.file = file;
+  return request;
+}
+
+// An export into `file`, named as pelm's --output names it.
+exchange::Request ExportInto(exchange::Action action, const fs::path& file) {
+  exchange::Request request;
+  request.action = action;
+  request.output = platform::FindOutput(file.string());
+  return request;
+}
 
 void Exchange(const fs::path& dir, const exchange::Request& request) {
   bench::InDirectory in(dir);
@@ -224,16 +239,20 @@ int main(int argc, char** argv) {
 
   // pelm's exchange.
   const double ical_export =
-      Best(nothing, [&] { Exchange(with_events, {exchange::Action::kExportCalendar, ics}); });
-  const double ical_import = Best(fresh, [&] { Exchange(work, {exchange::Action::kImport, ics}); });
-  const double vcard_export = Best(nothing, [&] { Exchange(with_cards, {exchange::Action::kExportCards, vcf}); });
-  const double vcard_import = Best(fresh, [&] { Exchange(work, {exchange::Action::kImport, vcf}); });
+      Best(nothing, [&] { Exchange(with_events, ExportInto(exchange::Action::kExportCalendar, ics)); });
+  const double ical_import = Best(fresh, [&] { Exchange(work, ImportOf(ics)); });
+  const double vcard_export =
+      Best(nothing, [&] { Exchange(with_cards, ExportInto(exchange::Action::kExportCards, vcf)); });
+  const double vcard_import = Best(fresh, [&] { Exchange(work, ImportOf(vcf)); });
 
-  // The floors. The data directory is made by the exchange's own opening,
-  // so the raw rows meet the same tables and indexes.
+  // The floors. The data directory is made by the exchange's own opening
+  // (an import of an empty calendar), so the raw rows meet the same tables
+  // and indexes.
+  const fs::path empty = kCache / "empty.ics";
+  std::ofstream(empty, std::ios::binary) << "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
   auto opened = [&] {
     work = Fresh();
-    Exchange(work, {exchange::Action::kExportCalendar, work / "empty.ics"});
+    Exchange(work, ImportOf(empty));
   };
   const double floor_ical_import = Best(opened, [&] {
     RawInsert(work, store::kCalendarFile, "Time", store::AppointmentLayout(), events);

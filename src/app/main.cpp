@@ -47,8 +47,8 @@ const pelm::platform::OptionRow kOptions[] = {
      "write the calendar (iCalendar) or the cards\n"
      "(vCard 4.0) to standard output"},
     {kOutputOption, '\0', "output", "FILE",
-     "with --export: write FILE instead, replaced\n"
-     "only once the export is complete"},
+     "with --export: write FILE instead (a file is\n"
+     "replaced only once the export is complete)"},
 };
 
 const pelm::platform::ProgramTable kProgram{
@@ -92,7 +92,8 @@ const pelm::platform::ProgramTable kProgram{
         "  LPT1.PRN       printed reports           Names.Prn     the export\n"
         "  Names.Mrg      the mail merge            Pelmimpt.ASC  the import\n"
         "Manager.MDB is copied from the installation (share/pelm) when the data\n"
-        "directory has none. Run pelmutl now and then to repair and compact the files.\n",
+        "directory has none; --import and --export read it there and copy nothing.\n"
+        "Run pelmutl now and then to repair and compact the files.\n",
     .min_operands = 0,
     .max_operands = -1,
 };
@@ -100,7 +101,7 @@ const pelm::platform::ProgramTable kProgram{
 // What the exchange options ask for, read before the data directory is
 // entered, so that a relative FILE names a file where pelm was started.
 // Nothing when the command line asks for no exchange; a misuse ends the
-// program with status 2.
+// program with status 2, an output FILE that is refused with status 1.
 struct ExchangeChoice {
   std::optional<pelm::exchange::Request> request;
   std::optional<int> end;
@@ -138,28 +139,28 @@ ExchangeChoice ChooseExchange(const pelm::platform::CommandLine& line) {
     }
     if (line.Has(kOutputOption)) {
       if (line.Value(kOutputOption).empty()) return misused("--output needs a file");
-      request.file = fs::absolute(line.Value(kOutputOption));
+      // What FILE is - one of pelm's own descriptors above all - is told
+      // now, before pelm opens a file of its own that could take the
+      // descriptor's number.
+      try {
+        request.output = pelm::platform::FindOutput(line.Value(kOutputOption));
+      } catch (const pelm::platform::ProgramError& e) {
+        std::fprintf(stderr, "pelm: %s; the %s were not exported\n", e.what(),
+                     request.action == Action::kExportCalendar ? "entries" : "cards");
+        choice.end = 1;
+        return choice;
+      }
     }
   }
+  request.installed_manager = pelm::platform::InstalledDataFile(pelm::store::kManagerFile);
   choice.request = request;
   return choice;
 }
 
-// The exchange, in the data directory under its lock. A data directory
-// without Manager.MDB gets the installed one, as on a first start.
+// The exchange, in the data directory under its lock.
 int RunExchange(const pelm::exchange::Request& request) {
-  using namespace pelm;
-  StartupFiles files;
-  files.installed_manager = platform::InstalledDataFile(store::kManagerFile);
-  try {
-    PlaceHelpFile(&files);
-  } catch (const platform::ProgramError& e) {
-    std::fprintf(stderr, "pelm: %s\n", e.what());
-    return 1;
-  }
-  if (!files.notice.empty()) std::fprintf(stderr, "pelm: %s\n", files.notice.c_str());
-  platform::SystemClock clock;
-  return exchange::RunExchange(request, clock, std::cout, std::cerr);
+  pelm::platform::SystemClock clock;
+  return pelm::exchange::RunExchange(request, clock, std::cout, std::cerr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "appointments/session.h"
 #include "appointments/todays_activities.h"
+#include "exchange/exchange.h"
 #include "names/card_session.h"
 #include "platform/adapter.h"
 #include "platform/cp437.h"
@@ -96,7 +97,13 @@ namespace {
 // without clearing the screen, and no data file has been made).
 bool OpenOrExplain(Context& ctx, StartupFiles* files) {
   PlaceHelpFile(files);
-  if (store::OpenDatabase(ctx.isam, ctx.GroupTable)) return true;
+  if (store::OpenDatabase(ctx.isam, ctx.GroupTable)) {
+    // While pelm writes the files anyway, each keeps the id from which the
+    // UIDs of its exports are made (exchange/uid_map.h), so that they stay
+    // the same once the data directory is moved.
+    exchange::KeepFileIds(ctx.isam);
+    return true;
+  }
   Beep(ctx);
   ShowMissingHelpFile(ctx);
   return false;

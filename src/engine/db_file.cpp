@@ -53,6 +53,9 @@ std::string Cause(int rc, int err, const char* message) {
   switch (rc) {
     case SQLITE_READONLY_DIRECTORY:
       return "the directory holding the file cannot be written";
+    case SQLITE_READONLY_ROLLBACK:
+      return "the file was left in the middle of a change, which only a program that may write it undoes; "
+             "start pelm on it once";
     case SQLITE_CANTOPEN_ISDIR:
       return "the name belongs to a directory, not a file";
     default:
@@ -144,25 +147,27 @@ Statement& Statement::operator=(Statement&& other) noexcept {
   return *this;
 }
 
-DbFile::DbFile(const std::string& name, bool create, const ConversionProgress& progress) : name_(name) {
+DbFile::DbFile(const std::string& name, OpenMode mode, const ConversionProgress& progress)
+    : name_(name), read_only_(mode == OpenMode::kReadOnly) {
   struct stat st;
   bool exists = ::stat(name.c_str(), &st) == 0;
   if (exists) {
     if (S_ISDIR(st.st_mode)) Fail("the name belongs to a directory, not a file");
     if (!S_ISREG(st.st_mode)) Fail("the name does not belong to an ordinary file");
     if (::access(name.c_str(), R_OK) != 0) Fail("the file cannot be read (access is not permitted)");
-    if (::access(name.c_str(), W_OK) != 0) Fail("the file is read-only");
-  } else if (!create) {
+    if (!read_only_ && ::access(name.c_str(), W_OK) != 0) Fail("the file is read-only");
+  } else if (mode != OpenMode::kCreate) {
     Fail("the file does not exist");
   }
   // The rollback journal is written beside the file, so its directory must
   // take new files even when only the file itself is changed.
-  if (::access(DirectoryOf(name).c_str(), W_OK) != 0) {
+  if (!read_only_ && ::access(DirectoryOf(name).c_str(), W_OK) != 0) {
     Fail("the directory holding the file cannot be written");
   }
 
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-  if (create) flags |= SQLITE_OPEN_CREATE;
+  int flags = (read_only_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
+              SQLITE_OPEN_EXRESCODE;
+  if (mode == OpenMode::kCreate) flags |= SQLITE_OPEN_CREATE;
   int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     int err = db_ ? sqlite3_system_errno(db_) : 0;
@@ -177,9 +182,19 @@ DbFile::DbFile(const std::string& name, bool create, const ConversionProgress& p
     // The first statement reads the header: a file that is not a database
     // fails here. A file that another SQLite program left in write-ahead
     // log mode is set back to the rollback journal (its log played into
-    // it), which keeps nothing but the file at rest.
-    if (JournalMode("DELETE") != "delete") Fail("the file keeps a write-ahead log that cannot be played back; run pelmutl");
-    Exec("PRAGMA synchronous=FULL");
+    // it), which keeps nothing but the file at rest; a reader, which may
+    // not write, cannot do that and leaves such a file alone.
+    if (read_only_) {
+      if (JournalMode(nullptr) == "wal") {
+        Fail("the file keeps a write-ahead log, which only a program that may write the file plays back; "
+             "start pelm on it once");
+      }
+    } else {
+      if (JournalMode("DELETE") != "delete") {
+        Fail("the file keeps a write-ahead log that cannot be played back; run pelmutl");
+      }
+      Exec("PRAGMA synchronous=FULL");
+    }
     // A generous page cache keeps bulk index writes in memory.
     Exec("PRAGMA cache_size=-65536");
     // A file whose schema holds what the engine did not make (a trigger, a
@@ -190,7 +205,14 @@ DbFile::DbFile(const std::string& name, bool create, const ConversionProgress& p
     int rc = SQLITE_OK;
     int format = FileFormat(db_, rc);
     if (format < 0) Fail(rc);
-    if (format == 0) {
+    if (format == 0 && read_only_) {
+      // Its texts are code page 437 until the conversion, which writes.
+      bool earlier = false;
+      if (rc = HoldsEngineTables(db_, earlier); rc != SQLITE_OK) Fail(rc);
+      if (earlier) {
+        Fail("the file is of the earlier format and needs its one-time conversion; start pelm on it once");
+      }
+    } else if (format == 0) {
       bool converted = false;
       rc = ConvertToTextFormat(db_, name_, progress, converted);
       if (rc != SQLITE_OK) Fail(rc);
@@ -276,8 +298,8 @@ std::int64_t DbFile::ReadNumber(const std::string& sql, const std::string& text)
   return Step(stmt.get()) ? sqlite3_column_int64(stmt.get(), 0) : 0;
 }
 
-bool DbFile::HasIdsTable() {
-  return ReadNumber("SELECT count(*) FROM sqlite_schema WHERE type='table' AND name=?1 COLLATE NOCASE", kIdsTable) > 0;
+bool DbFile::HasTable(const std::string& table) {
+  return ReadNumber("SELECT count(*) FROM sqlite_schema WHERE type='table' AND name=?1 COLLATE NOCASE", table) > 0;
 }
 
 DbFile::Ids& DbFile::IdsOf(const std::string& table) {
@@ -285,7 +307,7 @@ DbFile::Ids& DbFile::IdsOf(const std::string& table) {
   if (found != ids_.end()) return found->second;
   Begin();
   Ids ids;
-  if (HasIdsTable()) {
+  if (HasTable(kIdsTable)) {
     ids.kept = ReadNumber("SELECT max(\"last\") FROM " + QuoteName(kIdsTable) + " WHERE \"name\"=?1", table);
   }
   ids.given = std::max(ids.kept, GreatestId(table));
@@ -307,7 +329,7 @@ void DbFile::RecordDeleted(const std::string& table, RecordId id) {
   // itself; once it goes, the table of ids keeps it.
   if (id != ids.given || ids.kept >= id) return;
   Begin();
-  if (!HasIdsTable()) ChangeSchema(CreateIdsTableSql());
+  if (!HasTable(kIdsTable)) ChangeSchema(CreateIdsTableSql());
   const std::string ids_table = QuoteName(kIdsTable);
   Statement stmt = Prepare("UPDATE " + ids_table + " SET \"last\"=?2 WHERE \"name\"=?1");
   for (int i = 0; i < 2; ++i) {
@@ -332,7 +354,7 @@ Statement DbFile::Prepare(const std::string& sql) {
 }
 
 std::string DbFile::JournalMode(const char* mode) {
-  Statement pragma = Prepare(std::string("PRAGMA journal_mode=") + mode);
+  Statement pragma = Prepare(std::string("PRAGMA journal_mode") + (mode ? std::string("=") + mode : ""));
   StatementUse use(pragma.get());
   if (!Step(pragma.get())) return "";
   const unsigned char* result = sqlite3_column_text(pragma.get(), 0);

@@ -50,16 +50,17 @@ void GuardConnection(sqlite3* db);
 
 class DbFile {
  public:
-  // Opens `name` (a resolved name, see ResolveFileName). A missing file is
-  // created when `create` is true, marked as of the present text format
-  // (file_format.h), and is an error otherwise. Checks first that the file
-  // and its directory can be written, so that a read-only file is refused
-  // at once rather than at the first change. A file whose schema holds
-  // objects the engine did not make is refused (schema_check.h). A file of
-  // the earlier text format is converted, telling `progress`; otherwise
+  // Opens `name` (a resolved name, see ResolveFileName) in `mode`
+  // (record.h). A missing file is created for kCreate, marked as of the
+  // present text format (file_format.h), and is an error otherwise. For
+  // writing, checks first that the file and its directory can be written,
+  // so that a read-only file is refused at once rather than at the first
+  // change. A file whose schema holds objects the engine did not make is
+  // refused (schema_check.h). A file of the earlier text format is
+  // converted, telling `progress` - or, for kReadOnly, refused; otherwise
   // nothing is read but the file header and the schema. Throws
   // ProgramError; a file of a later format is refused.
-  DbFile(const std::string& name, bool create, const ConversionProgress& progress = {});
+  DbFile(const std::string& name, OpenMode mode, const ConversionProgress& progress = {});
   // Rolls back a transaction that is still running; call Commit first to
   // keep it.
   ~DbFile();
@@ -68,6 +69,10 @@ class DbFile {
 
   const std::string& name() const { return name_; }
   sqlite3* db() const { return db_; }
+  // Opened with kReadOnly: SQLite itself refuses every change.
+  bool read_only() const { return read_only_; }
+  // Whether the file holds a table of that name (any letter case).
+  bool HasTable(const std::string& table);
 
   // Starts the file's transaction unless one is running. Every operation
   // that reads or writes the file calls it first. Throws for a file that
@@ -132,7 +137,8 @@ class DbFile {
   [[noreturn]] void Fail(const std::string& cause) const;
 
  private:
-  // Sets the journal mode; returns the mode the file is then in.
+  // Sets the journal mode (nullptr: only asks); returns the mode the file
+  // is then in.
   std::string JournalMode(const char* mode);
   // What is known of a table's record ids, read on first use.
   struct Ids {
@@ -141,12 +147,12 @@ class DbFile {
   };
   Ids& IdsOf(const std::string& table);
   RecordId GreatestId(const std::string& table);
-  bool HasIdsTable();
   // A single number read by `sql` (0 for no row or null).
   std::int64_t ReadNumber(const std::string& sql, const std::string& text);
 
   std::string name_;
   sqlite3* db_ = nullptr;
+  bool read_only_ = false;
   bool in_transaction_ = false;
   bool marked_ = false;
   bool marked_in_transaction_ = false;  // marked by the running transaction

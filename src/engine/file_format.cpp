@@ -259,6 +259,14 @@ int FileFormat(sqlite3* db, int& rc) {
   return rc == SQLITE_OK ? static_cast<int>(format) : -1;
 }
 
+int HoldsEngineTables(sqlite3* db, bool& holds) {
+  std::vector<std::string> tables;
+  std::vector<EngineTable> engine;
+  const int rc = FindTables(db, tables, engine);
+  holds = !engine.empty();
+  return rc;
+}
+
 int ConvertToTextFormat(sqlite3* db, const std::string& file, const ConversionProgress& progress,
                         bool& converted) {
   converted = false;

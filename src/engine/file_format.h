@@ -51,6 +51,12 @@ void RecordText(std::string_view stored, int width, std::string& out);
 // or -1 when it cannot be read (`rc` then says why).
 int FileFormat(sqlite3* db, int& rc);
 
+// Whether the file open on `db` holds tables made by the engine (with the
+// column isam_seq): in a file that is not marked, those of the earlier
+// format, which only ConvertToTextFormat makes usable. Returns SQLITE_OK,
+// or the code of the failure that stopped the reading.
+int HoldsEngineTables(sqlite3* db, bool& holds);
+
 // Brings the file open on `db`, which is not marked, to the present
 // format: converts the texts of its engine tables (reporting progress as
 // the rows go by) and marks it, in one transaction, and then packs it. A

@@ -85,8 +85,11 @@ void Isam::OpenTable(int channel, const std::string& file, const std::string& ta
   std::string key = AbsoluteName(name);
   auto found = impl_->files.find(key);
   if (found == impl_->files.end()) {
-    auto opened = std::make_unique<DbFile>(name, mode == OpenMode::kCreate, impl_->progress);
+    auto opened = std::make_unique<DbFile>(name, mode, impl_->progress);
     found = impl_->files.emplace(key, Impl::OpenFile{std::move(opened), 0}).first;
+  } else if (found->second.file->read_only() != (mode == OpenMode::kReadOnly)) {
+    found->second.file->Fail(found->second.file->read_only() ? "the file is open for reading only"
+                                                             : "the file is open for writing");
   }
   Impl::OpenFile& open = found->second;
   ++open.channels;
@@ -105,6 +108,12 @@ void Isam::OpenTable(int channel, const std::string& file, const std::string& ta
 }
 
 bool Isam::IsOpen(int channel) const { return impl_->channels.count(channel) != 0; }
+
+bool Isam::FileHasTable(int channel, const std::string& table) const {
+  DbFile& file = impl_->At(channel).file();
+  file.Begin();
+  return file.HasTable(table);
+}
 
 bool Isam::HasIndex(int channel, const std::string& index) const {
   return impl_->At(channel).HasIndex(index);

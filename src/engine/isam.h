@@ -45,6 +45,11 @@
 // keyboard. Closing a table or the engine commits too. Files use the
 // rollback journal with synchronous FULL.
 //
+// Reading only. A file opened with OpenMode::kReadOnly (record.h) is read
+// through a connection of its own that SQLite keeps from writing: nothing
+// is created, converted or changed, read-only files and directories are no
+// hindrance, and every change on its channels fails.
+//
 // Failures (a file that is not a database, a damaged or read-only file, a
 // directory that cannot be written, a full disk, an unknown index or channel,
 // retrieving where there is no record) throw platform::ProgramError naming
@@ -76,10 +81,17 @@ class Isam {
 
   // Opens `table` of `file` (a name in the current working directory, found
   // without regard to letter case) on `channel`. A missing table is created
-  // with the layout. Fails (throws) when the channel is open already.
+  // with the layout (kCreate; record.h tells the other modes). Fails
+  // (throws) when the channel is open already, and when `file` is open on
+  // another channel in the other way - for reading only, or for writing -
+  // until every channel on it is closed.
   void OpenTable(int channel, const std::string& file, const std::string& table,
                  const Layout& layout, OpenMode mode = OpenMode::kCreate);
   bool IsOpen(int channel) const;
+  // Whether the file open on `channel` holds a table of that name (any
+  // letter case): a reader opens a table that may be missing only when it
+  // is there.
+  bool FileHasTable(int channel, const std::string& table) const;
   // Whether the table open on `channel` has an index of that name.
   bool HasIndex(int channel, const std::string& index) const;
 

@@ -34,6 +34,13 @@ using RecordId = std::int64_t;
 enum class OpenMode {
   kCreate,     // a missing file or table is created empty
   kMustExist,  // a missing file or table is an error (nothing is created)
+  // For reading only, as a command that only reads opens a file: nothing
+  // is created, converted or written. A missing file or table is an error;
+  // a read-only file or directory is no hindrance; a file of the earlier
+  // text format, which needs its one-time conversion, is refused in words
+  // that say so; every change on the channel fails ("the file is
+  // read-only").
+  kReadOnly,
 };
 
 // Told while a file of the earlier text format is converted as it is

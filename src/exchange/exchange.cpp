@@ -1,12 +1,14 @@
 #include "exchange/exchange.h"
 
-#include <fstream>
-#include <system_error>
+#include <functional>
+#include <new>
+#include <optional>
 
 #include "exchange/ical_export.h"
 #include "exchange/ical_import.h"
 #include "exchange/input.h"
 #include "exchange/report.h"
+#include "exchange/uid_map.h"
 #include "exchange/vcard_export.h"
 #include "exchange/vcard_import.h"
 #include "platform/error.h"
@@ -29,50 +31,116 @@ void PassedOver(std::ostream& err, const ExportCounts& counts, const char* one, 
   err << '\n';
 }
 
-// An export into `target`, written under a name of its own beside it and
-// put in its place once it is complete.
-int ExportToFile(Exchange& x, Action action, const std::filesystem::path& target, std::ostream& err) {
-  const std::filesystem::path part = target.string() + ".part";
-  int status;
-  {
-    std::ofstream file(part, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      err << "pelm: " << target.string() << ": the file cannot be written\n";
+const char* Many(Action action) { return action == Action::kExportCalendar ? "entries" : "cards"; }
+
+bool NoManager(const std::string& manager, std::string& failure) {
+  if (!manager.empty()) return false;
+  failure = std::string(store::kManagerFile) +
+            ": the file does not exist, neither in the data directory nor with the program";
+  return true;
+}
+
+// An export by `write` into `out`, put in its place by `finish` (none for
+// standard output) before the account of it is given. It writes nothing to
+// the database.
+template <class Write>
+int Export(Exchange& x, std::ostream& out, std::ostream& err, const char* one, const char* many, Write write,
+           const std::function<void()>& finish) {
+  try {
+    const ExportCounts counts = write();
+    out.flush();
+    if (finish) {
+      finish();
+    } else if (!out) {
+      err << "pelm: the " << many << " could not be written\n";
       return 1;
     }
-    status = action == Action::kExportCalendar ? ExportCalendar(x, file, err) : ExportCards(x, file, err);
-    file.close();
-    if (status == 0 && !file) {
-      err << "pelm: " << target.string() << ": the file could not be written to its end\n";
-      status = 1;
+    PassedOver(err, counts, one, many);
+    return 0;
+  } catch (const platform::ProgramError& e) {
+    return Failed(x, err, e, (std::string("the ") + many + " were not exported").c_str());
+  }
+}
+
+int ExportTo(Exchange& x, Action action, std::ostream& out, std::ostream& err, const std::function<void()>& finish) {
+  if (action == Action::kExportCalendar) {
+    return Export(x, out, err, "entry", "entries", [&] { return WriteCalendar(x.isam, x.clock, out); }, finish);
+  }
+  return Export(x, out, err, "card", "cards", [&] { return WriteCards(x.isam, x.groups, out); }, finish);
+}
+
+// An export into the file the command line named (platform/output_file.h)
+// - never into one of the data files, which it would replace by its text.
+int ExportToFile(Exchange& x, Action action, const platform::OutputTarget& target, std::ostream& err) {
+  for (const char* data : {store::kCalendarFile, store::kNamesFile, store::kArchiveFile, store::kManagerFile}) {
+    if (platform::SameFile(target.path, platform::ResolveFileName(data))) {
+      err << "pelm: " << target.name << ": the name belongs to the data file " << data
+          << ", which an export does not overwrite; the " << Many(action) << " were not exported\n";
+      return 1;
     }
   }
-  std::error_code ec;
-  if (status == 0) {
-    std::filesystem::rename(part, target, ec);
-    if (!ec) return 0;
-    err << "pelm: " << target.string() << ": the file cannot be written (" << ec.message() << ")\n";
-    status = 1;
+  std::optional<platform::OutputFile> file;
+  try {
+    file.emplace(target);
+  } catch (const platform::ProgramError& e) {
+    err << "pelm: " << e.what() << "; the " << Many(action) << " were not exported\n";
+    return 1;
   }
-  std::filesystem::remove(part, ec);
-  return status;
+  return ExportTo(x, action, file->stream(), err, [&] { file->Finish(); });
+}
+
+// Opens the database as an export reads it: for reading only, Calendar.MDB
+// "Time" or Names.MDB "Names" with its table of UIDs where the file has
+// one; a missing file stays closed (an export of nothing), and nothing is
+// made. The cards need the group descriptions (CATEGORIES), the calendar
+// does not.
+bool OpenForExport(engine::Isam& isam, store::GroupTable& groups, const std::string& manager, Action action,
+                   std::string& failure) {
+  const bool cards = action == Action::kExportCards;
+  if (cards && (NoManager(manager, failure) || !store::ReadGroupTable(isam, manager, groups, &failure))) {
+    return false;
+  }
+  const char* file = cards ? store::kNamesFile : store::kCalendarFile;
+  const int channel = cards ? store::kNamesChannel : store::kTimeChannel;
+  if (!platform::FileExists(file)) return true;
+  isam.OpenTable(channel, file, cards ? "Names" : "Time", cards ? store::NameLayout() : store::AppointmentLayout(),
+                 engine::OpenMode::kReadOnly);
+  if (isam.FileHasTable(channel, store::kExchangeUidTable)) {
+    isam.OpenTable(cards ? store::kNamesUidChannel : store::kTimeUidChannel, file, store::kExchangeUidTable,
+                   store::ExchangeUidLayout(), engine::OpenMode::kReadOnly);
+  }
+  return true;
 }
 
 }  // namespace
 
-bool OpenExchange(engine::Isam& isam, store::GroupTable& groups, std::string& failure) {
-  // A directory that is no data directory (a mistyped name, say) is left
-  // as it is: without Manager.MDB no file is created in it.
-  if (!platform::FileExists(store::kManagerFile)) {
-    failure = std::string(store::kManagerFile) + ": the file does not exist; this is no data directory of pelm";
-    return false;
-  }
-  if (!store::OpenDatabase(isam, groups, &failure)) return false;
+std::string ManagerFile(const std::string& installed) {
+  return platform::FileExists(store::kManagerFile) ? std::string(store::kManagerFile) : installed;
+}
+
+bool OpenExchange(engine::Isam& isam, store::GroupTable& groups, const std::string& manager,
+                  std::string& failure) {
+  // A Manager.MDB that cannot be used makes the import go no further, as
+  // it makes pelm's start go no further: the data files come after it.
+  if (NoManager(manager, failure) || !store::ReadGroupTable(isam, manager, groups, &failure)) return false;
+  store::OpenDataFiles(isam);
   store::OpenExchangeUids(isam);
+  KeepFileIds(isam);
   return true;
 }
 
-int ImportFile(Exchange& x, const std::filesystem::path& file, std::ostream& err) {
+void KeepFileIds(engine::Isam& isam) {
+  const bool opened = !isam.IsOpen(store::kTimeUidChannel);
+  if (opened) store::OpenExchangeUids(isam);
+  UidMap(isam, store::kCalendarFile, store::kTimeUidChannel, store::kTimeChannel).KeepFileId();
+  UidMap(isam, store::kNamesFile, store::kNamesUidChannel, store::kNamesChannel).KeepFileId();
+  if (opened) {
+    isam.Close(store::kTimeUidChannel);
+    isam.Close(store::kNamesUidChannel);
+  }
+}
+
+int ImportFile(Exchange& x, const std::filesystem::path& file, std::ostream& err, const DatabaseOpener& open) {
   const std::string shown = file.string();
   try {
     const InputFile input(file);
@@ -95,8 +163,8 @@ int ImportFile(Exchange& x, const std::filesystem::path& file, std::ostream& err
     const bool calendar = format == Format::kCalendar;
     ImportReport report(err, shown, calendar ? "entry" : "card", calendar ? "entries" : "cards");
     std::string error;
-    const bool sound = calendar ? ImportCalendar(x.isam, x.clock, input, report, error)
-                                : ImportCards(x.isam, x.groups, input, report, error);
+    const bool sound = calendar ? ImportCalendar(x.isam, x.clock, input, report, error, open)
+                                : ImportCards(x.isam, x.groups, input, report, error, open);
     if (!sound) {
       // A fault found in the first pass stored nothing; one found in the
       // second (the file changed meanwhile) must not keep what it stored.
@@ -112,58 +180,49 @@ int ImportFile(Exchange& x, const std::filesystem::path& file, std::ostream& err
   }
 }
 
-namespace {
-
-// An export by `write`, committed (a first export gives the file its id).
-template <class Write>
-int Export(Exchange& x, std::ostream& out, std::ostream& err, const char* one, const char* many, Write write) {
-  try {
-    const ExportCounts counts = write();
-    x.isam.Commit();
-    out.flush();
-    if (!out) {
-      err << "pelm: the " << many << " could not be written\n";
-      return 1;
-    }
-    PassedOver(err, counts, one, many);
-    return 0;
-  } catch (const platform::ProgramError& e) {
-    return Failed(x, err, e, (std::string("the ") + many + " were not exported").c_str());
-  }
-}
-
-}  // namespace
-
 int ExportCalendar(Exchange& x, std::ostream& out, std::ostream& err) {
-  return Export(x, out, err, "entry", "entries", [&] { return WriteCalendar(x.isam, x.clock, out); });
+  return ExportTo(x, Action::kExportCalendar, out, err, {});
 }
 
 int ExportCards(Exchange& x, std::ostream& out, std::ostream& err) {
-  return Export(x, out, err, "card", "cards", [&] { return WriteCards(x.isam, x.groups, out); });
+  return ExportTo(x, Action::kExportCards, out, err, {});
 }
 
 int RunExchange(const Request& request, const platform::Clock& clock, std::ostream& out, std::ostream& err) {
   engine::Isam isam;
   store::GroupTable groups{};
+  Exchange x{isam, groups, clock};
+  const std::string manager = ManagerFile(request.installed_manager);
+  int status;
   try {
-    std::string failure;
-    if (!OpenExchange(isam, groups, failure)) {
-      err << "pelm: " << failure << '\n';
-      return 1;
+    if (request.action == Action::kImport) {
+      status = ImportFile(x, request.file, err, [&] {
+        std::string failure;
+        if (!OpenExchange(isam, groups, manager, failure)) throw platform::ProgramError("", failure);
+      });
+    } else {
+      std::string failure;
+      if (!OpenForExport(isam, groups, manager, request.action, failure)) {
+        err << "pelm: " << failure << '\n';
+        return 1;
+      }
+      status = request.output ? ExportToFile(x, request.action, *request.output, err)
+                              : ExportTo(x, request.action, out, err, {});
     }
   } catch (const platform::ProgramError& e) {
     isam.Abandon();
     err << "pelm: " << e.what() << '\n';
     return 1;
-  }
-  Exchange x{isam, groups, clock};
-  int status;
-  if (request.action == Action::kImport) {
-    status = ImportFile(x, request.file, err);
-  } else if (!request.file.empty()) {
-    status = ExportToFile(x, request.action, request.file, err);
-  } else {
-    status = request.action == Action::kExportCalendar ? ExportCalendar(x, out, err) : ExportCards(x, out, err);
+  } catch (const std::bad_alloc&) {
+    // What was taken is given back as the work unwinds, so the words can
+    // still be written.
+    isam.Abandon();
+    if (request.action == Action::kImport) {
+      err << "pelm: not enough memory to import " << request.file.string() << "; nothing was imported\n";
+    } else {
+      err << "pelm: not enough memory to export the " << Many(request.action) << '\n';
+    }
+    return 1;
   }
   try {
     isam.CloseAll();

@@ -133,7 +133,7 @@ ExportCounts WriteCalendar(engine::Isam& isam, const platform::Clock& clock, std
   ExportCounts counts;
   const icaltimetype stamp = Stamp(clock);
   out << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//PELM//PELM 1.5//EN\r\nCALSCALE:GREGORIAN\r\n";
-  ForEachExported(isam, store::kTimeChannel, store::kTimeUidChannel, "CalDate", [&](const std::string& uid) {
+  const auto entry = [&](const std::string& uid) {
     AppointmentRecord r;
     store::Retrieve(isam, store::kTimeChannel, r);
     icalcomponent* c = ComponentOf(r, uid, stamp);
@@ -146,7 +146,8 @@ ExportCounts WriteCalendar(engine::Isam& isam, const platform::Clock& clock, std
     std::free(text);
     icalcomponent_free(c);
     ++counts.written;
-  });
+  };
+  ForEachExported(isam, store::kCalendarFile, store::kTimeChannel, store::kTimeUidChannel, "CalDate", entry);
   out << "END:VCALENDAR\r\n";
   return counts;
 }

@@ -25,8 +25,9 @@ struct ExportCounts {
   std::int64_t passed_over = 0;
 };
 
-// Table "Time" (channel 1, its UIDs on channel 7) to `out`. The caller
-// commits: a first export gives the file its id.
+// Table "Time" (channel 1, its UIDs on channel 7) to `out`. A table that is
+// not open (its file does not exist) is written as one without records.
+// Writes nothing to the database.
 ExportCounts WriteCalendar(engine::Isam& isam, const platform::Clock& clock, std::ostream& out);
 
 }  // namespace pelm::exchange

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -94,13 +95,18 @@ bool IsPlainYearly(const icalrecurrencetype& r) {
 class CalendarImporter {
  public:
   CalendarImporter(engine::Isam& isam, const platform::Clock& clock, ImportReport& report)
-      : isam_(isam), report_(report), uids_(isam, store::kTimeUidChannel, store::kTimeChannel) {
+      : isam_(isam), report_(report) {
     const platform::DateTime now = clock.Now();
     today_ = DayOf(now.year, now.month, now.day);
     // 29 February has no day a year before or two years after: the 28th.
     const int day = now.month == 2 && now.day == 29 ? 28 : now.day;
     window_first_ = DayOf(now.year - 1, now.month, day);
     window_last_ = DayOf(now.year + 2, now.month, day);
+  }
+
+  // Before the second pass, the first that touches the database.
+  void Begin() {
+    uids_.emplace(isam_, store::kCalendarFile, store::kTimeUidChannel, store::kTimeChannel);
     isam_.SetIndex(store::kTimeChannel, "CalDate");
   }
 
@@ -306,9 +312,9 @@ class CalendarImporter {
   void Store(int line, const std::string& what, Draft& d, const std::vector<Entry>& entries) {
     std::int64_t added = 0;
     for (const Entry& e : entries) {
-      if (d.uid.empty() ? StoredEqual(e.record) : uids_.Present(d.uid, e.rid)) continue;
+      if (d.uid.empty() ? StoredEqual(e.record) : uids_->Present(d.uid, e.rid)) continue;
       store::Insert(isam_, store::kTimeChannel, e.record);
-      if (!d.uid.empty()) uids_.Remember(d.uid, e.rid, isam_.CurrentRecordId(store::kTimeChannel));
+      if (!d.uid.empty()) uids_->Remember(d.uid, e.rid, isam_.CurrentRecordId(store::kTimeChannel));
       ++added;
     }
     if (added == 0) {
@@ -572,7 +578,7 @@ class CalendarImporter {
 
   engine::Isam& isam_;
   ImportReport& report_;
-  UidMap uids_;
+  std::optional<UidMap> uids_;  // from the second pass on
   Zones zones_;
   std::set<std::string> repeating_;                                // UIDs of repeating events
   std::map<std::string, std::vector<CalendarComponent>> overrides_;  // their changed occurrences
@@ -582,13 +588,17 @@ class CalendarImporter {
 }  // namespace
 
 bool ImportCalendar(engine::Isam& isam, const platform::Clock& clock, const InputFile& file, ImportReport& report,
-                    std::string& error) {
+                    std::string& error, const DatabaseOpener& open) {
   icalerror_set_errors_are_fatal(0);
   bool sound = true;
   {
     CalendarImporter importer(isam, clock, report);
     CalendarComponent c;
     for (int pass = 1; pass <= 2 && sound; ++pass) {
+      if (pass == 2) {
+        if (open) open();
+        importer.Begin();
+      }
       std::unique_ptr<std::istream> in = file.Open();
       CalendarReader reader(*in);
       while (reader.Next(c)) {

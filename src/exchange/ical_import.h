@@ -53,8 +53,9 @@ namespace pelm::exchange {
 // Imports `file` into table "Time" (channel 1, its UIDs on channel 7),
 // adding to `report`. Returns false, with the fault in `error` ("line 7:
 // ..."), when the structure of the file is broken; nothing is stored then.
-// The caller commits.
+// `open` (when given) is called once the structure is known to be sound,
+// before the database is first touched (input.h). The caller commits.
 bool ImportCalendar(engine::Isam& isam, const platform::Clock& clock, const InputFile& file,
-                    ImportReport& report, std::string& error);
+                    ImportReport& report, std::string& error, const DatabaseOpener& open = {});
 
 }  // namespace pelm::exchange

@@ -34,11 +34,17 @@ InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
   if (S_ISDIR(st.st_mode)) throw platform::ProgramError(path.string(), "the name belongs to a directory");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw platform::ProgramError(path.string(), "the file cannot be read");
-  if (!S_ISREG(st.st_mode)) {
-    std::ostringstream all;
-    all << in.rdbuf();
-    bytes_ = all.str();
-    in_memory_ = true;
+  if (S_ISREG(st.st_mode)) return;
+  in_memory_ = true;
+  char chunk[1 << 16];
+  for (std::streamsize got; (got = in.rdbuf()->sgetn(chunk, sizeof chunk)) > 0;) {
+    if (bytes_.size() + static_cast<std::size_t>(got) > kMostInMemory) {
+      throw platform::ProgramError(path.string(), "the input is no ordinary file and holds more than " +
+                                                      std::to_string(kMostInMemory >> 20) +
+                                                      " MiB, the most pelm takes from a pipe or a device; "
+                                                      "save it to a file and import that");
+    }
+    bytes_.append(chunk, static_cast<std::size_t>(got));
   }
 }
 

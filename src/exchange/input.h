@@ -1,19 +1,26 @@
 // The file an import reads, line by line, and what it holds.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <string>
 
 namespace pelm::exchange {
 
-// A file read from its start once for each pass of an import. A file that
-// is not an ordinary file (a pipe, a terminal) is read into memory once,
-// so that the second pass sees what the first did.
+// A file read from its start once for each pass of an import. An ordinary
+// file is read from the disk at each pass; any other (a pipe, a FIFO,
+// /dev/stdin, a device) is read into memory once, so that the second pass
+// sees what the first did - at most kMostInMemory bytes of it, since such
+// an input may never end (/dev/zero, a pipe fed by `yes`).
+inline constexpr std::size_t kMostInMemory = std::size_t{256} << 20;  // 256 MiB
+
 class InputFile {
  public:
-  // Throws platform::ProgramError naming the file when it cannot be read.
+  // Throws platform::ProgramError naming the file when it cannot be read
+  // or, not being an ordinary file, holds more than kMostInMemory bytes.
   explicit InputFile(const std::filesystem::path& path);
   std::unique_ptr<std::istream> Open() const;
 
@@ -36,6 +43,12 @@ class LineReader {
   std::istream& in_;
   int number_ = 0;
 };
+
+// Called by an import once the file is known to be sound, before the
+// import first touches the database: the caller opens the database there,
+// so that a file that is refused makes no data file. Throws
+// platform::ProgramError when the database cannot be opened.
+using DatabaseOpener = std::function<void()>;
 
 enum class Format { kNeither, kCalendar, kCards };
 

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <random>
+#include <filesystem>
 
 #include "platform/error.h"
+#include "platform/files.h"
+#include "platform/machine.h"
 #include "shell/text.h"
 #include "store/schema.h"
 
@@ -67,8 +69,13 @@ bool UidMap::IsRid(std::string_view t) {
   return t.size() == 15 && IsDigits(t.substr(0, 8)) && t[8] == 'T' && IsDigits(t.substr(9));
 }
 
-UidMap::UidMap(engine::Isam& isam, int uid_channel, int data_channel)
-    : isam_(isam), uid_channel_(uid_channel), data_channel_(data_channel) {
+UidMap::UidMap(engine::Isam& isam, const char* file, int uid_channel, int data_channel)
+    : isam_(isam),
+      file_(file),
+      uid_channel_(uid_channel),
+      data_channel_(data_channel),
+      table_(isam.IsOpen(uid_channel)) {
+  if (!table_) return;
   isam_.SetIndex(uid_channel_, "Record");
   isam_.MoveLast(uid_channel_);
   if (!isam_.AtEnd(uid_channel_)) highest_ = Row(isam_, uid_channel_).RECORD;
@@ -76,6 +83,7 @@ UidMap::UidMap(engine::Isam& isam, int uid_channel, int data_channel)
 }
 
 bool UidMap::Kept(const std::string& key, std::string_view rid) {
+  if (!table_) return false;
   // The index compares texts without regard to letter case; UIDs are
   // compared exactly.
   const std::string padded_rid = Pad(rid, store::kRidWidth);
@@ -98,7 +106,7 @@ std::optional<engine::RecordId> UidMap::OwnRecord(std::string_view uid) {
   const std::string_view id = uid.substr(0, kFileIdLength);
   const std::string_view number = uid.substr(kFileIdLength + 1, uid.size() - kFileIdLength - 1 - suffix.size());
   if (uid[kFileIdLength] != '-' || !IsHex(id) || !IsDigits(number) || number.size() > 18) return std::nullopt;
-  if (id != ReadFileId()) return std::nullopt;
+  if (id != FileId()) return std::nullopt;
   const engine::RecordId record = std::stoll(std::string(number));
   isam_.MoveToRecord(data_channel_, record);
   if (isam_.AtEnd(data_channel_)) return std::nullopt;
@@ -137,31 +145,39 @@ void UidMap::Remember(std::string_view uid, std::string_view rid, engine::Record
   store::Insert(isam_, uid_channel_, r);
 }
 
-const std::string& UidMap::ReadFileId() {
-  if (file_id_read_) return file_id_;
-  file_id_read_ = true;
+std::string UidMap::KeptFileId() {
+  if (!table_) return "";
   isam_.SeekEqual(uid_channel_, {Blanks(store::kUidWidth)});
   for (; !isam_.AtEnd(uid_channel_); isam_.MoveNext(uid_channel_)) {
     const store::ExchangeUidRecord r = Row(isam_, uid_channel_);
     if (!IsBlank(r.UID)) break;
     const std::string id = RTrim(r.RID);
-    if (r.RECORD == 0 && id.size() == kFileIdLength && IsHex(id)) {
-      file_id_ = id;
-      break;
-    }
+    if (r.RECORD == 0 && id.size() == kFileIdLength && IsHex(id)) return id;
+  }
+  return "";
+}
+
+const std::string& UidMap::FileId() {
+  if (!file_id_.empty()) return file_id_;
+  file_id_ = KeptFileId();
+  if (file_id_.empty()) {
+    // The file's place: the data directory as the system names it (every
+    // link resolved) and the file's name in capitals, as DOS names compare.
+    std::error_code lost;  // a working directory removed meanwhile: its name is gone
+    const std::string place = platform::MachineIdentity() + '\0' + std::filesystem::current_path(lost).string() +
+                              '/' + Upper(platform::ResolveFileName(file_));
+    file_id_ = Hex(Fnv1a(place, 0xcbf29ce484222325ULL));
   }
   return file_id_;
 }
 
-const std::string& UidMap::FileId() {
-  if (!ReadFileId().empty()) return file_id_;
-  std::random_device random;
-  const std::uint64_t v = (static_cast<std::uint64_t>(random()) << 32) ^ random();
-  file_id_ = Hex(v);
+void UidMap::KeepFileId() {
+  if (!KeptFileId().empty()) return;
   store::ExchangeUidRecord r;
-  r.RID = Pad(file_id_, store::kRidWidth);
+  r.UID = Blanks(store::kUidWidth);
+  r.RID = Pad(FileId(), store::kRidWidth);
+  r.RECORD = 0;
   store::Insert(isam_, uid_channel_, r);
-  return file_id_;
 }
 
 std::string UidMap::ExportUid(const store::ExchangeUidRecord* row, engine::RecordId record) {
@@ -172,12 +188,15 @@ std::string UidMap::ExportUid(const store::ExchangeUidRecord* row, engine::Recor
   return FileId() + "-" + std::to_string(record) + kOwnSuffix;
 }
 
-UidWalk::UidWalk(engine::Isam& isam, int uid_channel) : isam_(isam), channel_(uid_channel) {
+UidWalk::UidWalk(engine::Isam& isam, int uid_channel)
+    : isam_(isam), channel_(uid_channel), open_(isam.IsOpen(uid_channel)) {
+  if (!open_) return;
   isam_.SetIndex(channel_, "Record");
   isam_.MoveFirst(channel_);
 }
 
 UidWalk::~UidWalk() {
+  if (!open_) return;
   try {
     isam_.SetIndex(channel_, "Uid");
   } catch (const platform::ProgramError&) {
@@ -186,6 +205,7 @@ UidWalk::~UidWalk() {
 }
 
 const store::ExchangeUidRecord* UidWalk::For(engine::RecordId id) {
+  if (!open_) return nullptr;
   for (;;) {
     if (!have_) {
       if (isam_.AtEnd(channel_)) return nullptr;
@@ -198,9 +218,10 @@ const store::ExchangeUidRecord* UidWalk::For(engine::RecordId id) {
   }
 }
 
-void ForEachExported(engine::Isam& isam, int data_channel, int uid_channel, const char* index,
+void ForEachExported(engine::Isam& isam, const char* file, int data_channel, int uid_channel, const char* index,
                      const std::function<void(const std::string& uid)>& visit) {
-  UidMap uids(isam, uid_channel, data_channel);
+  if (!isam.IsOpen(data_channel)) return;
+  UidMap uids(isam, file, uid_channel, data_channel);
   uids.FileId();
   {
     UidWalk walk(isam, uid_channel);
@@ -210,7 +231,7 @@ void ForEachExported(engine::Isam& isam, int data_channel, int uid_channel, cons
       visit(uids.ExportUid(walk.For(id), id));
     }
   }
-  isam.SetIndex(data_channel, index);
+  if (isam.HasIndex(data_channel, index)) isam.SetIndex(data_channel, index);
 }
 
 }  // namespace pelm::exchange

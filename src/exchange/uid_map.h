@@ -11,10 +11,21 @@
 // An export gives every component a UID that stays the same from export to
 // export: the kept UID of an imported record (with "/RID" after it for an
 // occurrence), or, for a record made in pelm, "<file id>-<record id>@pelm".
-// The file id is 16 random hexadecimal digits made on the file's first
-// export and kept in the table (a row with a blank UID and record 0), so
-// that two data directories never give out the same UID. Such a UID comes
-// back to its own file as already present while its record exists.
+// Such a UID comes back to its own file as already present while its
+// record exists.
+//
+// The file id is 16 hexadecimal digits. An export writes nothing - it works
+// on a read-only data directory, and beside a running pelm - so the id
+// cannot be made when an export first needs it. It is the id kept in the
+// table (a row with a blank UID and record 0), and for a file that keeps
+// none, the one its place gives it: a hash of the machine's identity and
+// the file's absolute path, so that two data directories, on one machine
+// or on two, never give out the same UIDs, while one file gives the same
+// ones at every export. The programs that write the file anyway keep that
+// same id in the table where it has none (KeepFileId: pelm when it starts,
+// and an import), and from then on the id, and every UID, goes with the
+// file wherever it is moved or copied. A file an earlier version exported
+// keeps the random id that version kept.
 //
 // A UID is kept as it is when it is printable ASCII of at most 255
 // characters; any other is kept as "#" and a 128-bit hash of it, which
@@ -34,9 +45,11 @@ namespace pelm::exchange {
 
 class UidMap {
  public:
-  // `uid_channel` holds "ExchangeUid" of the file whose table "Time" or
-  // "Names" is open on `data_channel`.
-  UidMap(engine::Isam& isam, int uid_channel, int data_channel);
+  // `uid_channel` holds "ExchangeUid" of `file` (Calendar.MDB or
+  // Names.MDB), whose table "Time" or "Names" is open on `data_channel`. A
+  // UID channel that is not open (a file without the table, read by an
+  // export) holds nothing.
+  UidMap(engine::Isam& isam, const char* file, int uid_channel, int data_channel);
 
   // The form in which a UID is kept (see above); "" for a blank one.
   static std::string KeyOf(std::string_view uid);
@@ -53,28 +66,34 @@ class UidMap {
   // a deleted record whose id the engine gave out again is dropped first.
   void Remember(std::string_view uid, std::string_view rid, engine::RecordId record);
 
-  // The file's id, made and kept when it has none yet. An export calls it
-  // before its UidWalk begins, as making the id moves the walk's channel.
+  // The file's id: the one kept in the table, else the one its place gives
+  // it. An export calls it before its UidWalk begins, as reading the id
+  // moves the walk's channel.
   const std::string& FileId();
+  // Keeps FileId in the table when it keeps none yet. Only on an open UID
+  // channel of a file open for writing; the caller commits.
+  void KeepFileId();
   // The UID an export gives a record, from its row (nullptr: none).
   std::string ExportUid(const store::ExchangeUidRecord* row, engine::RecordId record);
 
  private:
   bool Kept(const std::string& key, std::string_view rid);
   std::optional<engine::RecordId> OwnRecord(std::string_view uid);
-  // The file id, "" when the file has none yet.
-  const std::string& ReadFileId();
+  // The id kept in the table, "" when it keeps none.
+  std::string KeptFileId();
 
   engine::Isam& isam_;
+  const char* file_;
   int uid_channel_, data_channel_;
-  std::string file_id_;  // "" until read or made
-  bool file_id_read_ = false;
+  bool table_;           // the UID channel is open
+  std::string file_id_;  // "" until FileId
   engine::RecordId highest_ = 0;  // the highest record any row names
 };
 
 // The rows of "ExchangeUid" in record order, read beside a walk of the
-// data table in record-id order: For(id) answers each record in one step.
-// Leaves index "Uid" selected when it ends.
+// data table in record-id order: For(id) answers each record in one step
+// (nothing at all when the channel is not open). Leaves index "Uid"
+// selected when it ends.
 class UidWalk {
  public:
   UidWalk(engine::Isam& isam, int uid_channel);
@@ -87,14 +106,17 @@ class UidWalk {
  private:
   engine::Isam& isam_;
   int channel_;
+  bool open_;
   store::ExchangeUidRecord row_;
   bool have_ = false;
 };
 
-// The walk of an export: every record of the table on `data_channel`, in
-// record-id order, each made current in turn and handed to `visit` with the
-// UID it is exported under. `index` is selected on the table afterwards.
-void ForEachExported(engine::Isam& isam, int data_channel, int uid_channel, const char* index,
+// The walk of an export: every record of the table on `data_channel` (of
+// `file`), in record-id order, each made current in turn and handed to
+// `visit` with the UID it is exported under; none when the channel is not
+// open (a file that does not exist). `index` is selected on the table
+// afterwards where the table has it.
+void ForEachExported(engine::Isam& isam, const char* file, int data_channel, int uid_channel, const char* index,
                      const std::function<void(const std::string& uid)>& visit);
 
 }  // namespace pelm::exchange

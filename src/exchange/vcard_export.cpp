@@ -89,12 +89,13 @@ std::string CardText(const NameRecord& card, const std::string& uid, const store
 
 ExportCounts WriteCards(engine::Isam& isam, const store::GroupTable& groups, std::ostream& out) {
   ExportCounts counts;
-  ForEachExported(isam, store::kNamesChannel, store::kNamesUidChannel, "AssocName", [&](const std::string& uid) {
-    NameRecord card;
-    store::Retrieve(isam, store::kNamesChannel, card);
-    out << CardText(card, uid, groups);
+  const auto card = [&](const std::string& uid) {
+    NameRecord r;
+    store::Retrieve(isam, store::kNamesChannel, r);
+    out << CardText(r, uid, groups);
     ++counts.written;
-  });
+  };
+  ForEachExported(isam, store::kNamesFile, store::kNamesChannel, store::kNamesUidChannel, "AssocName", card);
   return counts;
 }
 

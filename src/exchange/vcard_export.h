@@ -23,8 +23,9 @@
 
 namespace pelm::exchange {
 
-// Table "Names" (channel 2, its UIDs on channel 8) to `out`. The caller
-// commits: a first export gives the file its id.
+// Table "Names" (channel 2, its UIDs on channel 8) to `out`. A table that is
+// not open (its file does not exist) is written as one without records.
+// Writes nothing to the database.
 ExportCounts WriteCards(engine::Isam& isam, const store::GroupTable& groups, std::ostream& out);
 
 }  // namespace pelm::exchange

@@ -93,7 +93,7 @@ std::string Labelled(const char* label, const std::string& value) {
 class CardImporter {
  public:
   CardImporter(engine::Isam& isam, const store::GroupTable& groups, ImportReport& report)
-      : isam_(isam), groups_(groups), report_(report), uids_(isam, store::kNamesUidChannel, store::kNamesChannel) {
+      : isam_(isam), groups_(groups), report_(report), uids_(isam, store::kNamesFile, store::kNamesUidChannel, store::kNamesChannel) {
     isam_.SetIndex(store::kNamesChannel, "AssocName");
   }
 
@@ -308,14 +308,17 @@ class CardImporter {
 }  // namespace
 
 bool ImportCards(engine::Isam& isam, const store::GroupTable& groups, const InputFile& file, ImportReport& report,
-                 std::string& error) {
+                 std::string& error, const DatabaseOpener& open) {
   // The first pass only checks the structure, so that a broken file
   // stores nothing.
   for (int pass = 1; pass <= 2; ++pass) {
     std::unique_ptr<std::istream> in = file.Open();
     VcardReader reader(*in, pass == 2);
     std::unique_ptr<CardImporter> importer;
-    if (pass == 2) importer = std::make_unique<CardImporter>(isam, groups, report);
+    if (pass == 2) {
+      if (open) open();
+      importer = std::make_unique<CardImporter>(isam, groups, report);
+    }
     Vcard card;
     while (reader.Next(card)) {
       if (importer) importer->Take(card);

@@ -45,8 +45,10 @@ namespace pelm::exchange {
 
 // Imports `file` into table "Names" (channel 2, its UIDs on channel 8).
 // Returns false, with the fault in `error`, when the structure of the file
-// is broken; nothing is stored then. The caller commits.
+// is broken; nothing is stored then. `open` (when given) is called once the
+// structure is known to be sound, before the database is first touched
+// (input.h). The caller commits.
 bool ImportCards(engine::Isam& isam, const store::GroupTable& groups, const InputFile& file,
-                 ImportReport& report, std::string& error);
+                 ImportReport& report, std::string& error, const DatabaseOpener& open = {});
 
 }  // namespace pelm::exchange

@@ -32,6 +32,8 @@ std::string Cause(int error) {
 
 }  // namespace
 
+std::string FileErrorCause(int error) { return Cause(error); }
+
 std::string ResolveFileName(const std::string& name) {
   if (name.find('/') != std::string::npos) return name;
   struct stat st;
@@ -46,6 +48,12 @@ std::string ResolveFileName(const std::string& name) {
   if (matches.empty()) return name;
   // Two names that differ only in case: take the same one every time.
   return *std::min_element(matches.begin(), matches.end());
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 bool FileExists(const std::string& name) {

@@ -19,6 +19,14 @@ namespace pelm::platform {
 // directory part is taken as it is.
 std::string ResolveFileName(const std::string& name);
 
+// Words for an operating-system error number met on a file ("the disk is
+// full").
+std::string FileErrorCause(int error);
+
+// Whether the two names lead to one and the same file (links followed);
+// false when either does not exist.
+bool SameFile(const std::string& a, const std::string& b);
+
 // True when a file of that name (any letter case) exists.
 bool FileExists(const std::string& name);
 // Removes the file of that name (any letter case); false when there was none.

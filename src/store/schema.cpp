@@ -305,13 +305,31 @@ bool OpenDatabase(engine::Isam& isam, GroupTable& groups, std::string* failure) 
     return false;
   }
 
+  OpenDataFiles(isam);
+  return true;
+}
+
+void OpenDataFiles(engine::Isam& isam) {
   isam.OpenTable(kTimeChannel, kCalendarFile, "Time", AppointmentLayout());
   isam.OpenTable(kNamesChannel, kNamesFile, "Names", NameLayout());
   CreateMissingIndexes(isam, kTimeChannel, TimeIndexes());
   CreateMissingIndexes(isam, kNamesChannel, NamesIndexes());
   isam.SetIndex(kTimeChannel, "CalDate");
   isam.SetIndex(kNamesChannel, "AssocName");
-  return true;
+}
+
+bool ReadGroupTable(engine::Isam& isam, const std::string& manager, GroupTable& groups, std::string* failure) {
+  try {
+    isam.OpenTable(kGroupChannel, manager, "Group", GroupLayout(), engine::OpenMode::kReadOnly);
+    isam.SetIndex(kGroupChannel, "Grouper");
+    LoadGroups(isam, groups);
+    isam.Close(kGroupChannel);
+    return true;
+  } catch (const platform::ProgramError& e) {
+    isam.Close(kGroupChannel);
+    if (failure) *failure = e.what();
+    return false;
+  }
 }
 
 void OpenArchive(engine::Isam& isam) {

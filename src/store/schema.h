@@ -111,6 +111,19 @@ using GroupTable = std::array<GroupRecord, 53>;
 // lacks is held as its letter with a blank description.
 bool OpenDatabase(engine::Isam& isam, GroupTable& groups, std::string* failure = nullptr);
 
+// The second half of OpenDatabase: opens channels 1 and 2 (Calendar.MDB
+// and Names.MDB, made when missing), creates the missing indexes and
+// selects "CalDate" and "AssocName".
+void OpenDataFiles(engine::Isam& isam);
+
+// Loads `groups` from the table "Group" of `manager` (a Manager.MDB, by any
+// path), opened for reading only on channel 6 and closed again: for the
+// programs that need the group descriptions but neither the help texts nor
+// a Manager.MDB of the data directory's own. Returns false, with the cause
+// in `failure` when given, when the file cannot be used.
+bool ReadGroupTable(engine::Isam& isam, const std::string& manager, GroupTable& groups,
+                    std::string* failure = nullptr);
+
 // Opens Archive.MDB "Names" on channel 3 with its four indexes and selects
 // "AssocName". The caller closes channel 3 when its operation ends.
 void OpenArchive(engine::Isam& isam);

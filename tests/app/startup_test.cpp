@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/schema.h"
 #include "support/world.h"
 
 namespace pelm {
@@ -194,6 +195,24 @@ TEST(Startup, AMissingManagerIsCopiedFromTheInstallationAndTheStartGoesOn) {
     EXPECT_EQ(RunPelm(again.ctx(), mode, &more), 0) << mode;
     EXPECT_EQ(more.notice, "") << mode;
     EXPECT_EQ(Exists("Manager.MDB"), std::string(mode) == "N") << mode;
+  }
+}
+
+// While pelm writes its files anyway, each keeps the id from which the
+// UIDs of its exports are made (exchange/uid_map.h), so that they go with
+// it when the data directory is moved: a row of its own in ExchangeUid.
+TEST(Startup, EachDataFileKeepsTheIdOfItsExports) {
+  testing::World w = Unopened();
+  w.con().Keys({keys::F(1)});
+  EXPECT_EQ(RunPelm(w.ctx(), "N"), 0);
+  for (const char* file : {store::kCalendarFile, store::kNamesFile}) {
+    engine::Isam isam;
+    isam.OpenTable(1, file, store::kExchangeUidTable, store::ExchangeUidLayout(), engine::OpenMode::kReadOnly);
+    ASSERT_EQ(isam.RecordCount(1), 1) << file;
+    store::ExchangeUidRecord id;
+    store::Retrieve(isam, 1, id);
+    EXPECT_EQ(id.RECORD, 0) << file;
+    EXPECT_EQ(id.RID.find_first_not_of("0123456789abcdef"), std::string::npos) << file << ": " << id.RID;
   }
 }
 

@@ -42,7 +42,7 @@ class EqualKeys : public ::testing::Test {
   }
 
   testing::ScratchDir dir;
-  DbFile file{"Equal.MDB", true};
+  DbFile file{"Equal.MDB", OpenMode::kCreate};
   Table table{file, "Names", {{"NAME", Type::Text, 35}, {"EXT", Type::Text, 10}}, true};
 };
 

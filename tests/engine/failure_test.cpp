@@ -192,6 +192,51 @@ TEST_F(EngineFailures, ReadOnlyFilesAndDirectoriesAreRefusedAtOpening) {
   EXPECT_FALSE(fs::exists("Calendar.MDB"));
 }
 
+// A file opened for reading only, as a command that only reads opens it:
+// every record reads in every order from a read-only file in a read-only
+// directory, the first change fails, and nothing is created, converted or
+// written - a missing file, a file of the earlier format and a file open
+// for writing on another channel are refused in words.
+TEST_F(EngineFailures, AFileOpenedForReadingOnlyIsNeverWritten) {
+  MakeCards("Names.MDB", 20);
+  const std::string bytes = ReadBytes("Names.MDB");
+  ::chmod("Names.MDB", 0444);
+  ::chmod(dir.path().c_str(), 0555);
+  EXPECT_EQ(testing::RunUnprivileged([] {
+              std::string seen;
+              Isam isam;
+              isam.OpenTable(1, "names.mdb", "names", CardLayout(), OpenMode::kReadOnly);
+              if (!isam.FileHasTable(1, "NAMES") || isam.FileHasTable(1, "Other")) seen += "tables? ";
+              isam.SetIndex(1, "ByNum");
+              int count = 0;
+              for (isam.MoveFirst(1); !isam.AtEnd(1); isam.MoveNext(1)) ++count;
+              seen += std::to_string(count) + " read | ";
+              return seen + OpenAndReadAll("Names.MDB", OpenMode::kReadOnly) + " | " +
+                     OpenAndReadAll("Calendar.MDB", OpenMode::kReadOnly);
+            }),
+            "20 read | Names.MDB | the file is read-only | Calendar.MDB | the file does not exist");
+  ::chmod(dir.path().c_str(), 0700);
+  ::chmod("Names.MDB", 0644);
+  EXPECT_EQ(ReadBytes("Names.MDB"), bytes);
+  EXPECT_FALSE(fs::exists("Calendar.MDB"));
+  EXPECT_FALSE(fs::exists("Names.MDB-journal"));
+
+  try {
+    Isam isam;
+    isam.OpenTable(1, "Names.MDB", "Names", CardLayout());
+    isam.OpenTable(2, "Names.MDB", "Names", CardLayout(), OpenMode::kReadOnly);
+    ADD_FAILURE() << "a file open for writing was opened for reading only";
+  } catch (const ProgramError& e) {
+    EXPECT_EQ(e.where() + " | " + e.cause(), "Names.MDB | the file is open for writing");
+  }
+
+  testing::RunSql("Names.MDB", "PRAGMA user_version=0");
+  const std::string earlier = ReadBytes("Names.MDB");
+  EXPECT_EQ(OpenAndReadAll("Names.MDB", OpenMode::kReadOnly),
+            "Names.MDB | the file is of the earlier format and needs its one-time conversion; start pelm on it once");
+  EXPECT_EQ(ReadBytes("Names.MDB"), earlier);
+}
+
 // A disk that fills up in the middle of bulk work: the write fails with a
 // clear message, and the file keeps everything committed before.
 TEST_F(EngineFailures, AFullDiskStopsTheWorkAndKeepsWhatWasCommitted) {

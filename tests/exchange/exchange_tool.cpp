@@ -5,7 +5,8 @@
 //   pelm_exchange_tool DIR [--today YYYY-MM-DD] --export ical|vcard [--output FILE]
 //
 // It runs the exchange in the data directory DIR, "today" being the given
-// day (the system's clock without one), and exits with its status.
+// day (the system's clock without one), and exits with its status. No
+// Manager.MDB is installed with it: DIR's own is the only one.
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +17,8 @@
 
 #include "exchange/exchange.h"
 #include "platform/clock.h"
+#include "platform/error.h"
+#include "platform/output_file.h"
 
 namespace {
 
@@ -33,6 +36,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[1];
   exchange::Request request;
   std::optional<platform::DateTime> today;
+  std::optional<std::string> output;
   bool chosen = false;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -51,12 +55,21 @@ int main(int argc, char** argv) {
       request.action = value == "ical" ? exchange::Action::kExportCalendar : exchange::Action::kExportCards;
       chosen = true;
     } else if (arg == "--output") {
-      request.file = std::filesystem::absolute(value);
+      output = value;
     } else {
       return Usage();
     }
   }
   if (!chosen) return Usage();
+  if (output) {
+    // As pelm does it: before any file is opened, from where it started.
+    try {
+      request.output = platform::FindOutput(*output);
+    } catch (const platform::ProgramError& e) {
+      std::cerr << "pelm: " << e.what() << '\n';
+      return 1;
+    }
+  }
   if (::chdir(dir.c_str()) != 0) {
     std::cerr << "pelm_exchange_tool: cannot enter " << dir << '\n';
     return 2;

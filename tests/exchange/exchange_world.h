@@ -50,7 +50,9 @@ class ExchangeWorld {
     ::tzset();
     std::filesystem::copy_file(ShippedManager(), dir_.path() / "Manager.MDB");
     std::string failure;
-    if (!exchange::OpenExchange(isam, groups, failure)) throw std::runtime_error(failure);
+    if (!exchange::OpenExchange(isam, groups, exchange::ManagerFile(""), failure)) {
+      throw std::runtime_error(failure);
+    }
   }
 
   const std::filesystem::path& dir() const { return dir_.path(); }

@@ -208,9 +208,9 @@ TEST(CommandLines, PelmExchangeOptionsRefuseWhatCannotGoTogether) {
 }
 
 // pelm --import and --export without a terminal: a file named relative to
-// where pelm was started, a data directory chosen by --dir that gets the
-// installed Manager.MDB, a second import that stores nothing twice, and a
-// directory another program holds refused.
+// where pelm was started, a data directory chosen by --dir that reads the
+// installed Manager.MDB without a copy, a second import that stores
+// nothing twice, and a directory another program holds refused.
 TEST(CommandLines, PelmImportsAndExportsInTheDataDirectory) {
   ScratchDir dir;
   fs::create_directory("data");
@@ -221,9 +221,9 @@ TEST(CommandLines, PelmImportsAndExportsInTheDataDirectory) {
   Ran ran = RunProgram({kBin + "/pelm", "--dir", "data", "--import", "cards.vcf"});
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_EQ(ran.out, "");
-  EXPECT_NE(ran.err.find("Manager.MDB copied from"), std::string::npos) << ran.err;
   EXPECT_NE(ran.err.find("1 read: 1 stored"), std::string::npos) << ran.err;
   EXPECT_TRUE(fs::exists("data/Names.MDB"));
+  EXPECT_FALSE(fs::exists("data/Manager.MDB")) << "the installed one is read where it is";
 
   ran = RunProgram({kBin + "/pelm", "--import", "../cards.vcf"}, {kPath, "PELM_DIR=data"});
   EXPECT_EQ(ran.status, 1) << "the file is named from where pelm started, not from the data directory";
