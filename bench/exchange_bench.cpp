@@ -29,6 +29,7 @@
 #include "bench_words.h"
 #include "dates/date_model.h"
 #include "exchange/exchange.h"
+#include "model/text.h"
 #include "names/import.h"
 #include "platform/clock.h"
 #include "platform/headless_console.h"
@@ -36,7 +37,6 @@
 #include "platform/output_file.h"
 #include "raw_sqlite.h"
 #include "shell/context.h"
-#include "shell/text.h"
 #include "store/schema.h"
 #include "utilities/export_names.h"
 

@@ -9,13 +9,13 @@
 #include "appointments/session.h"
 #include "appointments/todays_activities.h"
 #include "exchange/exchange.h"
+#include "model/text.h"
 #include "names/card_session.h"
 #include "platform/adapter.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "app/menus.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "store/schema.h"
 
 namespace pelm {

@@ -9,10 +9,10 @@
 #include "appointments/rules.h"
 #include "appointments/session.h"
 #include "appointments/session_fields.h"
+#include "model/text.h"
 #include "shell/field_editor.h"
 #include "shell/help.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 
 namespace pelm {
 namespace {

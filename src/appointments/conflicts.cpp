@@ -6,8 +6,8 @@
 #include "appointments/day_view.h"
 #include "appointments/form.h"
 #include "appointments/rules.h"
+#include "model/text.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 #include "store/schema.h"
 

@@ -5,9 +5,9 @@
 
 #include "appointments/form.h"
 #include "appointments/rules.h"
+#include "model/text.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 #include "store/schema.h"
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "appointments/rules.h"
+#include "model/text.h"
 #include "platform/keys.h"
 #include "shell/help.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 #include "store/schema.h"
 

@@ -8,11 +8,11 @@
 #include "appointments/rules.h"
 #include "appointments/session.h"
 #include "appointments/session_fields.h"
+#include "model/text.h"
 #include "platform/keys.h"
 #include "shell/field_editor.h"
 #include "shell/help.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "store/schema.h"
 
 namespace pelm {

@@ -1,8 +1,8 @@
 // The fixed parts of the appointment entry form.
 #include "appointments/form.h"
 
+#include "model/text.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 
 namespace pelm {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "model/text.h"
 #include "shell/help.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "store/schema.h"
 
 namespace pelm {

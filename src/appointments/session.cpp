@@ -5,10 +5,10 @@
 #include "appointments/form.h"
 #include "appointments/rules.h"
 #include "appointments/session_fields.h"
+#include "model/text.h"
 #include "shell/field_editor.h"
 #include "shell/help.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "store/schema.h"
 
 namespace pelm {

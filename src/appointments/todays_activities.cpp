@@ -6,9 +6,9 @@
 
 #include "appointments/rules.h"
 #include "appointments/session.h"
+#include "model/text.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 #include "store/schema.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "dates/date_model.h"
+#include "model/text.h"
 #include "platform/keys.h"
 #include "shell/format.h"
 #include "shell/help.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 
 namespace pelm {

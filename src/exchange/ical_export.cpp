@@ -7,9 +7,9 @@
 #include <string>
 
 #include "dates/date_model.h"
-#include "exchange/texts.h"
 #include "exchange/uid_map.h"
-#include "shell/text.h"
+#include "model/field_text.h"
+#include "model/text.h"
 #include "store/schema.h"
 
 namespace pelm::exchange {

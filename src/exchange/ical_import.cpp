@@ -16,9 +16,9 @@
 #include "dates/date_model.h"
 #include "exchange/ical_reader.h"
 #include "exchange/ical_times.h"
-#include "exchange/texts.h"
 #include "exchange/uid_map.h"
-#include "shell/text.h"
+#include "model/field_text.h"
+#include "model/text.h"
 #include "store/schema.h"
 
 namespace pelm::exchange {

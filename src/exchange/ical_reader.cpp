@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/text.h"
+#include "model/text.h"
 
 namespace pelm::exchange {
 namespace {

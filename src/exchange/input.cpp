@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/text.h"
 #include "platform/error.h"
-#include "shell/text.h"
 
 namespace pelm::exchange {
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "model/text.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/machine.h"
-#include "shell/text.h"
 #include "store/schema.h"
 
 namespace pelm::exchange {

@@ -1,8 +1,8 @@
 #include "exchange/vcard.h"
 
+#include "model/text.h"
 #include "platform/ascii.h"
 #include "platform/charset.h"
-#include "shell/text.h"
 
 namespace pelm::exchange {
 namespace {

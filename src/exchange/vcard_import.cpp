@@ -4,11 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include "exchange/texts.h"
 #include "exchange/uid_map.h"
 #include "exchange/vcard.h"
+#include "model/field_text.h"
+#include "model/text.h"
 #include "names/name_rules.h"
-#include "shell/text.h"
 
 namespace pelm::exchange {
 namespace {

@@ -1,9 +1,10 @@
-#include "exchange/texts.h"
+// Record fields made from the texts of other programs, and back.
+#include "model/field_text.h"
 
+#include "model/text.h"
 #include "platform/cp437.h"
-#include "shell/text.h"
 
-namespace pelm::exchange {
+namespace pelm {
 namespace {
 
 // The text converted, as one line, without cutting.
@@ -117,4 +118,4 @@ std::vector<std::string> CommentLines::Lines(bool text_first, bool* cut) const {
   return out;
 }
 
-}  // namespace pelm::exchange
+}  // namespace pelm

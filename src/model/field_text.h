@@ -1,14 +1,15 @@
-// The texts of the exchange. Both formats are UTF-8; the records hold code
-// page 437 in fixed-width fields. Every conversion between the two goes
-// through platform::Utf8ToCp437 and platform::Cp437ToUtf8; what is cut to a
-// field is cut after the conversion, so a text that grows in it still fits.
+// Record fields made from the texts of other programs, and back: the file
+// formats are UTF-8, the records hold code page 437 in fixed-width fields.
+// Every conversion between the two goes through platform::Utf8ToCp437 and
+// platform::Cp437ToUtf8; what is cut to a field is cut after the
+// conversion, so a text that grows in it still fits.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace pelm::exchange {
+namespace pelm {
 
 // One line of UTF-8 text as a record field of `width` characters: line
 // ends, tabs and the other control characters become blanks, the text is
@@ -50,4 +51,4 @@ class CommentLines {
   std::string text_;
 };
 
-}  // namespace pelm::exchange
+}  // namespace pelm

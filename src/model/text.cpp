@@ -1,4 +1,4 @@
-#include "shell/text.h"
+#include "model/text.h"
 
 #include <cctype>
 #include <cstdlib>

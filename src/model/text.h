@@ -1,5 +1,6 @@
-// Small text rules shared by every screen: trimming, padding, case, and the
-// numeric value of a typed text.
+// The text rules of the records, the file formats and every screen:
+// trimming, padding, case, and the numeric value of a typed text. Texts are
+// record text (code page 437, one byte a character); nothing here converts.
 #pragma once
 
 #include <string>

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "appointments/session.h"
+#include "model/text.h"
 #include "names/card_form.h"
 #include "names/groups.h"
 #include "names/name_rules.h"
 #include "shell/field_editor.h"
 #include "shell/help.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 
 namespace pelm {
 namespace {

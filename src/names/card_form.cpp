@@ -3,9 +3,9 @@
 
 #include <array>
 
+#include "model/text.h"
 #include "names/name_rules.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "store/schema.h"
 
 namespace pelm {

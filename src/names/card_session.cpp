@@ -3,6 +3,7 @@
 #include "names/card_session.h"
 
 #include "appointments/session.h"
+#include "model/text.h"
 #include "names/add_card.h"
 #include "names/card_form.h"
 #include "names/card_lines.h"
@@ -14,7 +15,6 @@
 #include "shell/field_editor.h"
 #include "shell/help.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "store/schema.h"
 
 namespace pelm {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "model/text.h"
 #include "names/name_rules.h"
 #include "platform/charset.h"
 #include "platform/cp437.h"
@@ -13,7 +14,6 @@
 #include "shell/field_editor.h"
 #include "shell/format.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 #include "store/schema.h"
 

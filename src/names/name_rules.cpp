@@ -2,9 +2,9 @@
 // letters and the commit of a new card.
 #include "names/name_rules.h"
 
+#include "model/text.h"
 #include "shell/field_editor.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "store/schema.h"
 
 namespace pelm {

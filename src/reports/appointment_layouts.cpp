@@ -5,7 +5,7 @@
 #include "appointments/rules.h"
 #include "appointments/todays_activities.h"
 #include "engine/isam.h"
-#include "shell/text.h"
+#include "model/text.h"
 #include "store/schema.h"
 
 namespace pelm {

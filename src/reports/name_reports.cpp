@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "model/text.h"
 #include "names/name_rules.h"
 #include "names/select_items.h"
 #include "platform/error.h"
@@ -11,7 +12,6 @@
 #include "platform/printer.h"
 #include "reports/output.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 #include "store/schema.h"
 

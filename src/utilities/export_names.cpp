@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/text.h"
 #include "names/name_rules.h"
 #include "names/select_items.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "shell/format.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "store/schema.h"
 #include "utilities/utility_box.h"
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/text.h"
 #include "names/name_rules.h"
 #include "names/select_items.h"
 #include "platform/error.h"
@@ -13,7 +14,6 @@
 #include "platform/keys.h"
 #include "shell/format.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "store/schema.h"
 #include "utilities/utility_box.h"
 

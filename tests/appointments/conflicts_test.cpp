@@ -6,8 +6,8 @@
 
 #include "appointments/calendar.h"
 #include "appointments/rules.h"
+#include "model/text.h"
 #include "platform/keys.h"
-#include "shell/text.h"
 #include "support/world.h"
 
 namespace pelm {

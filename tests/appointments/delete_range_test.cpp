@@ -9,9 +9,9 @@
 
 #include "appointments/calendar.h"
 #include "appointments/rules.h"
+#include "model/text.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 #include "support/world.h"
 

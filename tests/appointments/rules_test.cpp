@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "appointments/calendar.h"
+#include "model/text.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "support/world.h"
 
 namespace pelm {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "appointments/calendar.h"
+#include "model/text.h"
 #include "platform/keys.h"
-#include "shell/text.h"
 #include "support/world.h"
 
 namespace pelm {

@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "appointments/calendar.h"
+#include "model/text.h"
 #include "platform/keys.h"
-#include "shell/text.h"
 #include "support/bare_context.h"
 #include "support/world.h"
 

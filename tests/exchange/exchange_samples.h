@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dates/date_model.h"
-#include "shell/text.h"
+#include "model/text.h"
 #include "store/records.h"
 
 namespace pelm::testing {

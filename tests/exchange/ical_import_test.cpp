@@ -7,7 +7,7 @@
 
 #include "dates/date_model.h"
 #include "exchange/exchange_world.h"
-#include "shell/text.h"
+#include "model/text.h"
 
 namespace pelm {
 namespace {

@@ -8,7 +8,7 @@
 #include "dates/date_model.h"
 #include "exchange/exchange_samples.h"
 #include "exchange/exchange_world.h"
-#include "shell/text.h"
+#include "model/text.h"
 
 namespace pelm {
 namespace {

@@ -2,7 +2,8 @@
 """Checks that the includes of src/ follow the layers.
 
 Only the program's top (src/app) includes the top; the screen toolkit
-(src/shell) includes nothing above platform, engine and store; only
+(src/shell) includes nothing above platform, engine, store and the
+model; only
 platform/ reaches ncurses and only engine/ reaches SQLite; and inside a
 folder no two modules (a header with its source) use each other, in a
 circle of any length. Prints each offence and exits 1 on any."""
@@ -24,7 +25,7 @@ for path in files:
         if name.startswith('app/') and folder != 'app':
             offences.append(f"the program's top is included: {where}")
         if folder == 'shell' and '/' in name and name.split('/')[0] not in (
-                'shell', 'platform', 'engine', 'store'):
+                'shell', 'model', 'platform', 'engine', 'store'):
             offences.append(f'the toolkit includes a subsystem: {where}')
         if re.match(r'n?curses', name) and folder != 'platform':
             offences.append(f'ncurses outside platform/: {where}')

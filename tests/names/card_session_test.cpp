@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "appointments/session.h"
+#include "model/text.h"
 #include "names/session_fixture.h"
 #include "platform/error.h"
 #include "platform/files.h"
-#include "shell/text.h"
 
 namespace pelm {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "model/text.h"
 #include "names/cards.h"
 #include "platform/keys.h"
-#include "shell/text.h"
 #include "support/bare_context.h"
 #include "support/world.h"
 

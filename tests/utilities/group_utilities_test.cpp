@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "model/text.h"
 #include "names/cards.h"
 #include "names/name_rules.h"
 #include "platform/files.h"
 #include "names/select_items.h"
 #include "platform/keys.h"
-#include "shell/text.h"
 #include "store/schema.h"
 #include "utilities/utility_world.h"
 
