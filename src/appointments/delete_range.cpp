@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "appointments/rules.h"
+#include "dates/date_fields.h"
 #include "model/text.h"
 #include "platform/keys.h"
 #include "shell/help.h"

@@ -8,6 +8,7 @@
 #include "appointments/rules.h"
 #include "appointments/session.h"
 #include "appointments/session_fields.h"
+#include "dates/date_fields.h"
 #include "model/text.h"
 #include "platform/keys.h"
 #include "shell/field_editor.h"

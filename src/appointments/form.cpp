@@ -1,6 +1,7 @@
 // The fixed parts of the appointment entry form.
 #include "appointments/form.h"
 
+#include "dates/date_fields.h"
 #include "model/text.h"
 #include "shell/screen.h"
 

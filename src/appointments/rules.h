@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "dates/date_model.h"
+#include "model/dates.h"
 #include "platform/clock.h"
 #include "shell/context.h"
 

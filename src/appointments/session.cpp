@@ -5,6 +5,7 @@
 #include "appointments/form.h"
 #include "appointments/rules.h"
 #include "appointments/session_fields.h"
+#include "dates/date_fields.h"
 #include "model/text.h"
 #include "shell/field_editor.h"
 #include "shell/help.h"

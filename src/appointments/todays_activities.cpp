@@ -6,6 +6,7 @@
 
 #include "appointments/rules.h"
 #include "appointments/session.h"
+#include "dates/date_fields.h"
 #include "model/text.h"
 #include "platform/keys.h"
 #include "shell/screen.h"

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "dates/date_model.h"
+#include "model/dates.h"
 #include "shell/context.h"
 
 namespace pelm {

@@ -11,7 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "dates/date_model.h"
+#include "dates/date_fields.h"
+#include "model/dates.h"
 #include "model/text.h"
 #include "platform/keys.h"
 #include "shell/field_editor.h"

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "dates/date_model.h"
+#include "dates/date_fields.h"
+#include "model/dates.h"
 #include "model/text.h"
 #include "platform/keys.h"
 #include "shell/format.h"

@@ -6,8 +6,8 @@
 #include <ctime>
 #include <string>
 
-#include "dates/date_model.h"
 #include "exchange/uid_map.h"
+#include "model/dates.h"
 #include "model/field_text.h"
 #include "model/text.h"
 #include "store/schema.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "appointments/rules.h"
-#include "dates/date_model.h"
 #include "exchange/ical_reader.h"
 #include "exchange/ical_times.h"
 #include "exchange/uid_map.h"
+#include "model/dates.h"
 #include "model/field_text.h"
 #include "model/text.h"
 #include "store/schema.h"

@@ -1,13 +1,8 @@
 // The day-number date model: the leap-year rule, the checking and
-// conversion of typed date texts, the long date text, today, and the digit
-// reader of the calendar tools.
-#include "dates/date_model.h"
+// conversion of typed date texts, and the long date text.
+#include "model/dates.h"
 
 #include <algorithm>
-#include <cstdio>
-
-#include "platform/keys.h"
-#include "shell/screen.h"
 
 namespace pelm {
 
@@ -104,13 +99,22 @@ DaySerial SerialOf(int year, int month, int day) {
   return d + day;
 }
 
-DaySerial DateToSerial(Context& ctx, std::string_view text) {
+DateParts DateToParts(std::string_view text) {
   int month = LeadingDigits(Part(text, 0, 2));
   int day = LeadingDigits(Part(text, 2, 2));
   int year = LeadingDigits(Part(text, 4));
   if (text.size() == 6) year += 1900;
-  ctx.dateParts = DateParts{day, month, year};
-  return SerialOf(year, month, day);
+  return DateParts{day, month, year};
+}
+
+DaySerial SerialOf(const DateParts& parts) { return SerialOf(parts.year, parts.month, parts.day); }
+
+DaySerial DateToSerial(std::string_view text) { return SerialOf(DateToParts(text)); }
+
+DateParts DayOfClock(const platform::DateTime& now) {
+  if (now.year < kFirstYear) return DateParts{1, 1, kFirstYear};
+  if (now.year > kLastYear) return DateParts{31, 12, kLastYear};
+  return DateParts{now.day, now.month, now.year};
 }
 
 std::string WeekdayName(DaySerial d) { return kWeekdayNames[((d % 7) + 7) % 7]; }
@@ -132,59 +136,10 @@ FormattedDate FormatDate(DaySerial serial) {
   return f;
 }
 
-std::string ShowLongDate(Context& ctx, int row, int col, DaySerial d) {
+std::string LongDateText(DaySerial d, const DateParts& parts) {
   // A day number outside the calendar is shown as its nearest end
   // (FormatDate), weekday and all.
-  std::string weekday = WeekdayName(std::clamp(d, kFirstDay, kLastDay));
-  BlankAt(ctx, row, col, 26);
-  PrintAt(ctx, row, col, LongText(weekday, ctx.dateParts.month, ctx.dateParts.day, ctx.dateParts.year));
-  return weekday;
-}
-
-DaySerial Today(Context& ctx) {
-  platform::DateTime now = ctx.clock.Now();
-  // A clock outside 1980-2100 is taken as the nearest end of the calendar.
-  if (now.year < kFirstYear) now = platform::DateTime{kFirstYear, 1, 1};
-  if (now.year > kLastYear) now = platform::DateTime{kLastYear, 12, 31};
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d%02d%04d", now.month, now.day, now.year);
-  return DateToSerial(ctx, text);
-}
-
-constexpr std::size_t kLongestDigitEntry = 8;
-
-std::string ReadDigits(Context& ctx, int row, int col) {
-  ctx.DigitKey = 0;
-  std::string entry;
-  for (;;) {
-    platform::Key key = ctx.console.WaitKey();
-    if (key.extended) {
-      switch (key.code) {
-        case platform::keys::kF1: ctx.DigitKey = 1; return {};
-        case platform::keys::kF1 + 1: ctx.DigitKey = 2; return {};
-        case platform::keys::kAltH: ctx.DigitKey = 35; return {};
-        default: Beep(ctx); continue;
-      }
-    }
-    if (key == platform::keys::Enter) return entry;
-    if (key == platform::keys::Esc) {
-      ctx.DigitKey = 1;
-      return {};
-    }
-    int c = key.code;
-    // No entry the readers accept is longer than a date's eight characters
-    // (mmddyyyy, 1-1-1992); a ninth key is refused like any other, so that
-    // the echo never runs past the field over the rest of the screen, and
-    // the blanking of F2 always covers it.
-    if (entry.size() >= kLongestDigitEntry) {
-      Beep(ctx);
-    } else if ((c >= '0' && c <= '9') || c == '+' || c == '-') {
-      entry.push_back(static_cast<char>(c));
-      PrintAt(ctx, row, col, entry);
-    } else {
-      Beep(ctx);
-    }
-  }
+  return LongText(WeekdayName(std::clamp(d, kFirstDay, kLastDay)), parts.month, parts.day, parts.year);
 }
 
 }  // namespace pelm

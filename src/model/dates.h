@@ -1,7 +1,7 @@
 // The day-number date model: dates as day numbers from 1 January 1980
 // (day 1, a Tuesday) to 31 December 2100 (day 44195), the texts in which
-// the user types them, the long date text, and the digit reader of the
-// calendar tools.
+// the user types them, and the long date text. Pure rules: the screens
+// that read and show dates are in dates/date_fields.h.
 #pragma once
 
 #include <array>
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/context.h"
+#include "platform/clock.h"
 
 namespace pelm {
 
@@ -31,13 +31,25 @@ int MonthLength(int month, int year);
 // the part is empty or does not begin with a digit.
 int LeadingDigits(std::string_view part);
 
+// Day, month and year of a date text.
+struct DateParts {
+  int day = 0, month = 0, year = 0;
+};
+
 // True when the text is a valid date text: mmddyy (years 80-99) or mmddyyyy
 // (1980-2100), each part read as the number up to its first non-digit.
 bool ParseDate(std::string_view text);
-// The day number of a text that ParseDate accepted; sets ctx.dateParts.
-DaySerial DateToSerial(Context& ctx, std::string_view text);
+// The day, month and year of a text that ParseDate accepted.
+DateParts DateToParts(std::string_view text);
+// The day number of a text that ParseDate accepted.
+DaySerial DateToSerial(std::string_view text);
 // The day number of a calendar date (no check; the date must be valid).
 DaySerial SerialOf(int year, int month, int day);
+DaySerial SerialOf(const DateParts& parts);
+
+// The date of a clock's day, a clock outside 1980-2100 taken as the
+// nearest end of the calendar.
+DateParts DayOfClock(const platform::DateTime& now);
 
 struct FormattedDate {
   int year = 0, month = 0, day = 0;
@@ -48,18 +60,9 @@ struct FormattedDate {
 FormattedDate FormatDate(DaySerial d);
 // The weekday name of a day number ("Wedensday" for a Wednesday).
 std::string WeekdayName(DaySerial d);
-
-// Blanks 26 columns at (row, col) and prints there the long date made of the
-// weekday of `d` (clamped to 1..44195, as FormatDate clamps the date) and
-// the day, month and year of ctx.dateParts. Returns the weekday name.
-std::string ShowLongDate(Context& ctx, int row, int col, DaySerial d);
-
-// Today from the clock, as a day number.
-DaySerial Today(Context& ctx);
-
-// Reads digits, "+" and "-" echoed at (row, col) until Enter, eight at the
-// most; sets ctx.DigitKey (0 Enter, 1 Esc or F1, 2 F2, 35 ALT+H) and returns
-// the text (empty on a command key). Other keys beep.
-std::string ReadDigits(Context& ctx, int row, int col);
+// The long date text of the weekday of `d` (clamped to 1..44195, as
+// FormatDate clamps the date) and the day, month and year of `parts`: a
+// month outside 1-12 shows as blanks.
+std::string LongDateText(DaySerial d, const DateParts& parts);
 
 }  // namespace pelm

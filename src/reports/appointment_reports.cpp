@@ -5,6 +5,7 @@
 #include <string>
 
 #include "appointments/rules.h"
+#include "dates/date_fields.h"
 #include "model/text.h"
 #include "platform/error.h"
 #include "platform/keys.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "appointments/calendar.h"
+#include "dates/date_fields.h"
 #include "model/text.h"
 #include "platform/keys.h"
 #include "support/world.h"

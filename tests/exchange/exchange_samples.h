@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dates/date_model.h"
+#include "model/dates.h"
 #include "model/text.h"
 #include "store/records.h"
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "dates/date_model.h"
 #include "exchange/exchange_world.h"
+#include "model/dates.h"
 #include "model/text.h"
 
 namespace pelm {

@@ -5,9 +5,9 @@
 
 #include <regex>
 
-#include "dates/date_model.h"
 #include "exchange/exchange_samples.h"
 #include "exchange/exchange_world.h"
+#include "model/dates.h"
 #include "model/text.h"
 
 namespace pelm {
