@@ -5,9 +5,9 @@
 
 #include "exchange/uid_map.h"
 #include "exchange/vcard.h"
+#include "model/card_rules.h"
 #include "model/field_text.h"
 #include "model/text.h"
-#include "names/name_rules.h"
 
 namespace pelm::exchange {
 namespace {
@@ -16,17 +16,13 @@ using store::NameRecord;
 
 // A phone as the card shows it: (312) 555-1234, 555-1234, or the stored
 // digits when there are neither 7 nor 10 of them.
-std::string PhoneText(const std::string& phone) {
+std::string TelText(const std::string& phone) {
   const std::string digits = RTrim(LTrim(phone));
-  if (digits.size() == 10) return "(" + digits.substr(0, 3) + ") " + digits.substr(3, 3) + "-" + digits.substr(6);
-  if (digits.size() == 7) return digits.substr(0, 3) + "-" + digits.substr(3);
-  return digits;
+  const std::string shown = PhoneText(digits, '-');
+  return shown.empty() ? digits : shown;
 }
 
-std::string ZipText(const std::string& zip) {
-  const std::string z = RTrim(LTrim(zip));
-  return z.size() == 9 ? z.substr(0, 5) + "-" + z.substr(5) : z;
-}
+std::string AdrZip(const std::string& zip) { return ZipText(RTrim(LTrim(zip))); }
 
 std::string Line(std::string_view name, std::string_view value) {
   return Folded(std::string(name) + ":" + std::string(value));
@@ -57,14 +53,14 @@ std::string CardText(const NameRecord& card, const std::string& uid, const store
       !IsBlank(card.ZIP)) {
     out += Line("ADR", ";" + Escape(ExportText(card.SUITE), true) + ";" + Escape(ExportText(card.STREET), true) +
                            ";" + Escape(ExportText(card.CITY), true) + ";" + Escape(ExportText(card.STATE), true) +
-                           ";" + Escape(ExportText(ZipText(card.ZIP)), true) + ";");
+                           ";" + Escape(ExportText(AdrZip(card.ZIP)), true) + ";");
   }
   const std::pair<const std::string*, const char*> phones[] = {
       {&card.WORK, "work,voice"}, {&card.HOME, "home,voice"}, {&card.FAX, "fax"},
       {&card.MODEM, "x-modem"},   {&card.TELECOPY, "voice"},  {&card.BEEPER, "pager"},
   };
   for (const auto& [phone, type] : phones) {
-    if (!IsBlank(*phone)) out += Line(std::string("TEL;TYPE=") + type, Escape(ExportText(PhoneText(*phone))));
+    if (!IsBlank(*phone)) out += Line(std::string("TEL;TYPE=") + type, Escape(ExportText(TelText(*phone))));
   }
   std::vector<std::string> comments = {ExportText(card.COMMENT1), ExportText(card.COMMENT2),
                                        ExportText(card.COMMENT3)};

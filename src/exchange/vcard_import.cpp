@@ -6,9 +6,9 @@
 
 #include "exchange/uid_map.h"
 #include "exchange/vcard.h"
+#include "model/card_rules.h"
 #include "model/field_text.h"
 #include "model/text.h"
-#include "names/name_rules.h"
 
 namespace pelm::exchange {
 namespace {
@@ -54,20 +54,6 @@ std::string* PhoneField(NameRecord& card, Phone kind) {
     case Phone::kBeeper: return &card.BEEPER;
     default: return &card.TELECOPY;
   }
-}
-
-// The digits a phone keeps by the card rules; nullopt when they do not fit.
-std::optional<std::string> PhoneDigits(std::string_view number) {
-  std::string digits = DigitsOf(number);
-  if (digits.size() == 11 && digits[0] == '1') digits.erase(0, 1);
-  if (digits.size() == 7 || digits.size() == 10) return digits;
-  return std::nullopt;
-}
-
-std::optional<std::string> ZipDigits(std::string_view zip) {
-  std::string digits = DigitsOf(zip);
-  if (digits.size() == 5 || digits.size() == 9) return digits;
-  return std::nullopt;
 }
 
 // The non-empty texts joined by `separator`, each as one line.
@@ -212,7 +198,7 @@ class CardImporter {
       if (number.empty()) continue;
       const Phone kind = PhoneKind(*p);
       std::string* field = PhoneField(card, kind);
-      const std::optional<std::string> digits = PhoneDigits(number);
+      const std::optional<std::string> digits = PhoneDigits(number, true);
       if (digits && IsBlank(*field)) {
         *field = Pad(*digits, 10);
       } else {

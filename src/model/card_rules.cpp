@@ -1,11 +1,9 @@
-// The rules of a name card: names and surname keys, phones, zips, group
-// letters and the commit of a new card.
-#include "names/name_rules.h"
+// The rules of a name card: names and surname keys, the digits of phones
+// and zips and their shown forms, group letters, and the commit of a new
+// card.
+#include "model/card_rules.h"
 
 #include "model/text.h"
-#include "shell/field_editor.h"
-#include "shell/screen.h"
-#include "store/schema.h"
 
 namespace pelm {
 namespace {
@@ -15,14 +13,6 @@ constexpr int kKeyWidth = 10;
 constexpr int kPhoneWidth = 10;
 constexpr int kPhoneDisplayWidth = 16;
 constexpr char kPhoneLine = '\xC4';  // code 196, a horizontal line
-
-// The message area of the phone entry.
-constexpr int kMessageRow = 10;
-constexpr int kMessageCol = 35;
-
-// The zip field of the card form.
-constexpr int kZipRow = 8;
-constexpr int kZipCol = 30;
 
 std::string FiveDashFour(std::string_view d) {
   return std::string(d.substr(0, 5)) + "-" + std::string(d.substr(5, 4));
@@ -41,13 +31,6 @@ std::string CleanNameText(std::string_view text) {
   return out;
 }
 
-std::string CleanName(Context& ctx, std::string_view text) {
-  if (ctx.LastKey != 0 && ctx.LastKey != 7) return {};
-  std::string clean = CleanNameText(text);
-  ctx.CardBuffer.NAME = Pad(clean, kNameWidth);
-  return clean;
-}
-
 std::string SurnameKey(std::string_view text) {
   const std::size_t star = text.find('*');
   if (star == std::string_view::npos) return Blanks(kKeyWidth);
@@ -61,54 +44,7 @@ std::string SurnameKey(std::string_view text) {
   return Pad(head.substr(from, kKeyWidth), kKeyWidth);
 }
 
-// --- Telephone numbers -------------------------------------------------------
-
-std::string PhoneDisplay(std::string_view phone) {
-  if (LeadingValue(phone) == 0) return Blanks(kPhoneDisplayWidth);
-  const std::string p = RTrim(phone);
-  std::string shown;
-  if (p.size() == 10) {
-    shown = "(" + p.substr(0, 3) + ") " + p.substr(3, 3) + "-" + p.substr(6, 4);
-  } else if (p.size() == 7) {
-    shown = Blanks(5) + p.substr(0, 3) + kPhoneLine + p.substr(3, 4);
-  }
-  return Pad(shown, kPhoneDisplayWidth);
-}
-
-std::string FormatPhone(std::string& phone) {
-  if (LeadingValue(phone) == 0) phone = Blanks(phone.empty() ? kPhoneWidth : static_cast<int>(phone.size()));
-  return PhoneDisplay(phone);
-}
-
-std::string ReadPhone(Context& ctx, int row, int col, std::string_view stored, std::string_view initial) {
-  if (ctx.LastKey != 0) return {};
-  std::string start(initial);
-  for (;;) {
-    // The entry is as wide as the number's display form, so that every
-    // usual way of writing a number fits: "(312) 555-1234", "312.555.1234",
-    // "+1 312 555 1234" would not.
-    std::string entry = EditField(ctx, row, col, kPhoneEntryWidth, start);
-    if (ctx.LastKey == 4) return Blanks(kPhoneDisplayWidth);
-    if (ctx.LastKey == kKeyAltH) return {};
-    std::string digits = DigitsOf(entry);
-    // A text without a digit ("n/a") is no number, not an empty entry.
-    const bool empty = digits.empty() && IsBlank(entry);
-    if (empty || digits.size() == 7 || digits.size() == 10) {
-      BlankAt(ctx, kMessageRow, kMessageCol, 25);
-      return digits;
-    }
-    Beep(ctx);
-    PrintAt(ctx, kMessageRow, kMessageCol, "Invalid Format ");
-    ctx.LastKey = 0;
-    start.clear();
-    // The number the field holds is shown again: the digits typed over it
-    // would otherwise read as a changed number.
-    BlankAt(ctx, row, col, kPhoneEntryWidth + 1);
-    PrintAt(ctx, row, col, PhoneDisplay(stored));
-  }
-}
-
-// --- Zip codes ---------------------------------------------------------------
+// --- The digits of telephone numbers and zip codes ----------------------------
 
 std::string DigitsOf(std::string_view text) {
   std::string digits;
@@ -118,55 +54,80 @@ std::string DigitsOf(std::string_view text) {
   return digits;
 }
 
+bool IsPhoneDigitCount(std::size_t digits) { return digits == 7 || digits == 10; }
+
+bool IsZipDigitCount(std::size_t digits) { return digits == 5 || digits == 9; }
+
+std::optional<std::string> PhoneDigits(std::string_view text, bool trunk_prefix) {
+  std::string digits = DigitsOf(text);
+  if (trunk_prefix && digits.size() == 11 && digits[0] == '1') digits.erase(0, 1);
+  if (IsPhoneDigitCount(digits.size())) return digits;
+  return std::nullopt;
+}
+
+std::optional<std::string> ZipDigits(std::string_view text) {
+  std::string digits = DigitsOf(text);
+  if (IsZipDigitCount(digits.size())) return digits;
+  return std::nullopt;
+}
+
+std::optional<std::string> PhoneEntry(std::string_view entry) {
+  if (IsBlank(entry)) return std::string();
+  return PhoneDigits(entry);
+}
+
+std::optional<std::string> ZipEntry(std::string_view entry) {
+  if (IsBlank(entry)) return std::string();
+  return ZipDigits(entry);
+}
+
+// --- Telephone numbers shown -----------------------------------------------
+
+std::string PhoneText(std::string_view d, char line) {
+  const std::string p(d);
+  if (p.size() == 10) return "(" + p.substr(0, 3) + ") " + p.substr(3, 3) + "-" + p.substr(6, 4);
+  if (p.size() == 7) return p.substr(0, 3) + line + p.substr(3, 4);
+  return {};
+}
+
+std::string PhoneDisplay(std::string_view phone) {
+  if (LeadingValue(phone) == 0) return Blanks(kPhoneDisplayWidth);
+  const std::string p = RTrim(phone);
+  // The seven-digit form stands under the last eight characters of the
+  // ten-digit one.
+  const std::string shown = PhoneText(p, kPhoneLine);
+  return Pad(p.size() == 7 ? Blanks(5) + shown : shown, kPhoneDisplayWidth);
+}
+
+std::string FormatPhone(std::string& phone) {
+  if (LeadingValue(phone) == 0) phone = Blanks(phone.empty() ? kPhoneWidth : static_cast<int>(phone.size()));
+  return PhoneDisplay(phone);
+}
+
+// --- Zip codes shown -----------------------------------------------------------
+
+std::string ZipText(std::string_view zip) {
+  if (zip.size() == 9) return FiveDashFour(zip);
+  return std::string(zip);
+}
+
 std::string CardZipText(std::string_view zip) {
   const std::string z = RTrim(zip);
-  if (z.size() == 5) return z;
-  if (z.size() == 9) return FiveDashFour(z);
-  return Blanks(10);
+  return IsZipDigitCount(z.size()) ? ZipText(z) : Blanks(10);
 }
 
 std::string FormatZip(std::string_view zip) {
   const std::string d = DigitsOf(zip);
   if (d.empty()) return Blanks(15);
-  if (d.size() == 5) return d;
-  if (d.size() == 9) return FiveDashFour(d);
-  return {};
+  return IsZipDigitCount(d.size()) ? ZipText(d) : std::string();
 }
 
-std::string FormatZipDigits(std::string_view zip) {
-  const std::string d = DigitsOf(zip);
-  if (d.size() == 9) return FiveDashFour(d);
-  return d;
-}
+std::string FormatZipDigits(std::string_view zip) { return ZipText(DigitsOf(zip)); }
 
-std::string ReadZip(Context& ctx, std::string_view initial) {
-  if (ctx.LastKey != 0) return {};
-  std::string start(initial);
-  for (;;) {
-    std::string entry = EditField(ctx, kZipRow, kZipCol, 10, start);
-    if (ctx.LastKey == kKeyAltH) return ctx.CardBuffer.ZIP;
-    if (RTrim(entry) == "\\") {
-      BlankAt(ctx, kZipRow, kZipCol, 20);
-      return Blanks(9);
-    }
-    std::string digits = DigitsOf(entry);
-    // A text without a digit ("n/a") is no zip, not an empty entry.
-    const bool empty = digits.empty() && IsBlank(entry);
-    if (empty || digits.size() == 5 || digits.size() == 9) {
-      BlankAt(ctx, kZipRow, kZipCol, 15);
-      if (!digits.empty()) PrintAt(ctx, kZipRow, kZipCol, CardZipText(digits));
-      return digits;
-    }
-    // Asked again whatever key ended the entry: F7, Up, Down and ALT+G hand
-    // the text back too, and a pending key would let the next read return
-    // at once with an empty zip, dropping the entry behind a single beep.
-    Beep(ctx);
-    ctx.LastKey = 0;
-    start.clear();
-    // The zip the card holds is shown again, not the digits typed over it.
-    BlankAt(ctx, kZipRow, kZipCol, 11);
-    PrintAt(ctx, kZipRow, kZipCol, CardZipText(ctx.CardBuffer.ZIP));
-  }
+std::string ZipFileText(std::string_view zip) {
+  const std::string z = RTrim(zip);
+  if (z.size() == 9) return FiveDashFour(z);
+  return LTrim(z);
 }
 
 // --- Groups ------------------------------------------------------------------
@@ -182,11 +143,11 @@ bool IsValidGroup(std::string_view group) {
   return g.empty() || (g.size() == 1 && GroupNumberOf(g[0]) != 0);
 }
 
-std::string GroupDescription(const Context& ctx, std::string_view letter) {
+std::string GroupDescription(const store::GroupTable& groups, std::string_view letter) {
   if (letter.empty()) return {};
   const int n = GroupNumberOf(letter[0]);
   if (n == 0) return {};
-  return Pad(ctx.GroupTable[static_cast<std::size_t>(n)].DESC, 25);
+  return Pad(groups[static_cast<std::size_t>(n)].DESC, 25);
 }
 
 // --- Matching cards by name -----------------------------------------------------
@@ -207,30 +168,18 @@ bool SeekExactName(engine::Isam& isam, int channel, std::string_view name) {
   return false;
 }
 
-// --- The card buffer ---------------------------------------------------------
+// --- A new card ----------------------------------------------------------------
 
-void NoNameMessage(Context& ctx) {
-  PrintAt(ctx, 18, 30, "You must use a NAME");
-  Beep(ctx);
-}
-
-void ClearCard(Context& ctx) { ctx.CardBuffer = store::NameRecord{}; }
-
-CardCommit CommitNewCard(Context& ctx) {
-  store::NameRecord& card = ctx.CardBuffer;
+CardCommit CommitNewCard(engine::Isam& isam, store::NameRecord& card) {
   // A name that cleans to nothing ("*", "**") would be stored blank.
   if (RTrim(CleanNameText(card.NAME)).empty()) return CardCommit::kNoName;
-  if (!IsValidGroup(card.GROUP)) {
-    Beep(ctx);
-    return CardCommit::kBadGroup;
-  }
+  if (!IsValidGroup(card.GROUP)) return CardCommit::kBadGroup;
   card.EXT = SurnameKey(card.NAME);
-  // The cleaning itself, whatever LastKey holds: a name must never be
-  // stored with its "*".
+  // The cleaning itself, whatever key ended the entry: a name must never
+  // be stored with its "*".
   card.NAME = Pad(CleanNameText(card.NAME), kNameWidth);
   card.STATE = Upper(card.STATE);
-  store::Insert(ctx.isam, store::kNamesChannel, card);
-  ClearCard(ctx);
+  store::Insert(isam, store::kNamesChannel, card);
   return CardCommit::kSaved;
 }
 

@@ -1,7 +1,9 @@
-// The rules of a name card, stated once for every screen, report and
-// utility of the card file: how a typed name is cleaned and its surname key
-// found, how telephone numbers and zip codes are entered, stored and shown,
-// what a group letter may be, and how a new card is checked and stored.
+// The rules of a name card, stated once for the card screens, the reports,
+// the utilities and the file formats: how a typed name is cleaned and its
+// surname key found, which digits a telephone number and a zip code keep
+// and how they are shown, what a group letter may be, and how a new card
+// is checked and stored. Nothing here draws or reads keys: the card
+// screens meet these rules in names/card_fields.h.
 //
 // Stored forms (the fields of store::NameRecord, blank padded):
 //   NAME     the name as it is printed, without "*" and control
@@ -16,16 +18,16 @@
 //            letters compare by character code: "A" and "a" are different
 //            groups and every capital sorts before every small letter.
 //   STATE    upper-cased when a card is committed or the line is edited.
-//
-// The pure routines touch neither the screen nor a table; the others work
-// on ctx.CardBuffer and the screen in the caller's colours.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/isam.h"
-#include "shell/context.h"
+#include "store/records.h"
+#include "store/schema.h"
 
 namespace pelm {
 
@@ -36,17 +38,40 @@ namespace pelm {
 // stay.
 std::string CleanNameText(std::string_view text);
 
-// Acts only when LastKey is 0 (Enter) or 7 (F7); otherwise returns an empty
-// text and changes nothing. Stores CleanNameText(text) into NAME (blank
-// padded to 35) and returns it.
-std::string CleanName(Context& ctx, std::string_view text);
-
 // The 10-character surname key of a typed name: the characters after its
 // first "*" and the blanks that follow it (up to the name's 35th), at most
 // 10, blank padded; 10 blanks when there is no "*".
 std::string SurnameKey(std::string_view text);
 
-// --- Telephone numbers -------------------------------------------------------
+// --- The digits of telephone numbers and zip codes ----------------------------
+
+// The digits of a text, in order.
+std::string DigitsOf(std::string_view text);
+
+// The counts of digits a stored number holds: 7 or 10 for a phone, 5 or 9
+// for a zip.
+bool IsPhoneDigitCount(std::size_t digits);
+bool IsZipDigitCount(std::size_t digits);
+
+// The digits of `text` when there are as many as a phone (a zip) keeps;
+// nullopt for any other count, none included. With `trunk_prefix`, an
+// 11-digit number that begins with 1, the long-distance prefix
+// ("1-312-555-1234"), loses the 1 first.
+std::optional<std::string> PhoneDigits(std::string_view text, bool trunk_prefix = false);
+std::optional<std::string> ZipDigits(std::string_view text);
+
+// A typed entry: its digits as PhoneDigits (ZipDigits) takes them, or an
+// empty text for an entry of nothing but blanks; nullopt for any other
+// count of digits and for a text without a digit ("n/a"), which is no
+// number rather than an empty entry.
+std::optional<std::string> PhoneEntry(std::string_view entry);
+std::optional<std::string> ZipEntry(std::string_view entry);
+
+// --- Telephone numbers shown -----------------------------------------------
+
+// A number written out: 10 digits as "(312) 555-1234", 7 as "555", `line`,
+// "1234"; an empty text for any other count.
+std::string PhoneText(std::string_view digits, char line);
 
 // The 16-character display form of a 10-character phone field: 10 digits
 // as "(312) 555-1234", 7 digits as five blanks, "555", the line character
@@ -58,31 +83,10 @@ std::string PhoneDisplay(std::string_view phone);
 // is zero or absent, so that a zero phone ends up blank in the record.
 std::string FormatPhone(std::string& phone);
 
-// The width of a phone entry: that of the display form, so that
-// "(312) 555-1234" and "312.555.1234" fit.
-inline constexpr int kPhoneEntryWidth = 16;
+// --- Zip codes shown -----------------------------------------------------------
 
-// Reads one phone number with EditField at (row, col), kPhoneEntryWidth
-// characters, starting from `initial` (normally empty: the stored number is
-// not offered for editing; it stays visible behind the typing). Returns at
-// once with an empty text when LastKey is not 0.
-//   F4        16 blanks, LastKey 4: the caller erases the number.
-//   ALT+H     an empty text, LastKey 35: the caller shows the help.
-//   otherwise the digits of the entry when there are 7 or 10 of them, or
-//             an empty text for an empty (or all blank) entry (the message
-//             area, 25 columns at row 10, column 35, is cleared), LastKey as
-//             the editor left it. Any other count, and a text without a
-//             digit, beeps, shows "Invalid Format " there, shows the
-//             `stored` number (a phone field) again in place of what was
-//             typed, and reads again.
-std::string ReadPhone(Context& ctx, int row, int col, std::string_view stored = {},
-                      std::string_view initial = {});
-
-// --- Zip codes ---------------------------------------------------------------
-
-// The digits of a text, in order.
-std::string DigitsOf(std::string_view text);
-
+// A zip of 9 characters as 5 "-" 4; any other as it is.
+std::string ZipText(std::string_view zip);
 // The zip as the card screens show it, from the stored ZIP: 5 characters
 // as stored, 9 as 5 "-" 4, anything else 10 blanks.
 std::string CardZipText(std::string_view zip);
@@ -93,21 +97,10 @@ std::string FormatZip(std::string_view zip);
 // For the name dump: from the digits of `zip`, none gives an empty text, 9
 // the digits as 5 "-" 4, any other count the digits as they are.
 std::string FormatZipDigits(std::string_view zip);
-
-// Reads the zip code with EditField at row 8, column 30, 10 characters,
-// starting from `initial` (normally empty). Returns at once with an empty
-// text when LastKey is not 0.
-//   ALT+H     the stored ZIP of the CardBuffer, unchanged (LastKey 35).
-//   "\"       9 blanks (erase), after clearing 20 columns of the field.
-//   otherwise the digits when there are 5 or 9, or an empty text for an
-//             empty (or all blank) entry (the field is cleared and 5
-//             digits, or 9 as 5 "-" 4, shown); any other count, and a text
-//             without a digit, beeps, shows the ZIP of the CardBuffer
-//             again in place of what was typed, and reads again, whatever
-//             key ended the entry (LastKey back to 0). LastKey is left as the editor set it: after
-//             F4 it is 4 with an empty text; after Esc, F1, F2 or F3 the
-//             text is empty and the caller leaves the card as it was.
-std::string ReadZip(Context& ctx, std::string_view initial = {});
+// For the files other programs read (Names.Prn, Names.Mrg): the stored ZIP
+// without its trailing blanks, 9 characters as 5 "-" 4, any other without
+// its leading blanks too.
+std::string ZipFileText(std::string_view zip);
 
 // --- Groups ------------------------------------------------------------------
 
@@ -117,9 +110,9 @@ int GroupNumberOf(char letter);
 // True for a blank or a group letter: what a card's GROUP may hold.
 bool IsValidGroup(std::string_view group);
 // The description of the group named by the first character of `letter`,
-// from ctx.GroupTable, blank padded to 25; an empty text for a blank, an
-// empty `letter` or a character that names no group.
-std::string GroupDescription(const Context& ctx, std::string_view letter);
+// blank padded to 25; an empty text for a blank, an empty `letter` or a
+// character that names no group.
+std::string GroupDescription(const store::GroupTable& groups, std::string_view letter);
 
 // --- Matching cards by name -----------------------------------------------------
 
@@ -132,24 +125,16 @@ std::string GroupDescription(const Context& ctx, std::string_view letter);
 // is none; the position is then undefined.
 bool SeekExactName(engine::Isam& isam, int channel, std::string_view name);
 
-// --- The card buffer ---------------------------------------------------------
-
-// "You must use a NAME" at row 18, column 30, in the current colours, and a
-// beep.
-void NoNameMessage(Context& ctx);
-
-// Sets all 18 fields of ctx.CardBuffer to blanks, EXT included.
-void ClearCard(Context& ctx);
+// --- A new card ----------------------------------------------------------------
 
 enum class CardCommit { kSaved, kNoName, kBadGroup };
 
-// Checks and stores the CardBuffer as a new card of table "Names":
-//   kNoName   NAME is blank once cleaned ("", "*", " * "; the caller
-//             shows NoNameMessage); nothing changes.
-//   kBadGroup GROUP is not a blank or a letter; a beep, nothing changes (the
-//             NAME keeps its "*" for the next attempt).
+// Checks `card` and stores it as a new card of table "Names" (channel 2):
+//   kNoName   NAME is blank once cleaned ("", "*", " * "); nothing changes.
+//   kBadGroup GROUP is not a blank or a letter; nothing changes (the NAME
+//             keeps its "*" for the next attempt).
 //   kSaved    EXT := SurnameKey of the raw NAME, NAME cleaned, STATE
-//             upper-cased, the card inserted and the buffer cleared.
-CardCommit CommitNewCard(Context& ctx);
+//             upper-cased, and the card inserted (it is current).
+CardCommit CommitNewCard(engine::Isam& isam, store::NameRecord& card);
 
 }  // namespace pelm

@@ -3,8 +3,9 @@
 
 #include <array>
 
+#include "model/card_rules.h"
 #include "model/text.h"
-#include "names/name_rules.h"
+#include "names/card_fields.h"
 #include "shell/screen.h"
 #include "store/schema.h"
 

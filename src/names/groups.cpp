@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "model/card_rules.h"
 #include "model/text.h"
-#include "names/name_rules.h"
 #include "platform/keys.h"
 #include "shell/field_editor.h"
 #include "shell/screen.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "model/card_rules.h"
 #include "model/text.h"
-#include "names/name_rules.h"
 #include "platform/charset.h"
 #include "platform/cp437.h"
 #include "platform/error.h"
@@ -260,11 +260,10 @@ std::string JoinColumns(std::string_view map, const std::vector<std::string>& fi
 }
 
 std::optional<std::string> CheckImportDigits(int kind, std::string_view text) {
-  std::string digits = DigitsOf(text);
-  const std::size_t n = digits.size();
-  if (n == 0) return digits;
-  if (kind == 1 && (n == 5 || n == 9)) return digits;
-  if (kind == 2 && (n == 7 || n == 10)) return digits;
+  // No digit at all is an empty field, not an error ("n/a").
+  if (DigitsOf(text).empty()) return std::string();
+  if (kind == 1) return ZipDigits(text);
+  if (kind == 2) return PhoneDigits(text);
   return std::nullopt;
 }
 

@@ -4,8 +4,8 @@
 
 #include <optional>
 
+#include "model/card_rules.h"
 #include "model/text.h"
-#include "names/name_rules.h"
 #include "names/select_items.h"
 #include "platform/error.h"
 #include "platform/keys.h"

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/card_rules.h"
 #include "model/text.h"
-#include "names/name_rules.h"
 #include "names/select_items.h"
 #include "platform/error.h"
 #include "platform/files.h"

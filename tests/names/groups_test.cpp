@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "model/card_rules.h"
 #include "model/text.h"
+#include "names/card_fields.h"
 #include "names/cards.h"
-#include "names/name_rules.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
 #include "support/world.h"

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "model/card_rules.h"
 #include "model/text.h"
 #include "names/cards.h"
-#include "names/name_rules.h"
 #include "platform/files.h"
 #include "names/select_items.h"
 #include "platform/keys.h"
