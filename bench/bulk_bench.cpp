@@ -43,10 +43,10 @@
 
 #include "app/startup.h"
 #include "appointments/delete_range.h"
-#include "appointments/rules.h"
 #include "bench_data.h"
 #include "bench_words.h"
 #include "bench_run.h"
+#include "model/entry_rules.h"
 #include "model/text.h"
 #include "raw_sqlite.h"
 #include "names/select_items.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "appointments/form.h"
-#include "appointments/rules.h"
+#include "model/entry_rules.h"
 #include "model/text.h"
 #include "platform/keys.h"
 #include "shell/screen.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "appointments/rules.h"
 #include "dates/date_fields.h"
+#include "model/entry_rules.h"
 #include "model/text.h"
 #include "platform/keys.h"
 #include "shell/help.h"

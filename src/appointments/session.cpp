@@ -2,10 +2,11 @@
 // browsing and deleting that the driver does between forms.
 #include "appointments/session.h"
 
+#include "appointments/entry_fields.h"
 #include "appointments/form.h"
-#include "appointments/rules.h"
 #include "appointments/session_fields.h"
 #include "dates/date_fields.h"
+#include "model/entry_rules.h"
 #include "model/text.h"
 #include "shell/field_editor.h"
 #include "shell/help.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "appointments/rules.h"
 #include "appointments/session.h"
 #include "dates/date_fields.h"
+#include "model/entry_rules.h"
 #include "model/text.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
@@ -18,10 +18,6 @@ namespace pelm {
 namespace {
 
 constexpr int kChannel = store::kTimeChannel;
-
-// The kind is held in upper case; the index compares it without regard to
-// case, so a small "a" is taken for a to-do entry as well.
-bool IsToDo(const store::AppointmentRecord& r) { return Upper(r.MERIDIAN.substr(0, 1)) == "A"; }
 
 // A comment is shown when it holds anything but blanks and zero bytes.
 bool HasText(const std::string& s) {

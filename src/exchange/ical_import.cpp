@@ -12,11 +12,11 @@
 #include <set>
 #include <vector>
 
-#include "appointments/rules.h"
 #include "exchange/ical_reader.h"
 #include "exchange/ical_times.h"
 #include "exchange/uid_map.h"
 #include "model/dates.h"
+#include "model/entry_rules.h"
 #include "model/field_text.h"
 #include "model/text.h"
 #include "store/schema.h"

@@ -142,4 +142,10 @@ std::string LongDateText(DaySerial d, const DateParts& parts) {
   return LongText(WeekdayName(std::clamp(d, kFirstDay, kLastDay)), parts.month, parts.day, parts.year);
 }
 
+std::string FormatListDate(DaySerial d) {
+  FormattedDate f = FormatDate(d);
+  return std::string(kMonthShortNames[f.month]) + (f.day < 10 ? "  " : " ") + " " +
+         std::to_string(f.day) + ",  " + std::to_string(f.year);
+}
+
 }  // namespace pelm

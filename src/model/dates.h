@@ -64,5 +64,7 @@ std::string WeekdayName(DaySerial d);
 // FormatDate clamps the date) and the day, month and year of `parts`: a
 // month outside 1-12 shows as blanks.
 std::string LongDateText(DaySerial d, const DateParts& parts);
+// "Dec   5,  2026", "Dec  21,  2026" (always 14 characters).
+std::string FormatListDate(DaySerial d);
 
 }  // namespace pelm

@@ -1,19 +1,15 @@
-// The appointment rules: readers for typed times, durations and leads, the
-// time, duration and date texts, and the two commits.
-#include "appointments/rules.h"
+// The appointment rules: readers for typed times, durations, leads and
+// kinds, the time and duration texts, and the two commits.
+#include "model/entry_rules.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "model/text.h"
-#include "shell/help.h"
-#include "shell/screen.h"
 #include "store/schema.h"
 
 namespace pelm {
 namespace {
-
-constexpr int kEchoWidth = 22;
 
 // The characters of `text` found in `allowed`.
 std::string Keep(std::string_view text, std::string_view allowed) {
@@ -84,24 +80,12 @@ TimeEntry ParseTimeText(std::string_view text) {
   return t;
 }
 
-std::int32_t ParseTime(Context& ctx, std::string_view text, int row, int col) {
-  TimeEntry t = ParseTimeText(text);
-  if (t.bell) Beep(ctx);
-  if (t.value != kInvalid) {
-    BlankAt(ctx, row, col, kEchoWidth);
-    PrintAt(ctx, row, col, t.echo);
-  }
-  return t.value;
-}
-
 std::string CurrentTimeText(const platform::DateTime& now) {
   std::string minutes = TwoDigits(now.minute);
   if (now.hour == 12) return "12." + minutes + "P";
   if (now.hour < 12) return TwoDigits(now.hour) + "." + minutes + "A";
   return std::to_string(now.hour - 12) + "." + minutes + "P";
 }
-
-std::string CurrentTimeText(Context& ctx) { return CurrentTimeText(ctx.clock.Now()); }
 
 // --- Durations ---------------------------------------------------------------
 
@@ -156,21 +140,6 @@ DurationEntry ParseDurationText(std::string_view text, std::int32_t start) {
   return r;
 }
 
-void ShowDurationTooLong(Context& ctx) {
-  Beep(ctx);
-  PrintAt(ctx, 18, 20, "Duration is too long . . .");
-  PrintAt(ctx, 19, 20, "Appointment may not extend into next day");
-}
-
-std::string ParseDuration(Context& ctx, std::string_view text, std::int32_t start,
-                          std::int32_t& result) {
-  DurationEntry d = ParseDurationText(text, start);
-  result = d.result;
-  if (d.too_long) ShowDurationTooLong(ctx);
-  else if (d.bell) Beep(ctx);
-  return d.echo;
-}
-
 // --- Leads -------------------------------------------------------------------
 
 long long LeadDaysTyped(std::string_view text) { return LeadingValue(text); }
@@ -219,11 +188,6 @@ std::string FormTimeText(std::int32_t value) {
   return std::to_string(t.Hour12()) + ":" + TwoDigits(t.minute) + (t.pm ? " P. M." : " A. M.");
 }
 
-void FormatFormTime(Context& ctx, std::int32_t value, int row, int col) {
-  BlankAt(ctx, row, col, kEchoWidth);
-  PrintAt(ctx, row, col, FormTimeText(value));
-}
-
 namespace {
 std::string PaddedClock(const ClockTime& t) {
   int h = t.Hour12();
@@ -254,27 +218,20 @@ std::string FormatDuration(std::int32_t value) {
   return std::to_string(hours) + " Hrs. " + minute_part;
 }
 
-std::string FormatListDate(DaySerial d) {
-  FormattedDate f = FormatDate(d);
-  return std::string(kMonthShortNames[f.month]) + (f.day < 10 ? "  " : " ") + " " +
-         std::to_string(f.day) + ",  " + std::to_string(f.year);
+// --- Kinds -------------------------------------------------------------------
+
+std::optional<std::string> EntryKind(std::string_view typed) {
+  const std::string k = Upper(RTrim(typed));
+  if (k.empty()) return std::string(" ");
+  if (k == "A" || k == "P" || k == "T") return k;
+  return std::nullopt;
 }
 
-// --- The record buffer and the commits ---------------------------------------
+bool IsToDo(const store::AppointmentRecord& r) { return Upper(r.MERIDIAN.substr(0, 1)) == "A"; }
 
-void ClearAppointment(Context& ctx) { ctx.Appointment = store::AppointmentRecord{}; }
+// --- The commits ---------------------------------------------------------------
 
 namespace {
-
-// The stored kind for a typed one, or nothing when it is not a kind a
-// commit accepts.
-bool NormaliseKind(std::string_view typed, std::string& kind) {
-  std::string k = Upper(RTrim(typed));
-  if (k.empty()) kind = " ";
-  else if (k == "A" || k == "P" || k == "T") kind = k;
-  else return false;
-  return true;
-}
 
 // The kind and time of a committed entry: a to-do entry has no time, and
 // "no time" is stored as 0.
@@ -286,50 +243,32 @@ void ApplyKind(store::AppointmentRecord& r, const std::string& kind) {
 
 }  // namespace
 
-int CommitNewAppointment(Context& ctx) {
-  store::AppointmentRecord& r = ctx.Appointment;
-  std::string kind;
-  if (!NormaliseKind(r.MERIDIAN, kind)) {
-    ShowFieldMessage(ctx, FieldMessage::kInvalidPerm);
-    return kBadKind;
-  }
-  if (IsBlank(r.EVENT)) {
-    Beep(ctx);
-    return kBlankEvent;
-  }
-  ApplyKind(r, kind);
-  store::Insert(ctx.isam, store::kTimeChannel, r);
-  ClearAppointment(ctx);
-  ctx.LastKey = 0;
+int CommitNewAppointment(engine::Isam& isam, store::AppointmentRecord& r) {
+  const std::optional<std::string> kind = EntryKind(r.MERIDIAN);
+  if (!kind) return kBadKind;
+  if (IsBlank(r.EVENT)) return kBlankEvent;
+  ApplyKind(r, *kind);
+  store::Insert(isam, store::kTimeChannel, r);
   return kCommitted;
 }
 
-int CommitChangedAppointment(Context& ctx, std::string_view lead_text) {
-  store::AppointmentRecord& r = ctx.Appointment;
-  std::string kind;
-  if (!NormaliseKind(r.MERIDIAN, kind)) return kBadKind;
-  if (IsBlank(r.EVENT)) {
-    Beep(ctx);
-    return kBlankEvent;
-  }
+int CommitChangedAppointment(engine::Isam& isam, store::AppointmentRecord& r, std::string_view lead_text) {
+  const std::optional<std::string> kind = EntryKind(r.MERIDIAN);
+  if (!kind) return kBadKind;
+  if (IsBlank(r.EVENT)) return kBlankEvent;
   // An empty lead text keeps LEAD: either nothing was typed, or the erase
   // key has already set LEAD to DATE.
   std::int32_t lead = r.LEAD;
   if (!RTrim(lead_text).empty()) {
     long long days = LeadDaysTyped(lead_text);
-    if (!IsValidLead(r.DATE, days)) {
-      ShowFieldMessage(ctx, FieldMessage::kInvalidLead);
-      return kBadLead;
-    }
+    if (!IsValidLead(r.DATE, days)) return kBadLead;
     lead = AddDays(r.DATE, -days);
   } else if (LeadBeginsTooEarly(r.DATE, lead)) {
-    ShowFieldMessage(ctx, FieldMessage::kInvalidLead);
     return kBadLead;
   }
-  ApplyKind(r, kind);
+  ApplyKind(r, *kind);
   r.LEAD = lead;
-  store::Update(ctx.isam, store::kTimeChannel, r);
-  ClearAppointment(ctx);
+  store::Update(isam, store::kTimeChannel, r);
   return kCommitted;
 }
 

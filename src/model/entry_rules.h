@@ -1,7 +1,7 @@
 // The appointment rules: what each field of an entry holds, how the user's
-// text for a time, a duration and a lead is read, the texts in which times,
-// durations and dates are shown, and the checks made when an entry is
-// committed to table "Time".
+// text for a time, a duration, a lead and a kind is read, the texts in
+// which times and durations are shown, and the checks made when an entry
+// is committed to table "Time".
 //
 // Encodings. TIME and DURATION are hours * 3600 + minutes (not seconds):
 // 9:30 A.M. is 9 * 3600 + 30, noon 43200. 0 means none. The end of an entry
@@ -14,18 +14,21 @@
 // T and D (documented contact) removed by the date-range deletion only on
 // request.
 //
-// The pure routines (the ...Text readers and the formatters) touch no screen
-// and no table; ParseTime, ParseDuration, FormatFormTime and the commits are
-// their screen and table wrappers.
+// The readers return what they made of a text, and why they refused it,
+// instead of drawing: the forms echo, beep and show the messages
+// themselves (appointments/entry_fields.h). Only the commits touch a
+// table.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/isam.h"
 #include "model/dates.h"
 #include "platform/clock.h"
-#include "shell/context.h"
+#include "store/records.h"
 
 namespace pelm {
 
@@ -54,14 +57,9 @@ struct TimeEntry {
 // value in the form style (FormTimeText), however it was typed.
 TimeEntry ParseTimeText(std::string_view text);
 
-// ParseTimeText with its effects: the bell, and the 22 columns at (row, col)
-// blanked and the echo shown there on success or for no time.
-std::int32_t ParseTime(Context& ctx, std::string_view text, int row, int col);
-
 // The clock's time of day as a text ParseTime reads back: "09.05A",
 // "12.30P", "1.15P".
 std::string CurrentTimeText(const platform::DateTime& now);
-std::string CurrentTimeText(Context& ctx);
 
 // --- Durations ---------------------------------------------------------------
 
@@ -80,16 +78,8 @@ struct DurationEntry {
 // after 23:59:59.
 DurationEntry ParseDurationText(std::string_view text, std::int32_t start);
 
-// ParseDurationText with its effects: the bell, and on the end-of-day check
-// "Duration is too long . . ." at (18, 20) and "Appointment may not extend
-// into next day" at (19, 20). Sets `result` and returns the echo.
-std::string ParseDuration(Context& ctx, std::string_view text, std::int32_t start,
-                          std::int32_t& result);
-
 // True when an entry from `start` lasting `duration` ends within its day.
 bool EndsWithinDay(std::int32_t start, std::int32_t duration);
-// The two end-of-day lines, with the bell.
-void ShowDurationTooLong(Context& ctx);
 
 // --- Leads -------------------------------------------------------------------
 
@@ -116,7 +106,16 @@ std::int32_t EndValue(std::int32_t time, std::int32_t duration);
 // A day number (DATE or LEAD) moved by `days`.
 std::int32_t AddDays(std::int32_t day, long long days);
 
-// --- Showing times, durations and dates -------------------------------------
+// --- Kinds -------------------------------------------------------------------
+
+// The stored kind of a typed one: a blank for none, or A, P or T (either
+// case) as a capital; nullopt for any other text.
+std::optional<std::string> EntryKind(std::string_view typed);
+// A to-do entry: kind A. The kind is held in capitals, but the indexes
+// compare it without regard to case, so a small "a" counts as well.
+bool IsToDo(const store::AppointmentRecord& r);
+
+// --- Showing times and durations ---------------------------------------------
 
 // The hour and minute of a TIME or end value, whole hours carried out of the
 // minute part (values below 0 count as 0).
@@ -133,43 +132,32 @@ ClockTime CarryTime(std::int32_t value);
 // Form style: "9:30 A. M.", "12:15 P. M.", "12:30 A. M." for half past
 // midnight.
 std::string FormTimeText(std::int32_t value);
-// Blanks 22 columns at (row, col) and shows the form-style time there.
-void FormatFormTime(Context& ctx, std::int32_t value, int row, int col);
 // List style: " 9:30 A. M.", "10:05 P. M.", "" for a TIME of 0.
 std::string FormatListTime(std::int32_t value);
 // Short style: " 9:30", with " a" or " p" when `mark` is asked for.
 std::string FormatShortTime(std::int32_t value, bool mark);
 // "1 Hr.  30 Mins.", "2 Hrs. ", " 45 Mins.", "" for none.
 std::string FormatDuration(std::int32_t value);
-// "Dec   5,  2026", "Dec  21,  2026" (always 14 characters).
-std::string FormatListDate(DaySerial d);
 
-// --- The record buffer and the commits ---------------------------------------
+// --- The commits ---------------------------------------------------------------
 
-// Clears ctx.Appointment for a new entry: numbers 0, kind and PERMANENT a
-// blank, texts blank.
-void ClearAppointment(Context& ctx);
-
-// Outcome codes of the commits.
+// Outcome codes of the commits: the first check that refused the entry.
 inline constexpr int kCommitted = 0;
-inline constexpr int kBadKind = 1;
-inline constexpr int kBlankEvent = 2;
-inline constexpr int kBadLead = 3;
+inline constexpr int kBadKind = 1;     // EntryKind refuses the kind
+inline constexpr int kBlankEvent = 2;  // the event is blank
+inline constexpr int kBadLead = 3;     // the lead is outside 0-365 days or too early
 
-// Checks the kind (blank, A, P, T in either case; "Invalid PERM" otherwise)
-// and the event (bell when blank), then inserts ctx.Appointment into table
-// "Time", clears the buffer and sets LastKey to 0. A to-do entry loses its
-// time; a time below 1 is stored as 0. A refused entry leaves the buffer
-// exactly as it was.
-int CommitNewAppointment(Context& ctx);
+// Checks the kind and the event of `r`, then inserts it into table "Time"
+// (channel 1; it is current). A to-do entry loses its time; a time below 1
+// is stored as 0. A refused entry leaves `r` exactly as it was.
+int CommitNewAppointment(engine::Isam& isam, store::AppointmentRecord& r);
 
-// Checks the kind (blank, A, P, T; the caller shows "Invalid PERM"), the
-// event (bell) and the lead typed in the edit form ("Invalid Lead Time"
+// Checks the kind, the event and the lead typed in the edit form (refused
 // when outside 0-365 or beginning before 1 January 1980; an empty text
 // keeps LEAD, which must not begin before that day either, as it may once
 // the entry has moved to an earlier date), then rewrites the current
-// record of table "Time" with the buffer and clears it. The caller has made
-// the opened entry current. A refused entry leaves the buffer as it was.
-int CommitChangedAppointment(Context& ctx, std::string_view lead_text);
+// record of table "Time" with `r`. The caller has made the opened entry
+// current. A refused entry leaves `r` as it was.
+int CommitChangedAppointment(engine::Isam& isam, store::AppointmentRecord& r, std::string_view lead_text);
 
 }  // namespace pelm

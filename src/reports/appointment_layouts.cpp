@@ -2,9 +2,9 @@
 // reports.
 #include "reports/appointment_layouts.h"
 
-#include "appointments/rules.h"
 #include "appointments/todays_activities.h"
 #include "engine/isam.h"
+#include "model/entry_rules.h"
 #include "model/text.h"
 #include "store/schema.h"
 
