@@ -1,4 +1,4 @@
-#include "exchange/ical_export.h"
+#include "formats/ical_export.h"
 
 #include <libical/ical.h>
 
@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "exchange/uid_map.h"
+#include "formats/uid_map.h"
 #include "model/dates.h"
 #include "model/field_text.h"
 #include "model/text.h"

@@ -1,7 +1,7 @@
 // The import of iCalendar files: two passes over the file, the first for
 // its structure, its time zones and the changed occurrences of repeating
 // events, the second for the entries.
-#include "exchange/ical_import.h"
+#include "formats/ical_import.h"
 
 #include <libical/ical.h>
 
@@ -12,9 +12,9 @@
 #include <set>
 #include <vector>
 
-#include "exchange/ical_reader.h"
-#include "exchange/ical_times.h"
-#include "exchange/uid_map.h"
+#include "formats/ical_reader.h"
+#include "formats/ical_times.h"
+#include "formats/uid_map.h"
 #include "model/dates.h"
 #include "model/entry_rules.h"
 #include "model/field_text.h"

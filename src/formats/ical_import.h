@@ -44,8 +44,8 @@
 #include <string>
 
 #include "engine/isam.h"
-#include "exchange/input.h"
-#include "exchange/report.h"
+#include "formats/input.h"
+#include "formats/report.h"
 #include "platform/clock.h"
 
 namespace pelm::exchange {

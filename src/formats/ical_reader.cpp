@@ -1,4 +1,4 @@
-#include "exchange/ical_reader.h"
+#include "formats/ical_reader.h"
 
 #include <utility>
 #include <vector>

@@ -13,7 +13,7 @@
 #include <istream>
 #include <string>
 
-#include "exchange/input.h"
+#include "formats/input.h"
 
 namespace pelm::exchange {
 

@@ -1,4 +1,4 @@
-#include "exchange/ical_times.h"
+#include "formats/ical_times.h"
 
 #include <cstdio>
 #include <ctime>

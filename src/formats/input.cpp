@@ -1,4 +1,4 @@
-#include "exchange/input.h"
+#include "formats/input.h"
 
 #include <sys/stat.h>
 

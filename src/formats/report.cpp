@@ -1,4 +1,4 @@
-#include "exchange/report.h"
+#include "formats/report.h"
 
 namespace pelm::exchange {
 

@@ -1,4 +1,4 @@
-#include "exchange/uid_map.h"
+#include "formats/uid_map.h"
 
 #include <cstdint>
 #include <cstdio>

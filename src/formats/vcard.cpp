@@ -1,4 +1,4 @@
-#include "exchange/vcard.h"
+#include "formats/vcard.h"
 
 #include "model/text.h"
 #include "platform/ascii.h"

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "exchange/input.h"
+#include "formats/input.h"
 
 namespace pelm::exchange {
 

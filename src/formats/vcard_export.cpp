@@ -1,10 +1,10 @@
-#include "exchange/vcard_export.h"
+#include "formats/vcard_export.h"
 
 #include <string>
 #include <vector>
 
-#include "exchange/uid_map.h"
-#include "exchange/vcard.h"
+#include "formats/uid_map.h"
+#include "formats/vcard.h"
 #include "model/card_rules.h"
 #include "model/field_text.h"
 #include "model/text.h"

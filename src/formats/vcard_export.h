@@ -18,7 +18,7 @@
 #include <ostream>
 
 #include "engine/isam.h"
-#include "exchange/ical_export.h"
+#include "formats/ical_export.h"
 #include "store/schema.h"
 
 namespace pelm::exchange {

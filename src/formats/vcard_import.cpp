@@ -1,11 +1,11 @@
-#include "exchange/vcard_import.h"
+#include "formats/vcard_import.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "exchange/uid_map.h"
-#include "exchange/vcard.h"
+#include "formats/uid_map.h"
+#include "formats/vcard.h"
 #include "model/card_rules.h"
 #include "model/field_text.h"
 #include "model/text.h"

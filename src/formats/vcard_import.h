@@ -37,8 +37,8 @@
 #include <string>
 
 #include "engine/isam.h"
-#include "exchange/input.h"
-#include "exchange/report.h"
+#include "formats/input.h"
+#include "formats/report.h"
 #include "store/schema.h"
 
 namespace pelm::exchange {

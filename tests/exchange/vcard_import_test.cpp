@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "exchange/exchange_world.h"
-#include "exchange/vcard.h"
+#include "formats/vcard.h"
 #include "model/text.h"
 
 namespace pelm {
