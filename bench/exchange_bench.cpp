@@ -28,6 +28,7 @@
 #include "bench_run.h"
 #include "bench_words.h"
 #include "exchange/exchange.h"
+#include "formats/name_import.h"
 #include "model/dates.h"
 #include "model/text.h"
 #include "names/import.h"

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "formats/name_import.h"
 #include "model/text.h"
 #include "names/cards.h"
 #include "platform/charset.h"
