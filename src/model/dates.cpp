@@ -148,4 +148,25 @@ std::string FormatListDate(DaySerial d) {
          std::to_string(f.day) + ",  " + std::to_string(f.year);
 }
 
+std::string OrdinalSuffix(int day) {
+  if (day >= 11 && day <= 13) return "th";
+  switch (day % 10) {
+    case 1: return "st";
+    case 2: return "nd";
+    case 3: return "rd";
+    default: return "th";
+  }
+}
+
+std::string FullDateText(DaySerial d) {
+  FormattedDate f = FormatDate(d);
+  return WeekdayName(d) + ", " + kMonthShortNames[f.month] + " " + std::to_string(f.day) +
+         OrdinalSuffix(f.day) + ",  " + std::to_string(f.year);
+}
+
+std::string ShortDateText(DaySerial d) {
+  FormattedDate f = FormatDate(d);
+  return WeekdayName(d) + "," + std::to_string(f.day) + OrdinalSuffix(f.day);
+}
+
 }  // namespace pelm

@@ -66,5 +66,12 @@ std::string WeekdayName(DaySerial d);
 std::string LongDateText(DaySerial d, const DateParts& parts);
 // "Dec   5,  2026", "Dec  21,  2026" (always 14 characters).
 std::string FormatListDate(DaySerial d);
+// "st", "nd", "rd" or "th" for a day of the month (11, 12 and 13 take "th").
+std::string OrdinalSuffix(int day);
+// "Monday, Dec 21st,  2026": weekday, month short name, day with its suffix
+// and the year (printed with its leading blank after ", ").
+std::string FullDateText(DaySerial d);
+// "Wedensday,23rd": weekday and day with its suffix, no blank between.
+std::string ShortDateText(DaySerial d);
 
 }  // namespace pelm

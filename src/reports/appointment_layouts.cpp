@@ -2,8 +2,8 @@
 // reports.
 #include "reports/appointment_layouts.h"
 
-#include "appointments/todays_activities.h"
 #include "engine/isam.h"
+#include "model/dates.h"
 #include "model/entry_rules.h"
 #include "model/text.h"
 #include "store/schema.h"

@@ -4,6 +4,7 @@
 
 #include "appointments/session.h"
 #include "appointments/todays_activities.h"
+#include "model/dates.h"
 #include "model/text.h"
 #include "platform/error.h"
 #include "platform/keys.h"

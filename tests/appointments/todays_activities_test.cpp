@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "appointments/calendar.h"
+#include "model/activities.h"
 #include "model/text.h"
 #include "platform/keys.h"
 #include "support/bare_context.h"
