@@ -144,7 +144,8 @@ Statement& Statement::operator=(Statement&& other) noexcept {
   return *this;
 }
 
-DbFile::DbFile(const std::string& name, bool create, const ConversionProgress& progress) : name_(name) {
+DbFile::DbFile(const std::string& name, bool create, const ConversionProgress& progress, const Catalogue* catalogue)
+    : name_(name) {
   struct stat st;
   bool exists = ::stat(name.c_str(), &st) == 0;
   if (exists) {
@@ -185,7 +186,7 @@ DbFile::DbFile(const std::string& name, bool create, const ConversionProgress& p
     // A file whose schema holds what the engine did not make (a trigger, a
     // view, an index or a column of another kind) is never used for work.
     std::vector<std::string> foreign;
-    if (int rc = FindForeignObjects(db_, foreign); rc != SQLITE_OK) Fail(rc);
+    if (int rc = FindForeignObjects(db_, foreign, Know(catalogue, name_)); rc != SQLITE_OK) Fail(rc);
     if (!foreign.empty()) Fail(kForeign);
     int rc = SQLITE_OK;
     int format = FileFormat(db_, rc);

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "engine/catalogue.h"
 #include "engine/record.h"
 
 namespace pelm::engine {
@@ -55,11 +56,13 @@ class DbFile {
   // (file_format.h), and is an error otherwise. Checks first that the file
   // and its directory can be written, so that a read-only file is refused
   // at once rather than at the first change. A file whose schema holds
-  // objects the engine did not make is refused (schema_check.h). A file of
-  // the earlier text format is converted, telling `progress`; otherwise
-  // nothing is read but the file header and the schema. Throws
-  // ProgramError; a file of a later format is refused.
-  DbFile(const std::string& name, bool create, const ConversionProgress& progress = {});
+  // objects the engine did not make, or that `catalogue` says do not
+  // belong in it, is refused (schema_check.h). A file of the earlier text
+  // format is converted, telling `progress`; otherwise nothing is read but
+  // the file header and the schema. Throws ProgramError; a file of a later
+  // format is refused.
+  DbFile(const std::string& name, bool create, const ConversionProgress& progress = {},
+         const Catalogue* catalogue = nullptr);
   // Rolls back a transaction that is still running; call Commit first to
   // keep it.
   ~DbFile();

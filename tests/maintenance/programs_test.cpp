@@ -38,36 +38,66 @@ void MakeCalendar(const std::string& file) {
   }
 }
 
+// A names file damaged in its table's only page (the root) or in one leaf
+// of many: pelmutl keeps the damaged file, gives back every card the
+// indexes still hold, says so in the file's line and ends with status 3;
+// a sound calendar is packed and says "sound".
 TEST(Pelmutl, RepairsAndPacksTheDatabaseFilesOfTheWorkingDirectory) {
-  ScratchDir dir;
-  MakeNames("Names.MDB", 3000);
-  const Contents names_before = ReadNames("Names.MDB");
-  auto [page, lost] = MiddlePage("Names.MDB", "Names", "leaf");
-  DamagePage("Names.MDB", page);
-  MakeCalendar("Calendar.MDB");
-  const std::string calendar_before = QueryText("Calendar.MDB", "SELECT isam_id || ' ' || EVENT FROM Time");
-  WriteBytes("names.bak", "a backup from the last run");
-  WriteBytes("ARCHIVE.BAK", "a backup of an archive since deleted");
-  // Were this old batch run instead of the new one, the cards would go.
-  WriteBytes("PelmTmp.BAT", "del Names.MDB\r\n");
+  struct Case {
+    const char* what;
+    int cards;
+  };
+  for (const Case c : {Case{"a leaf of many", 3000}, Case{"the root, the only page", 12}}) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    MakeNames("Names.MDB", c.cards);
+    const Contents names_before = ReadNames("Names.MDB");
+    auto [page, lost] = MiddlePage("Names.MDB", "Names", "leaf");
+    DamagePage("Names.MDB", page);
+    const std::string damaged = ReadBytes("Names.MDB");
+    MakeCalendar("Calendar.MDB");
+    const std::string calendar_before = QueryText("Calendar.MDB", "SELECT isam_id || ' ' || EVENT FROM Time");
+    WriteBytes("names.bak", "a backup from the last run");
+    WriteBytes("ARCHIVE.BAK", "a backup of an archive since deleted");
+    // Were this old batch run instead of the new one, the cards would go.
+    WriteBytes("PelmTmp.BAT", "del Names.MDB\r\n");
 
-  Ran ran = RunProgram({kBin + "/pelmutl"});
-  EXPECT_EQ(ran.status, 0);
-  EXPECT_EQ(ran.out, "");
-  EXPECT_EQ(ran.err, "");
-  // The old backup went first; the pack's new one is named after the file.
-  EXPECT_EQ(FilesHere(), (std::set<std::string>{"Names.MDB", "Names.bak", "Calendar.MDB", "Calendar.bak"}));
+    Ran ran = RunProgram({kBin + "/pelmutl"});
+    EXPECT_EQ(ran.status, 3);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, "Names.MDB: damaged; rebuilt with " + Thousands(names_before.records.size()) +
+                           " records, " + std::to_string(lost) +
+                           " of them given back from the indexes alone (NAME, ZIP, GROUP and EXT) (1 unreadable "
+                           "page); the damaged file is kept as Names.MDB.damaged\nCalendar.MDB: sound\n");
+    // The old backup went first; the pack's new one is named after the
+    // file; the damaged file is kept as it was, and packed by nobody.
+    EXPECT_EQ(FilesHere(), (std::set<std::string>{"Names.MDB", "Names.bak", "Names.MDB.damaged", "Calendar.MDB",
+                                                  "Calendar.bak"}));
+    EXPECT_EQ(ReadBytes("Names.MDB.damaged"), damaged);
 
-  EXPECT_EQ(IntegrityCheck("Names.MDB"), "ok");
-  const Contents names_after = ReadNames("Names.MDB");
-  EXPECT_EQ(names_after.records.size(), names_before.records.size() - static_cast<std::size_t>(lost));
-  for (const auto& [id, record] : names_after.records) EXPECT_EQ(record, names_before.records.at(id)) << id;
-  // The backup is the repaired file as it was before packing.
-  EXPECT_EQ(IntegrityCheck("Names.bak"), "ok");
-  EXPECT_EQ(ReadNames("Names.bak").records, names_after.records);
+    EXPECT_EQ(IntegrityCheck("Names.MDB"), "ok");
+    const Contents names_after = ReadNames("Names.MDB");
+    ASSERT_EQ(names_after.records.size(), names_before.records.size());
+    long partial = 0;
+    for (const auto& [id, record] : names_after.records) {
+      const Record& was = names_before.records.at(id);
+      if (record == was) continue;
+      ++partial;
+      // NAME, ZIP, GROUP and EXT from the indexes; the rest is lost.
+      for (std::size_t field = 0; field < record.size(); ++field) {
+        const bool keyed = field == 0 || field == 6 || field == 7 || field == 9;
+        const std::string& text = std::get<std::string>(record[field]);
+        EXPECT_EQ(text, keyed ? std::get<std::string>(was[field]) : std::string(text.size(), ' ')) << id;
+      }
+    }
+    EXPECT_EQ(partial, lost);
+    // The backup is the repaired file as it was before packing.
+    EXPECT_EQ(IntegrityCheck("Names.bak"), "ok");
+    EXPECT_EQ(ReadNames("Names.bak").records, names_after.records);
 
-  EXPECT_EQ(QueryText("Calendar.MDB", "SELECT isam_id || ' ' || EVENT FROM Time"), calendar_before);
-  EXPECT_EQ(IntegrityCheck("Calendar.bak"), "ok");
+    EXPECT_EQ(QueryText("Calendar.MDB", "SELECT isam_id || ' ' || EVENT FROM Time"), calendar_before);
+    EXPECT_EQ(IntegrityCheck("Calendar.bak"), "ok");
+  }
 }
 
 TEST(Pelmutl, ASignalStopsTheBatchAfterTheRunningToolAndTheBatchIsStillDeleted) {

@@ -303,6 +303,48 @@ TEST_F(StoreTest, CalendarAndNamesFailuresAreThrown) {
   EXPECT_THROW(OpenDatabase(isam, groups), platform::ProgramError);
 }
 
+// An index of a name the program gives one over other fields would give
+// the records in another order than the program asks for: the file is
+// refused as holding what is not PELM's, and left as it was. An index the
+// program does not name, made as the engine makes one, is still taken.
+TEST_F(StoreTest, AnIndexOfTheProgramsNameOverOtherFieldsIsRefused) {
+  {
+    Isam isam;
+    ASSERT_TRUE(OpenDatabase(isam, groups));
+  }
+  struct Case {
+    const char* file;
+    const char* sql;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Names.MDB", "DROP INDEX \"Names.Alpha\"; CREATE INDEX \"Names.Alpha\" ON \"Names\"(\"ZIP\", isam_seq)", true},
+      {"Calendar.MDB", "DROP INDEX \"Time.CalDate\"; CREATE INDEX \"Time.CalDate\" ON \"Time\"(\"DATE\", isam_seq)", true},
+      {"Manager.MDB",
+       "DROP INDEX \"Messages.Mess\"; CREATE INDEX \"Messages.Mess\" ON \"Messages\"(\"TXT\", isam_seq)", true},
+      {"Names.MDB", "CREATE INDEX \"Names.ByCity\" ON \"Names\"(\"CITY\", isam_seq)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const std::string saved = ReadBytes(c.file);
+    RunSql(c.file, c.sql);
+    const std::string changed = ReadBytes(c.file);
+    Isam isam;
+    std::string failure;
+    try {
+      EXPECT_EQ(OpenDatabase(isam, groups, &failure), !c.refused);
+    } catch (const platform::ProgramError& e) {
+      failure = e.what();
+    }
+    EXPECT_EQ(failure, c.refused ? std::string(c.file) + ": the file holds objects that are not PELM's; run pelmutl" : "");
+    isam.CloseAll();
+    if (c.refused) {
+      EXPECT_EQ(ReadBytes(c.file), changed);
+    }
+    std::ofstream(c.file, std::ios::binary | std::ios::trunc) << saved;
+  }
+}
+
 // The shipped Manager.MDB: every help key of the program with its heading
 // on line 1 and HGT counting its lines, and the 52 groups in order.
 TEST_F(StoreTest, TheGeneratedHelpFileHoldsEveryKeyAndGroup) {

@@ -1,0 +1,59 @@
+// What a program tells the engine of its own files: for each file, the
+// tables the program keeps there, with their layouts and indexes. The
+// engine judges a file's schema by it (schema_check.h) - an index of a
+// known name must have its known fields - and the repair makes a damaged
+// file whole by it (upkeep.h): a lost index of a known table is made
+// again. A file the catalogue does not name is judged
+// by the engine's general rules alone, and so is a table of a known file
+// that the catalogue does not list (a table a later part of the program
+// adds is its own all the same).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/record.h"
+
+namespace pelm::engine {
+
+struct IndexDefinition {
+  std::string name;                  // as the program names it ("Alpha")
+  std::vector<std::string> columns;  // the fields, in key order
+};
+
+struct TableDefinition {
+  std::string name;
+  Layout layout;
+  std::vector<IndexDefinition> indexes;
+  // Fields that a record given back from its indexes alone takes from
+  // another of its fields, not blank or 0: {field, from}.
+  std::vector<std::pair<std::string, std::string>> lost_as;
+};
+
+struct FileDefinition {
+  std::string name;  // "Names.MDB"; files are found by it without regard to letter case
+  std::vector<TableDefinition> tables;
+};
+
+using Catalogue = std::vector<FileDefinition>;
+
+// The definition of the file `path` (the last part of the path, compared
+// without regard to letter case), or nullptr.
+const FileDefinition* FindFile(const Catalogue& catalogue, std::string_view path);
+// A table or index of that name, without regard to letter case, or nullptr.
+const TableDefinition* FindTable(const FileDefinition& file, std::string_view table);
+const IndexDefinition* FindIndex(const TableDefinition& table, std::string_view index);
+
+// What a catalogue says of one file: its definition (nullptr for a file
+// the catalogue does not name, or without a catalogue) and the catalogue.
+struct KnownFile {
+  const Catalogue* catalogue = nullptr;
+  const FileDefinition* file = nullptr;
+  // The program's definition of index `index` of `table`, or nullptr.
+  const IndexDefinition* Index(std::string_view table, std::string_view index) const;
+};
+KnownFile Know(const Catalogue* catalogue, std::string_view path);
+
+}  // namespace pelm::engine
