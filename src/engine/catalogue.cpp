@@ -29,6 +29,14 @@ const IndexDefinition* FindIndex(const TableDefinition& table, std::string_view 
   return nullptr;
 }
 
+const FileDefinition* KeptElsewhere(const Catalogue& catalogue, const FileDefinition& own, std::string_view table) {
+  if (FindTable(own, table) != nullptr) return nullptr;
+  for (const FileDefinition& file : catalogue) {
+    if (&file != &own && FindTable(file, table) != nullptr) return &file;
+  }
+  return nullptr;
+}
+
 const IndexDefinition* KnownFile::Index(std::string_view table, std::string_view index) const {
   const TableDefinition* t = file != nullptr ? FindTable(*file, table) : nullptr;
   return t != nullptr ? FindIndex(*t, index) : nullptr;

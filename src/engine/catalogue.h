@@ -1,9 +1,10 @@
 // What a program tells the engine of its own files: for each file, the
 // tables the program keeps there, with their layouts and indexes. The
 // engine judges a file's schema by it (schema_check.h) - an index of a
-// known name must have its known fields - and the repair makes a damaged
-// file whole by it (upkeep.h): a lost index of a known table is made
-// again. A file the catalogue does not name is judged
+// known name must have its known fields, and a table the program keeps in
+// another of its files does not belong here - and the repair makes a
+// damaged file whole by it (upkeep.h): a lost index of a known table is
+// made again. A file the catalogue does not name is judged
 // by the engine's general rules alone, and so is a table of a known file
 // that the catalogue does not list (a table a later part of the program
 // adds is its own all the same).
@@ -45,12 +46,19 @@ const FileDefinition* FindFile(const Catalogue& catalogue, std::string_view path
 // A table or index of that name, without regard to letter case, or nullptr.
 const TableDefinition* FindTable(const FileDefinition& file, std::string_view table);
 const IndexDefinition* FindIndex(const TableDefinition& table, std::string_view index);
+// The file that keeps `table` when `own` does not: another file of the
+// catalogue. nullptr when `own` keeps it, or no file does.
+const FileDefinition* KeptElsewhere(const Catalogue& catalogue, const FileDefinition& own, std::string_view table);
 
 // What a catalogue says of one file: its definition (nullptr for a file
 // the catalogue does not name, or without a catalogue) and the catalogue.
 struct KnownFile {
   const Catalogue* catalogue = nullptr;
   const FileDefinition* file = nullptr;
+  // The table `table` is kept in another of the program's files, not here.
+  const FileDefinition* Elsewhere(std::string_view table) const {
+    return catalogue != nullptr && file != nullptr ? KeptElsewhere(*catalogue, *file, table) : nullptr;
+  }
   // The program's definition of index `index` of `table`, or nullptr.
   const IndexDefinition* Index(std::string_view table, std::string_view index) const;
 };

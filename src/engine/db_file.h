@@ -49,6 +49,11 @@ class StatementUse {
 // its schema, and no writing of the schema by hand (defensive mode).
 void GuardConnection(sqlite3* db);
 
+// The system's error number of the last input or output of `db` that
+// failed: SQLite's own record of it, or, where that was lost (SQLite reads
+// errno after later calls), the one its main file kept.
+int SystemError(sqlite3* db);
+
 class DbFile {
  public:
   // Opens `name` (a resolved name, see ResolveFileName). A missing file is
@@ -59,8 +64,10 @@ class DbFile {
   // objects the engine did not make, or that `catalogue` says do not
   // belong in it, is refused (schema_check.h). A file of the earlier text
   // format is converted, telling `progress`; otherwise nothing is read but
-  // the file header and the schema. Throws ProgramError; a file of a later
-  // format is refused.
+  // the file header, the schema and the first pages of each table and
+  // index: a file shorter than its header says, or one whose table or
+  // index cannot be read from its first page, is damaged. Throws
+  // ProgramError; a file of a later format is refused.
   DbFile(const std::string& name, bool create, const ConversionProgress& progress = {},
          const Catalogue* catalogue = nullptr);
   // Rolls back a transaction that is still running; call Commit first to
@@ -137,6 +144,8 @@ class DbFile {
  private:
   // Sets the journal mode; returns the mode the file is then in.
   std::string JournalMode(const char* mode);
+  // Fails for damage that costs little to find (see the constructor).
+  void FindDamageAtOnce();
   // What is known of a table's record ids, read on first use.
   struct Ids {
     RecordId given = 0;  // the highest id given

@@ -469,6 +469,15 @@ void Rebuild(const Connection& out, PageFile& pages, const std::string& name, co
       foreign_tables.insert(Upper(e.name));
       continue;
     }
+    // A table the program keeps in another of its files; its pages are
+    // read all the same, so that they are not taken for leaves cut off
+    // another table.
+    if (const FileDefinition* keeper = known.Elsewhere(e.name)) {
+      if (e.root != 0) pages.ReadTable(e.root);
+      tally.foreign.push_back(TableKeptElsewhere(e.name, *keeper));
+      foreign_tables.insert(Upper(e.name));
+      continue;
+    }
     std::vector<DeclaredColumn> declared;
     int rc = SQLITE_OK;
     if (!StartsWith(e.sql, {"CREATE", "TABLE"}) || e.root == 0 || !RunSchemaStatement(scratch, e.sql) ||

@@ -158,6 +158,9 @@ bool IsEngineIndex(sqlite3* db, const std::string& index, const std::string& tab
   return true;
 }
 
+std::string TableKeptElsewhere(const std::string& table, const FileDefinition& keeper) {
+  return "table " + table + " of " + keeper.name;
+}
 
 int FindForeignObjects(sqlite3* db, std::vector<std::string>& foreign, const KnownFile& known) {
   sqlite3_stmt* stmt = nullptr;
@@ -176,6 +179,10 @@ int FindForeignObjects(sqlite3* db, std::vector<std::string>& foreign, const Kno
     rc = SQLITE_OK;
     bool own = false;
     if (o.type == "table") {
+      if (const FileDefinition* keeper = known.Elsewhere(o.name)) {
+        foreign.push_back(TableKeptElsewhere(o.name, *keeper));
+        continue;
+      }
       own = IsSqliteTable(o.name) || (EqualIgnoringCase(o.name, kIdsTable) && SameStatement(o.sql, CreateIdsTableSql())) ||
             IsEngineTable(db, o.name, o.sql, rc);
     } else if (o.type == "index") {

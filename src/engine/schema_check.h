@@ -22,7 +22,9 @@
 // What the program's catalogue says of the file (catalogue.h) narrows
 // this: an index of a name the catalogue gives the table must be over the
 // catalogue's fields for it (an index "Names.Alpha" over ZIP would give
-// the cards in another order than the program asks for).
+// the cards in another order than the program asks for), and a table the
+// program keeps in another of its files (Names in Calendar.MDB, a copy of
+// Names.MDB put in its place) is not this file's.
 #pragma once
 
 #include <sqlite3.h>
@@ -92,8 +94,12 @@ bool SameStatement(const std::string& a, const std::string& b);
 
 // The objects of the schema of `db` that the engine did not make, as
 // "trigger Wipe", "index Names.City" ..., or that `known` says do not
-// belong in the file. Returns SQLite's result code: SQLITE_OK, or the
-// failure that stopped the reading (a damaged schema).
+// belong in the file ("table Names of Names.MDB"). Returns SQLite's result
+// code: SQLITE_OK, or the failure that stopped the reading (a damaged
+// schema).
 int FindForeignObjects(sqlite3* db, std::vector<std::string>& foreign, const KnownFile& known = {});
+
+// How the list of foreign objects names a table that another file keeps.
+std::string TableKeptElsewhere(const std::string& table, const FileDefinition& keeper);
 
 }  // namespace pelm::engine
