@@ -4,7 +4,8 @@
 // known name must have its known fields, and a table the program keeps in
 // another of its files does not belong here - and the repair makes a
 // damaged file whole by it (upkeep.h): a lost index of a known table is
-// made again. A file the catalogue does not name is judged
+// made again, and records that come with the program are taken from the
+// installed copy of the file. A file the catalogue does not name is judged
 // by the engine's general rules alone, and so is a table of a known file
 // that the catalogue does not list (a table a later part of the program
 // adds is its own all the same).
@@ -25,9 +26,18 @@ struct IndexDefinition {
 };
 
 struct TableDefinition {
+  // Records that come with the program, in the installed copy of the file.
+  enum class Supplied {
+    kNo,     // the user's own records
+    kWhole,  // the program's own: unless every one came back whole, all are taken from the installed copy
+    kByKey,  // the user may change them: those lost are filled from the installed copy, by `key`
+  };
   std::string name;
   Layout layout;
   std::vector<IndexDefinition> indexes;
+  Supplied supplied = Supplied::kNo;
+  std::string key;   // for kByKey: the field that tells the records apart
+  std::string what;  // the records in words, for the repair's report ("help texts")
   // Fields that a record given back from its indexes alone takes from
   // another of its fields, not blank or 0: {field, from}.
   std::vector<std::pair<std::string, std::string>> lost_as;

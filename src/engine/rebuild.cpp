@@ -54,6 +54,8 @@ bool IsHardFailure(int rc) {
 }
 
 // Runs one statement of a schema; false when it fails or is more than one.
+// A failure of the disk (a full one, say) is thrown: the statement was
+// sound, and what fails after it would otherwise read as something else.
 bool RunSchemaStatement(const Connection& out, const std::string& sql) {
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
@@ -66,7 +68,9 @@ bool RunSchemaStatement(const Connection& out, const std::string& sql) {
     if (*tail != ' ' && *tail != '\t' && *tail != '\r' && *tail != '\n' && *tail != ';') return false;
   }
   if (stmt == nullptr) return false;
-  return sqlite3_step(stmt) == SQLITE_DONE;
+  const int rc = sqlite3_step(stmt);
+  if (IsHardFailure(rc)) out.Fail(rc);
+  return rc == SQLITE_DONE;
 }
 
 int SqliteEncoding(int file_encoding) {
@@ -196,8 +200,23 @@ struct MadeTable {
   TableTally tally;
   long long unreadable = 0;            // rows of readable pages that could not be kept
   std::vector<std::int64_t> kept_ids;  // the ids of the rows kept whole
+  std::vector<std::int64_t> partial_ids;
   bool index_complete = false;  // an index of it was read whole: it names every row the table had
 };
+
+// The columns of a table the engine makes for `layout`.
+Columns ColumnsOf(const Layout& layout) {
+  Columns cols;
+  cols.names = {kIdColumn, kSeqColumn};
+  cols.kinds = {Columns::Kind::kInteger, Columns::Kind::kInteger};
+  cols.rowid_alias = 0;
+  cols.seq = 1;
+  for (const Column& c : layout) {
+    cols.names.push_back(c.name);
+    cols.kinds.push_back(c.type == Type::Text ? Columns::Kind::kText : Columns::Kind::kInteger);
+  }
+  return cols;
+}
 
 MadeTable* FindMade(std::vector<MadeTable>& made, const std::string& table) {
   for (MadeTable& t : made) {
@@ -341,6 +360,7 @@ void GiveBackFromIndexes(const Connection& out, MadeTable& t, HeldFields& held, 
     sqlite3_reset(stmt.get());
     if (rc == SQLITE_DONE && sqlite3_changes(out.db()) > 0) {
       ++t.tally.partial;
+      t.partial_ids.push_back(rowid);
       given.insert(positions.begin(), positions.end());
     } else if (IsHardFailure(rc)) {
       out.Fail(rc);
@@ -364,6 +384,129 @@ void CountLost(MadeTable& t) {
     tally.lost_unknown = true;
   } else {
     tally.lost = std::max<long long>(0, t.unreadable - tally.partial);
+  }
+}
+
+// Copies every row of `table` of `from` (the installed copy) into the new
+// file; `wanted` decides, for the row's value of `key`, whether it is
+// taken (all rows when there is no key). Rows get ids from `next` on when
+// `next` is given, else keep their own. Returns how many were taken.
+template <class Wanted>
+long long CopyInstalledRows(const Connection& out, const Connection& from, MadeTable& t, const std::string& key,
+                            const Wanted& wanted, std::int64_t* next) {
+  std::vector<std::string> columns;
+  std::vector<DeclaredColumn> present;
+  int rc = SQLITE_OK;
+  if (!ReadColumns(from.db(), t.name, present, rc) || present.empty()) {
+    throw ProgramError(t.name, "the installed copy has no such table");
+  }
+  for (std::size_t i = 0; i < t.cols.names.size(); ++i) {
+    const std::string& name = t.cols.names[i];
+    if (name.empty() || static_cast<int>(i) == t.cols.rowid_alias || static_cast<int>(i) == t.cols.seq) continue;
+    for (const DeclaredColumn& c : present) {
+      if (platform::EqualIgnoringCase(c.name, name)) columns.push_back(name);
+    }
+  }
+  int key_at = -1;
+  std::string select = "SELECT rowid", insert = "INSERT INTO " + QuoteName(t.name) + "(rowid", values = "?1";
+  if (t.cols.seq >= 0) {
+    insert += ", " + QuoteName(kSeqColumn);
+    values += ", ?1";
+  }
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (platform::EqualIgnoringCase(columns[i], key)) key_at = static_cast<int>(i) + 1;
+    select += ", " + QuoteName(columns[i]);
+    insert += ", " + QuoteName(columns[i]);
+    values += ", ?" + std::to_string(i + 2);
+  }
+  if (!key.empty() && key_at < 0) throw ProgramError(t.name, "the installed copy lacks the field " + key);
+  Statement read = from.Prepare(select + " FROM " + QuoteName(t.name) + " ORDER BY rowid");
+  Statement write = out.Prepare(insert + ") VALUES(" + values + ")");
+  long long taken = 0;
+  while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+    if (key_at >= 0 && !wanted(sqlite3_column_value(read.get(), key_at))) continue;
+    sqlite3_bind_int64(write.get(), 1, next != nullptr ? (*next)++ : sqlite3_column_int64(read.get(), 0));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      sqlite3_bind_value(write.get(), static_cast<int>(i) + 2, sqlite3_column_value(read.get(), static_cast<int>(i) + 1));
+    }
+    const int step = sqlite3_step(write.get());
+    sqlite3_reset(write.get());
+    if (step != SQLITE_DONE) out.Fail(step);
+    ++taken;
+  }
+  if (rc != SQLITE_DONE) from.Fail(rc);
+  return taken;
+}
+
+// The records that come with the program (catalogue.h): a table of the
+// program's own records that lost any is taken whole from the installed
+// copy; of one whose records the user may change, the records lost, or
+// given back only in part, are filled from it by their key. A table the
+// rebuild could not make at all is made from its layout first.
+void TakeFromInstalledCopy(const Connection& out, const KnownFile& known, const std::string& installed,
+                           std::vector<MadeTable>& made, std::map<std::string, std::int64_t>& highest,
+                           Tally& tally) {
+  if (known.file == nullptr) return;
+  std::optional<Connection> from;
+  for (const TableDefinition& def : known.file->tables) {
+    if (def.supplied == TableDefinition::Supplied::kNo) continue;
+    MadeTable* t = FindMade(made, def.name);
+    if (t == nullptr) {
+      out.Exec(CreateTableSql(def.name, def.layout));
+      t = &made.emplace_back();
+      t->name = t->tally.name = def.name;
+      t->cols = ColumnsOf(def.layout);
+      t->tally.lost_unknown = true;
+    }
+    t->tally.what = def.what;
+    if (t->tally.Whole()) continue;
+    try {
+      if (installed.empty()) throw ProgramError(known.file->name, "the program's installation has no copy of it");
+      if (!from) {
+        from.emplace(installed, true);
+        if (CheckHealth(*from, "quick_check") != Health::kSound) {
+          throw ProgramError(installed, "the installed copy is damaged");
+        }
+      }
+      if (def.supplied == TableDefinition::Supplied::kWhole) {
+        out.Exec("DELETE FROM " + QuoteName(t->name));
+        t->tally.kept = CopyInstalledRows(out, *from, *t, "", [](sqlite3_value*) { return true; }, nullptr);
+        t->tally.replaced = true;
+        t->tally.partial = 0;
+        t->tally.partial_fields.clear();
+      } else {
+        // A record given back in part has its key and lost the rest; the
+        // installed one is whole.
+        Statement remove = out.Prepare("DELETE FROM " + QuoteName(t->name) + " WHERE rowid = ?1");
+        for (std::int64_t id : t->partial_ids) {
+          sqlite3_bind_int64(remove.get(), 1, id);
+          if (int rc = sqlite3_step(remove.get()); rc != SQLITE_DONE) out.Fail(rc);
+          sqlite3_reset(remove.get());
+        }
+        t->tally.partial = 0;
+        t->tally.partial_fields.clear();
+        // The keys the table has: those of the installed copy it lacks are filled.
+        Statement keys = out.Prepare("SELECT " + QuoteName(def.key) + ", (SELECT coalesce(max(rowid), 0) FROM " +
+                                     QuoteName(t->name) + ") FROM " + QuoteName(t->name));
+        std::set<std::int64_t> present;
+        std::int64_t top = 0;
+        int rc;
+        while ((rc = sqlite3_step(keys.get())) == SQLITE_ROW) {
+          present.insert(sqlite3_column_int64(keys.get(), 0));
+          top = sqlite3_column_int64(keys.get(), 1);
+        }
+        if (rc != SQLITE_DONE) out.Fail(rc);
+        std::int64_t next = std::max(top, highest[Upper(t->name)]) + 1;
+        t->tally.filled = CopyInstalledRows(
+            out, *from, *t, def.key,
+            [&](sqlite3_value* v) { return present.insert(sqlite3_value_int64(v)).second; }, &next);
+        highest[Upper(t->name)] = std::max(highest[Upper(t->name)], next - 1);
+      }
+      t->tally.lost = 0;
+      t->tally.lost_unknown = false;
+    } catch (const ProgramError& e) {
+      if (tally.installed_failure.empty()) tally.installed_failure = e.what();
+    }
   }
 }
 
@@ -414,16 +557,20 @@ std::string Listed(const std::vector<std::string>& items) {
 
 long long Tally::Records() const {
   long long n = 0;
-  for (const TableTally& t : tables) n += t.kept + t.partial;
+  for (const TableTally& t : tables) n += t.kept + t.partial + t.filled;
   return n;
 }
 
 bool Tally::Whole() const {
-  return unplaced == 0 && std::all_of(tables.begin(), tables.end(), [](const TableTally& t) { return t.Whole(); });
+  // A table that could not be made again lost its records with it.
+  const bool table_left_out = std::any_of(left_out.begin(), left_out.end(),
+                                          [](const std::string& what) { return what.rfind("table ", 0) == 0; });
+  return unplaced == 0 && !table_left_out &&
+         std::all_of(tables.begin(), tables.end(), [](const TableTally& t) { return t.Whole(); });
 }
 
 void Rebuild(const Connection& out, PageFile& pages, const std::string& name, const KnownFile& known,
-             Tally& tally) {
+             const std::string& installed, Tally& tally) {
   out.Exec("PRAGMA page_size=" + std::to_string(pages.page_size()));
   static const char* const kEncodings[] = {"", "UTF-8", "UTF-16le", "UTF-16be"};
   out.Exec(std::string("PRAGMA encoding='") + kEncodings[pages.text_encoding()] + "'");
@@ -593,6 +740,7 @@ void Rebuild(const Connection& out, PageFile& pages, const std::string& name, co
                         encoding);
     CountLost(made[i]);
   }
+  TakeFromInstalledCopy(out, known, installed, made, highest, tally);
 
   // A mark for each table whose highest id the rows kept no longer hold.
   bool ids_made = false;
@@ -661,12 +809,22 @@ std::string RepairSummary(const std::string& name, const Tally& t, const std::st
     line += ", " + Count(lost) + " could not be read";
   }
   if (t.pages_lost > 0) line += " (" + Plural(t.pages_lost, "unreadable page", "unreadable pages") + ")";
+  for (const TableTally& table : t.tables) {
+    const std::string what = table.what.empty() ? "records of " + table.name : table.what;
+    if (table.replaced) line += "; the " + what + " were taken from the installed copy";
+    if (table.filled > 0) {
+      line += "; " + Count(table.filled) + " " + what + " that were lost were filled from the installed copy";
+    }
+  }
+  if (!t.installed_failure.empty()) line += "; nothing could be taken from the installed copy (" + t.installed_failure + ")";
   for (const std::string& what : t.left_out) line += "; " + what + " could not be made again";
   if (!t.foreign.empty()) {
     line += "; left out as not PELM's:";
     for (std::size_t i = 0; i < t.foreign.size(); ++i) line += (i ? ", " : " ") + t.foreign[i];
   }
-  if (!kept_as.empty()) line += "; the damaged file is kept as " + kept_as;
+  if (!kept_as.empty()) {
+    line += std::string("; the ") + (t.damaged ? "damaged" : "foreign") + " file is kept as " + kept_as;
+  }
   return line;
 }
 

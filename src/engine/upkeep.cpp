@@ -111,19 +111,21 @@ Repair RepairFile(const std::string& given, const RepairSetup& setup) {
   NewVersion fresh(name, "repair");
   Tally tally;
   tally.damaged = damaged;
+  const std::string installed =
+      known.file != nullptr && setup.installed_copy ? setup.installed_copy(known.file->name) : "";
   bool converted = false;
   {
-    Connection out(fresh.path());
-    Rebuild(out, pages, name, known, tally);
+    Connection out(fresh.path(), false, name);
+    Rebuild(out, pages, name, known, installed, tally);
     if (pages.user_version() == 0) converted = ConvertNewVersion(out, name);
   }
-  // The damaged file as it was stays beside the rebuilt one, never to be
-  // packed or overwritten: what the rebuild could not read is still in it.
-  const std::string kept = damaged ? KeepBeside(name, ".damaged") : "";
+  // The file as it was stays beside the rebuilt one, never to be packed
+  // or overwritten: what the rebuild could not read is still in it.
+  const std::string kept = KeepBeside(name, damaged ? ".damaged" : ".foreign");
   try {
     fresh.Replace(name, st.st_mode);
   } catch (const ProgramError&) {
-    if (!kept.empty()) ::unlink(kept.c_str());  // the file keeps its place, and is the one copy
+    ::unlink(kept.c_str());  // the file keeps its place, and is the one copy
     throw;
   }
   return Repair{name, true, tally.Whole(), RepairSummary(name, tally, kept) + (converted ? kConvertedNote : "")};
@@ -155,7 +157,7 @@ std::string PackFile(const std::string& given) {
   // copy is converted (and packed again).
   bool converted = false;
   if (format == 0) {
-    Connection copy(packed.path());
+    Connection copy(packed.path(), false, name);
     converted = ConvertNewVersion(copy, name);
   }
   const long long before = SizeOf(name);

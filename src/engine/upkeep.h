@@ -17,9 +17,9 @@
 // declares), every row that can still be read from the table's pages is
 // copied with its record id, and the engine's indexes are created again
 // over the copied rows; triggers, views, other tables and other indexes
-// stay out, and the summary names them. The rebuilt file is checked; a
-// damaged file as it was is kept beside it unchanged, as "<file>.damaged"
-// (numbered ".2", ".3" ... when that name is taken), and
+// stay out, and the summary names them. The rebuilt file is checked; the
+// file as it was is kept beside it unchanged, as "<file>.damaged" or
+// "<file>.foreign" (numbered ".2", ".3" ... when that name is taken), and
 // the rebuilt file then takes the file's name in one step (a rename), so
 // the name always holds one whole version or the other.
 // Rows on damaged pages are lost; all others survive, those below a damaged
@@ -31,6 +31,10 @@
 // set to the record id, as the engine keeps it. When the file's list of
 // tables is damaged so that some rows belong to no table it still
 // describes, the file is left as it was rather than rebuilt without them.
+// Records that come with the program (the help texts of Manager.MDB) and
+// were not all brought back whole are taken from the installed copy of the
+// file; records the user may change (the group descriptions) are kept as
+// far as they came back and those lost are filled from the installed copy.
 // A file left in write-ahead log mode is first set back to the rollback
 // journal, its log played into it.
 //
@@ -56,6 +60,7 @@
 // naming the file; the file is then left as it was and no new file remains.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/catalogue.h"
@@ -64,13 +69,16 @@ namespace pelm::engine {
 
 struct RepairSetup {
   const Catalogue* catalogue = nullptr;  // what the program keeps in its files
+  // The installed copy of the program's file of that (catalogue) name, ""
+  // when there is none.
+  std::function<std::string(const std::string& file)> installed_copy;
 };
 
 struct Repair {
   std::string file;  // the file's name as it exists
   bool rebuilt = false;
   // Every record came back whole (a record given back from its indexes
-  // alone did not).
+  // alone, or filled from the installed copy, did not).
   bool whole = true;
   std::string line;  // what was done ("Names.MDB: sound; left as it is", or what the rebuilt file kept)
 };

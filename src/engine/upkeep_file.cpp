@@ -17,12 +17,17 @@
 namespace pelm::engine::upkeep {
 namespace {
 
-void SyncPath(const std::string& path, int flags) {
+// Writes the file or directory at `path` to the disk; the system's error
+// number when that failed, else 0.
+int SyncPath(const std::string& path, int flags) {
   int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) return errno;
+  const int err = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
+  return err;
 }
+
+bool IsFullDisk(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
 
 // Whether `text` from `at` on is six letters or digits, as mkstemp makes
 // them, and then `end`.
@@ -78,13 +83,22 @@ std::string Count(long long n) {
 }
 
 std::string SystemWords(int err) {
+  if (IsFullDisk(err)) return "the disk is full";
   if (err == EROFS) return "the disk is read-only";
   if (err == EACCES || err == EPERM) return "access is not permitted";
   return std::strerror(err);
 }
 
 std::string Words(int rc, sqlite3* db) {
-  switch (rc & 0xff) {
+  // SQLite keeps the system's error number of the connection's last
+  // failed input or output: a failure after a full disk is its doing.
+  const int code = rc & 0xff;
+  if (code == SQLITE_FULL ||
+      ((code == SQLITE_IOERR || code == SQLITE_ERROR || code == SQLITE_CANTOPEN) && db != nullptr &&
+       IsFullDisk(SystemError(db)))) {
+    return "the disk is full";
+  }
+  switch (code) {
     case SQLITE_NOTADB: return "the file is not a database";
     case SQLITE_CORRUPT: return "the file is damaged";
     case SQLITE_READONLY: return "the file is read-only";
@@ -114,13 +128,14 @@ struct stat CheckFile(const std::string& name) {
   return st;
 }
 
-Connection::Connection(const std::string& name, bool read_only) : name_(name) {
+Connection::Connection(const std::string& name, bool read_only, const std::string& shown)
+    : name_(shown.empty() ? name : shown) {
   int rc = sqlite3_open_v2(name.c_str(), &db_,
                            (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_EXRESCODE, nullptr);
   if (rc != SQLITE_OK) {
     std::string words = Words(rc, db_);
     sqlite3_close_v2(db_);
-    throw ProgramError(name, words);
+    throw ProgramError(name_, words);
   }
   // A damaged or foreign file must not run code or rewrite its schema.
   GuardConnection(db_);
@@ -188,7 +203,12 @@ NewVersion::~NewVersion() {
 
 void NewVersion::Replace(const std::string& name, mode_t mode) {
   ::chmod(path_.c_str(), mode & 07777);
-  SyncPath(path_, O_RDONLY);
+  // A full disk can show only here, when the file system first finds room
+  // for what was written: the new version then never takes the name.
+  if (int err = SyncPath(path_, O_RDONLY); err != 0) {
+    throw ProgramError(name, IsFullDisk(err) ? SystemWords(err)
+                                             : "the new version cannot be written to the disk (" + SystemWords(err) + ")");
+  }
   // A journal or an (empty) log left beside the file belongs to the old
   // version: SQLite would play it back into the new one.
   for (const char* beside : {"-journal", "-wal", "-shm"}) ::unlink((name + beside).c_str());

@@ -17,7 +17,10 @@ std::string DirectoryOf(const std::string& name);
 std::string Upper(std::string text);
 // "1,234,567", for the summaries.
 std::string Count(long long n);
-// What SQLite's result code `rc` means, in words.
+// What SQLite's result code `rc` means, in words. A full disk reads the
+// same however it shows: SQLITE_FULL, an input/output failure of ENOSPC,
+// EDQUOT or EFBIG, or a failure that follows one on the same connection (a
+// commit after SQLite rolled the transaction back on its own).
 std::string Words(int rc, sqlite3* db);
 // What the system's error number `err` means, in words.
 std::string SystemWords(int err);
@@ -28,10 +31,10 @@ std::string SystemWords(int err);
 struct stat CheckFile(const std::string& name);
 
 // One SQLite connection, closed when it goes. Failures throw ProgramError
-// naming the file.
+// naming the file, or `shown` when given (the file a new version is for).
 class Connection {
  public:
-  explicit Connection(const std::string& name, bool read_only = false);
+  explicit Connection(const std::string& name, bool read_only = false, const std::string& shown = "");
   ~Connection() { sqlite3_close_v2(db_); }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

@@ -16,6 +16,8 @@
 // still deleted, and the status is 128 plus the signal's number.
 #include <signal.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -46,11 +48,12 @@ const pelm::platform::ProgramTable kProgram{
         "It writes the batch PelmTmp.BAT, carries it out and deletes it: the old .bak\n"
         "files go, then isamrepr repairs and isampack compacts each of Names.MDB,\n"
         "Calendar.MDB, Archive.MDB and Manager.MDB that exists, keeping the previous\n"
-        "version as its .bak file. A damaged file is kept as it was (Names.MDB.damaged)\n"
-        "before it is rebuilt. Afterwards one line for each file on standard error says\n"
-        "what became of it; the exit status is 3 when a record could not be brought\n"
-        "back whole. While another program (pelm, say) works on the directory, pelmutl\n"
-        "says that the files are in use and changes nothing.\n"
+        "version as its .bak file. A damaged file is kept as it was (Names.MDB.damaged,\n"
+        "or Names.MDB.foreign for one that held what is not PELM's) before it is\n"
+        "rebuilt. Afterwards one line for each file on standard error says what became\n"
+        "of it; the exit status is 1 when a tool failed, else 3 when a record could not\n"
+        "be brought back whole. While another program (pelm, say) works on the\n"
+        "directory, pelmutl says that the files are in use and changes nothing.\n"
         "The tools are installed in libexec/pelm; each also runs by hand on one file\n"
         "(isamrepr FILE, isampack FILE) and takes the same options.\n"
         "\n"
@@ -72,6 +75,9 @@ int main(int argc, char** argv) {
   platform::CommandLine line;
   if (std::optional<int> end = platform::StartProgram(argc, argv, kProgram, line)) return *end;
 
+  // A write past the limit of a file's size fails (EFBIG) and is reported
+  // as a full disk, instead of killing pelmutl with its batch half written.
+  std::signal(SIGXFSZ, SIG_IGN);
   struct sigaction stop {};
   stop.sa_handler = NoteStop;
   sigemptyset(&stop.sa_mask);

@@ -122,13 +122,14 @@ std::string ToolReportChannel::TakeNew() {
 
 BatchOutcome SummarizeRuns(const std::vector<ToolRun>& runs) {
   BatchOutcome outcome;
-  bool not_whole = false;
+  bool failed = false, not_whole = false;
   // The files in the order the batch first worked on them, each with what
   // its line says.
   std::vector<std::pair<std::string, std::vector<std::string>>> files;
   for (const ToolRun& run : runs) {
     if (run.status == kNotWhole) not_whole = true;
     if (run.argument.empty()) {  // the driver
+      failed = failed || run.status != 0;
       continue;
     }
     const std::string file = platform::ResolveFileName(run.argument);
@@ -141,8 +142,10 @@ BatchOutcome SummarizeRuns(const std::vector<ToolRun>& runs) {
     const bool done = run.status == 0 || run.status == kNotWhole;
     if (report && report->outcome == ToolReport::Outcome::kFailed) {
       parts.push_back(run.tool + " failed: " + report->text);
+      failed = true;
     } else if (!report || !done) {
       parts.push_back(Ending(run));
+      failed = true;
     } else if (report->outcome == ToolReport::Outcome::kSound) {
       parts.push_back("sound");
     } else if (report->outcome == ToolReport::Outcome::kRebuilt) {
@@ -156,7 +159,8 @@ BatchOutcome SummarizeRuns(const std::vector<ToolRun>& runs) {
     for (std::size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? " " : "; ") + parts[i];
     outcome.lines.push_back(line);
   }
-  outcome.status = not_whole ? kNotWhole : 0;
+  // A failed tool wins: the file may be left damaged.
+  outcome.status = failed ? 1 : not_whole ? kNotWhole : 0;
   return outcome;
 }
 

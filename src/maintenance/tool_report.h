@@ -12,8 +12,9 @@
 //
 // After the batch, pelmutl says on standard error, in one line for each
 // file the tools worked on, what became of it: "Names.MDB: sound", what
-// the repair did, or which tool failed and why. Its exit status is 3 when
-// a record could not be recovered whole, else 0.
+// the repair did, or which tool failed and why. Its exit status is 1 when a
+// tool failed or could not be run (even when records were lost too), else
+// 3 when a record could not be recovered whole, else 0.
 #pragma once
 
 #include <sys/types.h>

@@ -153,9 +153,11 @@ const Layout& ExchangeUidLayout() {
 
 const engine::Catalogue& PelmFiles() {
   using engine::TableDefinition;
+  using Supplied = TableDefinition::Supplied;
   static const engine::Catalogue files = [] {
-    auto table = [](const char* name, const Layout& layout, const Indexes& indexes) {
-      return TableDefinition{name, layout, indexes, {}};
+    auto table = [](const char* name, const Layout& layout, const Indexes& indexes,
+                    Supplied supplied = Supplied::kNo, const char* key = "", const char* what = "") {
+      return TableDefinition{name, layout, indexes, supplied, key, what, {}};
     };
     const TableDefinition uids = table(kExchangeUidTable, ExchangeUidLayout(), ExchangeUidIndexes());
     const TableDefinition names = table("Names", NameLayout(), NamesIndexes());
@@ -167,7 +169,8 @@ const engine::Catalogue& PelmFiles() {
         {kNamesFile, {names, uids}},
         {kArchiveFile, {names}},
         {kManagerFile,
-         {table("Messages", MessageLayout(), {{"Mess", {"KEY"}}}), table("Group", GroupLayout(), {{"Grouper", {"NUM"}}})}},
+         {table("Messages", MessageLayout(), {{"Mess", {"KEY"}}}, Supplied::kWhole, "", "help texts"),
+          table("Group", GroupLayout(), {{"Grouper", {"NUM"}}}, Supplied::kByKey, "NUM", "group records")}},
     };
   }();
   return files;

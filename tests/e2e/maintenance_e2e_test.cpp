@@ -111,7 +111,7 @@ TEST_F(MaintenanceEndToEnd, AwayFromItsToolsEachMissingToolShowsOneLine) {
   ASSERT_TRUE(s.Started()) << s.Error();
   auto exit = s.WaitForExit();
   ASSERT_TRUE(exit.has_value()) << s.Screen();
-  EXPECT_EQ(exit->status, 0);
+  EXPECT_EQ(exit->status, 1) << "no file was repaired";
   const std::vector<std::string> rows = s.Capture();
   const std::vector<std::string> expected = {
       "Bad command or file name: proisamd",

@@ -54,13 +54,19 @@ TEST(ToolReport, EachFileGetsOneLineSayingWhatBecameOfIt) {
       {"the pack failed",
        {Ran("isamrepr", "names.mdb", 0, kSound), Ran("isampack", "names.mdb", 1, "failed\tNames.MDB\tthe disk is full\n")},
        {"names.mdb: sound; isampack failed: the disk is full"},
-       0},
+       1},
+      {"a failure wins over a loss",
+       {Ran("isamrepr", "names.mdb", 3, lossy), Ran("isampack", "names.mdb", 1, "failed\tNames.MDB\tthe disk is full\n")},
+       {"names.mdb: damaged; rebuilt with 10 records, an unknown number could not be read (1 unreadable page); the "
+        "damaged file is kept as Names.MDB.damaged; isampack failed: the disk is full"},
+       1},
+      {"the driver failed", {Ran("proisamd", "", 2), Ran("isamrepr", "names.mdb", 0, kSound)}, {"names.mdb: sound"}, 1},
       {"tools missing, killed, or silent",
        {Missing("isamrepr", "names.mdb"), Missing("isampack", "names.mdb"), Ran("isamrepr", "calendar.mdb", 128 + 9),
         Ran("isampack", "calendar.mdb", 0, "what a stand-in says")},
        {"names.mdb: isamrepr cannot be found; isampack cannot be found",
         "calendar.mdb: isamrepr was stopped by signal 9; isampack ended with status 0 and no result"},
-       0},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

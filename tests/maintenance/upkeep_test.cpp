@@ -163,6 +163,24 @@ TEST_F(Upkeep, AnAppointmentGivenBackFromItsIndexesHasNoLead) {
             "0Meeting 0|0PMeeting 1|0Meeting 2|0PMeeting 3|0Meeting 4|0PMeeting 5|0Meeting 6|0PMeeting 7");
 }
 
+// Without the installed copy (an installation that lost it), the help
+// texts come back as far as the damaged file still holds them, and the
+// line says why no more could be done.
+TEST_F(Upkeep, WithoutTheInstalledCopyTheHelpFileKeepsWhatItHas) {
+  fs::copy_file(fs::path(PELM_BIN_DIR) / "../share/pelm/Manager.MDB", "Manager.MDB");
+  DamagePage("Manager.MDB", MiddlePage("Manager.MDB", "Messages", "leaf").first, '\0');
+  RepairSetup setup;
+  setup.catalogue = &store::PelmFiles();
+  setup.installed_copy = [](const std::string&) { return std::string(); };
+  const Repair repair = RepairFile("Manager.MDB", setup);
+  EXPECT_FALSE(repair.whole);
+  EXPECT_NE(repair.line.find("; nothing could be taken from the installed copy (Manager.MDB: the program's "
+                             "installation has no copy of it)"),
+            std::string::npos)
+      << repair.line;
+  EXPECT_EQ(QueryText("Manager.MDB", "SELECT count(*) FROM Messages"), "22");
+}
+
 // Without an index that was read whole, nothing tells how many records a
 // page that cannot be read held.
 TEST_F(Upkeep, WithoutAnIndexTheRecordsOfALostPageAreUncounted) {
@@ -295,8 +313,8 @@ const char* const kSchema = "SELECT type || ' ' || name || ': ' || sql FROM sqli
 
 // A file whose schema holds what the engine does not make - which the
 // program refuses to open - is rebuilt from its rows alone: every record
-// and every index order of the engine's survive, and the schema is again
-// exactly the one the program makes.
+// and every index order of the engine's survive, the schema is again
+// exactly the one the program makes, and the file as it was is kept.
 TEST_F(Upkeep, AForeignFileIsRebuiltFromItsRowsAlone) {
   struct Case {
     const char* sql;
@@ -335,7 +353,9 @@ TEST_F(Upkeep, AForeignFileIsRebuiltFromItsRowsAlone) {
     RunSql("Names.MDB", c.sql, c.by_hand);
     EXPECT_THROW(ReadNames("Names.MDB"), ProgramError) << "the program opened the foreign file";
 
+    const std::string foreign = ReadBytes("Names.MDB");
     const Repair repair = RepairAsTheTool("Names.MDB");
+    const std::string kept = std::string("Names.MDB.") + (c.damaged ? "damaged" : "foreign");
     std::string expected = std::string("Names.MDB: ") + (c.damaged ? "damaged" : "holds objects that are not PELM's") +
                            "; rebuilt with " + std::to_string(before.records.size()) + " records";
     EXPECT_EQ(repair.line.substr(0, expected.size()), expected) << repair.line;
@@ -343,11 +363,12 @@ TEST_F(Upkeep, AForeignFileIsRebuiltFromItsRowsAlone) {
       EXPECT_NE(repair.line.find(std::string("; left out as not PELM's: ") + c.left_out), std::string::npos)
           << repair.line;
     }
+    EXPECT_NE(repair.line.find("; the " + std::string(c.damaged ? "damaged" : "foreign") + " file is kept as " + kept),
+              std::string::npos);
     EXPECT_TRUE(repair.whole);
     EXPECT_EQ(QueryText("Names.MDB", kSchema), engine_schema);
-    const std::set<std::string> left =
-        c.damaged ? std::set<std::string>{"Names.MDB", "Names.MDB.damaged"} : std::set<std::string>{"Names.MDB"};
-    EXPECT_EQ(FilesHere(), left);
+    EXPECT_EQ(FilesHere(), (std::set<std::string>{"Names.MDB", kept}));
+    EXPECT_EQ(ReadBytes(kept), foreign);
     const Contents after = ReadNames("Names.MDB");
     EXPECT_EQ(after.records, before.records);
     EXPECT_EQ(after.orders, before.orders);
