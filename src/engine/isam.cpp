@@ -39,6 +39,7 @@ struct Isam::Impl {
   std::map<int, std::unique_ptr<Table>> channels;
   std::chrono::steady_clock::time_point last_commit = std::chrono::steady_clock::now();
   ConversionProgress progress;
+  const Catalogue* catalogue = nullptr;
 
   Table& At(int channel) const {
     auto it = channels.find(channel);
@@ -85,7 +86,7 @@ void Isam::OpenTable(int channel, const std::string& file, const std::string& ta
   std::string key = AbsoluteName(name);
   auto found = impl_->files.find(key);
   if (found == impl_->files.end()) {
-    auto opened = std::make_unique<DbFile>(name, mode, impl_->progress);
+    auto opened = std::make_unique<DbFile>(name, mode, impl_->progress, impl_->catalogue);
     found = impl_->files.emplace(key, Impl::OpenFile{std::move(opened), 0}).first;
   } else if (found->second.file->read_only() != (mode == OpenMode::kReadOnly)) {
     found->second.file->Fail(found->second.file->read_only() ? "the file is open for reading only"
@@ -200,6 +201,8 @@ void Isam::Abandon() noexcept {
 }
 
 void Isam::SetConversionProgress(ConversionProgress progress) { impl_->progress = std::move(progress); }
+
+void Isam::SetCatalogue(const Catalogue& catalogue) { impl_->catalogue = &catalogue; }
 
 void Isam::CommitIfDue() {
   if (std::chrono::steady_clock::now() - impl_->last_commit >= std::chrono::seconds(1)) Commit();

@@ -68,6 +68,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/catalogue.h"
 #include "engine/record.h"
 
 namespace pelm::engine {
@@ -142,6 +143,9 @@ class Isam {
   // Told while a file opened from now on is converted from the earlier
   // text format (record.h).
   void SetConversionProgress(ConversionProgress progress);
+  // What the program keeps in its files (catalogue.h), by which the files
+  // opened from now on are judged; it must outlive the engine.
+  void SetCatalogue(const Catalogue& catalogue);
   // Ends every file's transaction without committing it and closes
   // everything: for a program that stops on a failure and must not write
   // the half-done work since its last wait for a key.

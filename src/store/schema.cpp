@@ -22,19 +22,16 @@ Column Int16(const char* name) { return Column{name, Type::Int16, 0}; }
 Column Int32(const char* name) { return Column{name, Type::Int32, 0}; }
 
 // Indexes of the program's own tables, in the order they are created.
-struct IndexColumns {
-  const char* name;
-  std::vector<std::string> columns;
-};
-const std::vector<IndexColumns>& TimeIndexes() {
-  static const std::vector<IndexColumns> indexes = {
+using Indexes = std::vector<engine::IndexDefinition>;
+const Indexes& TimeIndexes() {
+  static const Indexes indexes = {
       {"Permanent", {"MERIDIAN", "DATE", "EVENT"}},
       {"CalDate", {"DATE", "TIME", "EVENT"}},
   };
   return indexes;
 }
-const std::vector<IndexColumns>& NamesIndexes() {
-  static const std::vector<IndexColumns> indexes = {
+const Indexes& NamesIndexes() {
+  static const Indexes indexes = {
       {"Grouping", {"GROUP", "EXT", "NAME"}},
       {"Alpha", {"EXT", "NAME"}},
       {"ZipCode", {"ZIP", "NAME"}},
@@ -43,16 +40,16 @@ const std::vector<IndexColumns>& NamesIndexes() {
   return indexes;
 }
 
-const std::vector<IndexColumns>& ExchangeUidIndexes() {
-  static const std::vector<IndexColumns> indexes = {
+const Indexes& ExchangeUidIndexes() {
+  static const Indexes indexes = {
       {"Uid", {"UID", "RID"}},
       {"Record", {"RECORD"}},
   };
   return indexes;
 }
 
-void CreateMissingIndexes(engine::Isam& isam, int channel, const std::vector<IndexColumns>& indexes) {
-  for (const IndexColumns& index : indexes) {
+void CreateMissingIndexes(engine::Isam& isam, int channel, const Indexes& indexes) {
+  for (const engine::IndexDefinition& index : indexes) {
     if (!isam.HasIndex(channel, index.name)) isam.CreateIndex(channel, index.name, index.columns);
   }
 }
@@ -152,6 +149,31 @@ const Layout& GroupLayout() {
 const Layout& ExchangeUidLayout() {
   static const Layout layout = {Text("UID", kUidWidth), Text("RID", kRidWidth), Int32("RECORD")};
   return layout;
+}
+
+const engine::Catalogue& PelmFiles() {
+  using engine::TableDefinition;
+  using Supplied = TableDefinition::Supplied;
+  static const engine::Catalogue files = [] {
+    auto table = [](const char* name, const Layout& layout, const Indexes& indexes,
+                    Supplied supplied = Supplied::kNo, const char* key = "", const char* what = "") {
+      return TableDefinition{name, layout, indexes, supplied, key, what, {}};
+    };
+    const TableDefinition uids = table(kExchangeUidTable, ExchangeUidLayout(), ExchangeUidIndexes());
+    const TableDefinition names = table("Names", NameLayout(), NamesIndexes());
+    // An appointment given back without its LEAD has no lead: LEAD is its DATE.
+    TableDefinition time = table("Time", AppointmentLayout(), TimeIndexes());
+    time.lost_as = {{"LEAD", "DATE"}};
+    return engine::Catalogue{
+        {kCalendarFile, {time, uids}},
+        {kNamesFile, {names, uids}},
+        {kArchiveFile, {names}},
+        {kManagerFile,
+         {table("Messages", MessageLayout(), {{"Mess", {"KEY"}}}, Supplied::kWhole, "", "help texts"),
+          table("Group", GroupLayout(), {{"Grouper", {"NUM"}}}, Supplied::kByKey, "NUM", "group records")}},
+    };
+  }();
+  return files;
 }
 
 int LayoutBytes(const Layout& layout) {
@@ -291,6 +313,7 @@ bool OpenDatabase(engine::Isam& isam, GroupTable& groups, std::string* failure) 
   // The help file comes first: it ships with the program and a missing one
   // is never created, and without it the program goes no further, so the
   // data files are opened (and made on a first start) only once it is sound.
+  isam.SetCatalogue(PelmFiles());
   try {
     isam.OpenTable(kMessagesChannel, kManagerFile, "Messages", MessageLayout(),
                    engine::OpenMode::kMustExist);
@@ -333,12 +356,14 @@ bool ReadGroupTable(engine::Isam& isam, const std::string& manager, GroupTable& 
 }
 
 void OpenArchive(engine::Isam& isam) {
+  isam.SetCatalogue(PelmFiles());
   isam.OpenTable(kArchiveChannel, kArchiveFile, "Names", NameLayout());
   CreateMissingIndexes(isam, kArchiveChannel, NamesIndexes());
   isam.SetIndex(kArchiveChannel, "AssocName");
 }
 
 void OpenExchangeUids(engine::Isam& isam) {
+  isam.SetCatalogue(PelmFiles());
   for (auto [channel, file] : {std::pair{kTimeUidChannel, kCalendarFile}, std::pair{kNamesUidChannel, kNamesFile}}) {
     isam.OpenTable(channel, file, kExchangeUidTable, ExchangeUidLayout());
     CreateMissingIndexes(isam, channel, ExchangeUidIndexes());

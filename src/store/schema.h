@@ -41,6 +41,12 @@ const engine::Layout& NameLayout();
 const engine::Layout& MessageLayout();
 const engine::Layout& GroupLayout();
 const engine::Layout& ExchangeUidLayout();  // UID, RID, RECORD
+// The program's files with their tables, layouts and indexes, as the
+// engine judges and repairs them (engine/catalogue.h). The routines below
+// give it to the engine before they open anything. Manager.MDB's help
+// texts are the program's own; its group records the user may change.
+const engine::Catalogue& PelmFiles();
+
 // Bytes of a record of the layout (text widths plus 2 or 4 per integer).
 int LayoutBytes(const engine::Layout& layout);
 
