@@ -79,6 +79,16 @@ Isam::~Isam() {
 
 void Isam::OpenTable(int channel, const std::string& file, const std::string& table,
                      const Layout& layout, OpenMode mode) {
+  OpenTableWhere(channel, file, table, layout, mode, false);
+}
+
+bool Isam::OpenTableIfPresent(int channel, const std::string& file, const std::string& table,
+                              const Layout& layout) {
+  return OpenTableWhere(channel, file, table, layout, OpenMode::kReadOnly, true);
+}
+
+bool Isam::OpenTableWhere(int channel, const std::string& file, const std::string& table, const Layout& layout,
+                          OpenMode mode, bool only_if_present) {
   if (impl_->channels.count(channel) != 0) {
     throw platform::ProgramError("channel " + std::to_string(channel), "a table is open on it already");
   }
@@ -95,6 +105,13 @@ void Isam::OpenTable(int channel, const std::string& file, const std::string& ta
   Impl::OpenFile& open = found->second;
   ++open.channels;
   try {
+    if (only_if_present) {
+      open.file->Begin();
+      if (!open.file->HasTable(table)) {
+        impl_->Release(*open.file);
+        return false;
+      }
+    }
     impl_->channels[channel] =
         std::make_unique<Table>(*open.file, table, layout, mode == OpenMode::kCreate);
   } catch (const platform::ProgramError&) {
@@ -106,6 +123,7 @@ void Isam::OpenTable(int channel, const std::string& file, const std::string& ta
     }
     throw;
   }
+  return true;
 }
 
 bool Isam::IsOpen(int channel) const { return impl_->channels.count(channel) != 0; }

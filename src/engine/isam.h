@@ -88,6 +88,11 @@ class Isam {
   // until every channel on it is closed.
   void OpenTable(int channel, const std::string& file, const std::string& table,
                  const Layout& layout, OpenMode mode = OpenMode::kCreate);
+  // OpenTable for reading only (kReadOnly) of a table that the file may
+  // lack: false, and the channel left closed, when the file holds no table
+  // of that name (a file left empty by a kill during its first start, say,
+  // which a reader reads as holding nothing).
+  bool OpenTableIfPresent(int channel, const std::string& file, const std::string& table, const Layout& layout);
   bool IsOpen(int channel) const;
   // Whether the file open on `channel` holds a table of that name (any
   // letter case): a reader opens a table that may be missing only when it
@@ -152,6 +157,8 @@ class Isam {
   void Abandon() noexcept;
 
  private:
+  bool OpenTableWhere(int channel, const std::string& file, const std::string& table, const Layout& layout,
+                      OpenMode mode, bool only_if_present);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
