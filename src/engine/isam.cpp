@@ -8,6 +8,7 @@
 #include <climits>
 #include <exception>
 #include <map>
+#include <utility>
 
 #include "engine/db_file.h"
 #include "engine/table.h"
@@ -39,6 +40,7 @@ struct Isam::Impl {
   std::map<int, std::unique_ptr<Table>> channels;
   std::chrono::steady_clock::time_point last_commit = std::chrono::steady_clock::now();
   ConversionProgress progress;
+  std::function<void()> before_commit;  // a test's (SetCommitHookForTesting)
 
   Table& At(int channel) const {
     auto it = channels.find(channel);
@@ -169,6 +171,7 @@ void Isam::CloseAll() {
 }
 
 void Isam::Commit() {
+  if (impl_->before_commit) impl_->before_commit();
   std::exception_ptr first;
   for (auto& [name, open] : impl_->files) {
     try {
@@ -193,7 +196,13 @@ void Isam::Abandon() noexcept {
 void Isam::SetConversionProgress(ConversionProgress progress) { impl_->progress = std::move(progress); }
 
 void Isam::CommitIfDue() {
-  if (std::chrono::steady_clock::now() - impl_->last_commit >= std::chrono::seconds(1)) Commit();
+  if (impl_->before_commit || std::chrono::steady_clock::now() - impl_->last_commit >= std::chrono::seconds(1)) {
+    Commit();
+  }
+}
+
+void Isam::SetCommitHookForTesting(std::function<void()> before_commit) {
+  impl_->before_commit = std::move(before_commit);
 }
 
 }  // namespace pelm::engine
