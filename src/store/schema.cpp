@@ -43,6 +43,14 @@ const std::vector<IndexColumns>& NamesIndexes() {
   return indexes;
 }
 
+const std::vector<IndexColumns>& CopyOfIndexes() {
+  static const std::vector<IndexColumns> indexes = {
+      {"Copy", {"COPY"}},
+      {"Card", {"CARD"}},
+  };
+  return indexes;
+}
+
 const std::vector<IndexColumns>& ExchangeUidIndexes() {
   static const std::vector<IndexColumns> indexes = {
       {"Uid", {"UID", "RID"}},
@@ -154,6 +162,11 @@ const Layout& ExchangeUidLayout() {
   return layout;
 }
 
+const Layout& CopyOfLayout() {
+  static const Layout layout = {Int32("COPY"), Int32("CARD")};
+  return layout;
+}
+
 int LayoutBytes(const Layout& layout) {
   int bytes = 0;
   for (const Column& c : layout) {
@@ -193,6 +206,7 @@ void ToRecord(const NameRecord& r, Record& out) {
 void ToRecord(const MessageRecord& r, Record& out) { PutAll(out, r.KEY, r.TXT, static_cast<std::int32_t>(r.HGT)); }
 void ToRecord(const GroupRecord& r, Record& out) { PutAll(out, static_cast<std::int32_t>(r.NUM), r.TAG, r.DESC); }
 void ToRecord(const ExchangeUidRecord& r, Record& out) { PutAll(out, r.UID, r.RID, r.RECORD); }
+void ToRecord(const CopyOfRecord& r, Record& out) { PutAll(out, r.COPY, r.CARD); }
 
 Record ToRecord(const AppointmentRecord& r) {
   return {r.DATE, r.TIME, r.DURATION, r.MERIDIAN, r.LEAD, r.PERMANENT, r.EVENT, r.COMMENT1, r.COMMENT2};
@@ -208,6 +222,8 @@ Record ToRecord(const MessageRecord& r) { return {r.KEY, r.TXT, static_cast<std:
 Record ToRecord(const GroupRecord& r) { return {static_cast<std::int32_t>(r.NUM), r.TAG, r.DESC}; }
 
 Record ToRecord(const ExchangeUidRecord& r) { return {r.UID, r.RID, r.RECORD}; }
+
+Record ToRecord(const CopyOfRecord& r) { return {r.COPY, r.CARD}; }
 
 namespace {
 
@@ -267,6 +283,7 @@ void MoveFromRecord(Record& in, NameRecord& r) {
 void MoveFromRecord(Record& in, MessageRecord& r) { FromRecord(in, r); }
 void MoveFromRecord(Record& in, GroupRecord& r) { FromRecord(in, r); }
 void MoveFromRecord(Record& in, ExchangeUidRecord& r) { FromRecord(in, r); }
+void MoveFromRecord(Record& in, CopyOfRecord& r) { FromRecord(in, r); }
 
 void FromRecord(const Record& in, MessageRecord& r) {
   r.KEY = TextAt(in, 0, 5);
@@ -285,6 +302,11 @@ void FromRecord(const Record& in, ExchangeUidRecord& r) {
   r.UID = TextAt(in, 0, kUidWidth);
   r.RID = TextAt(in, 1, kRidWidth);
   r.RECORD = IntAt(in, 2);
+}
+
+void FromRecord(const Record& in, CopyOfRecord& r) {
+  r.COPY = IntAt(in, 0);
+  r.CARD = IntAt(in, 1);
 }
 
 bool OpenDatabase(engine::Isam& isam, GroupTable& groups, std::string* failure) {
@@ -318,6 +340,24 @@ void OpenArchive(engine::Isam& isam) {
   isam.OpenTable(kArchiveChannel, kArchiveFile, "Names", NameLayout());
   CreateMissingIndexes(isam, kArchiveChannel, NamesIndexes());
   isam.SetIndex(kArchiveChannel, "AssocName");
+  isam.OpenTable(kCopyOfChannel, kArchiveFile, kCopyOfTable, CopyOfLayout());
+  CreateMissingIndexes(isam, kCopyOfChannel, CopyOfIndexes());
+  isam.SetIndex(kCopyOfChannel, "Copy");
+}
+
+void CloseArchive(engine::Isam& isam) {
+  // The first close commits the file's work; when that fails, channel 3
+  // is closed all the same and the first failure is the one reported.
+  try {
+    isam.Close(kCopyOfChannel);
+  } catch (const platform::ProgramError&) {
+    try {
+      isam.Close(kArchiveChannel);
+    } catch (const platform::ProgramError&) {
+    }
+    throw;
+  }
+  isam.Close(kArchiveChannel);
 }
 
 void OpenExchangeUids(engine::Isam& isam) {
