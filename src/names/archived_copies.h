@@ -8,9 +8,15 @@
 // as before, to any card of exactly its NAME. The NAME keeps a card from
 // taking over the copy of another card that once had its record id in
 // another Names.MDB (a file made anew gives the numbers again from 1).
+//
+// The rows of CopyOf are read into memory once, when the object is made,
+// and kept in step with what it writes: the walks over the archive ask
+// about every copy, and the archive is a file of one user's old cards. Only
+// this object writes the rows while it lives.
 #pragma once
 
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/isam.h"
 #include "store/records.h"
@@ -19,7 +25,7 @@ namespace pelm {
 
 class ArchivedCopies {
  public:
-  explicit ArchivedCopies(engine::Isam& isam) : isam_(isam) {}
+  explicit ArchivedCopies(engine::Isam& isam);
 
   // Makes current on channel 3 the copy that belongs to the card of record
   // id `card` and NAME `name`: the card's own copy, else the first copy of
@@ -29,7 +35,7 @@ class ArchivedCopies {
 
   // The record id of the card the current copy is a copy of; 0 when
   // CopyOf names none.
-  engine::RecordId CardOf();
+  engine::RecordId CardOf() const;
 
   // Stores `card` as a new copy, of the card of record id `id`; the copy
   // is current afterwards.
@@ -42,11 +48,15 @@ class ArchivedCopies {
   void Delete();
 
  private:
-  // Puts channel 4 on the row of the copy of record id `copy`; false when
-  // there is none.
-  bool SeekRowOf(engine::RecordId copy);
+  struct Row {
+    engine::RecordId card;  // CARD
+    engine::RecordId row;   // the record id of the row in CopyOf
+  };
+  void Forget(engine::RecordId copy, engine::RecordId card);
 
   engine::Isam& isam_;
+  std::unordered_map<engine::RecordId, Row> by_copy_;
+  std::unordered_multimap<engine::RecordId, engine::RecordId> by_card_;  // card -> its copies
   store::NameRecord copy_;
   store::CopyOfRecord row_;
 };

@@ -30,23 +30,25 @@ bool EscPressed(Context& ctx) {
   return key && *key == platform::keys::Esc;
 }
 
-// The card of the card file with the exact NAME of the archived copy the
-// retrieve walk is on. The walk goes in name order ("AssocName", which
-// folds only the letter case), and only it writes to the card file while it
-// runs. So when the card file held no card as the walk began, the only card
-// that can match is one the walk stored itself among the names equal but
-// for letter case that it is going through: those are kept here, and the
-// card file is not sought at all. (An optimization only: seeking the card
-// file gives the same answer.)
-class NameTarget {
+// The card file as the retrieve walk asks it whether a copy's card is
+// there. The walk goes in name order ("AssocName", which folds only the
+// letter case), and only it writes to the card file while it runs. So when
+// the card file held no card as the walk began, the only cards there are
+// those the walk stored itself: a card of another NAME can match none of
+// them, nor a card of a record id below the first it stored (ids are given
+// in rising order). The cards it stored among the names equal but for
+// letter case that it is going through are kept here, and the card file is
+// not sought at all. (An optimization only: seeking the card file gives the
+// same answers.)
+class RetrieveTarget {
  public:
-  NameTarget(engine::Isam& isam, int channel) : isam_(isam), channel_(channel) {
+  RetrieveTarget(engine::Isam& isam, int channel) : isam_(isam), channel_(channel) {
     isam_.MoveFirst(channel_);
     began_empty_ = isam_.AtEnd(channel_);
   }
 
-  // True with the matching card current on the target's channel.
-  bool Seek(const std::string& name) {
+  // Whether a card has exactly the NAME `name`.
+  bool HasName(const std::string& name) {
     if (!began_empty_) return SeekExactName(isam_, channel_, name);
     const std::string exact = RTrim(name);
     const std::string folded = Upper(exact);
@@ -55,24 +57,36 @@ class NameTarget {
       run_.clear();
     }
     for (const auto& [stored, id] : run_) {
-      if (stored != exact) continue;
-      isam_.MoveToRecord(channel_, id);
-      return !isam_.AtEnd(channel_);
+      if (stored == exact) return true;
     }
     return false;
   }
 
-  // Notes the card just stored in the target (its current record).
+  // Whether the card of record id `id` is there, under exactly `name`.
+  bool HasCard(engine::RecordId id, const std::string& name) {
+    if (began_empty_ && (first_stored_ == 0 || id < first_stored_)) return false;
+    isam_.MoveToRecord(channel_, id);
+    if (isam_.AtEnd(channel_)) return false;
+    store::Retrieve(isam_, channel_, found_);
+    return RTrim(found_.NAME) == RTrim(name);
+  }
+
+  // Notes the card just stored (its current record).
   void Stored(const std::string& name) {
-    if (began_empty_) run_.emplace_back(RTrim(name), isam_.CurrentRecordId(channel_));
+    if (!began_empty_) return;
+    const engine::RecordId id = isam_.CurrentRecordId(channel_);
+    if (first_stored_ == 0) first_stored_ = id;
+    run_.emplace_back(RTrim(name), id);
   }
 
  private:
   engine::Isam& isam_;
   int channel_;
   bool began_empty_ = false;
+  engine::RecordId first_stored_ = 0;
   std::string run_folded_;
   std::vector<std::pair<std::string, engine::RecordId>> run_;
+  store::NameRecord found_;
 };
 
 // Keeps the archive open for one walk. A walk that ends well closes it
@@ -215,18 +229,10 @@ std::int64_t RetrieveGroupRange(Context& ctx, const std::string& first, const st
   store::NameRecord& card = ctx.CardBuffer;
   OpenedArchive archive(isam);
   ArchivedCopies copies(isam);
-  // The seek below is on NAME: table "Names" must be in the name order,
-  // whatever view the card session left.
+  // The seeks by NAME need table "Names" in the name order, whatever view
+  // the card session left.
   isam.SetIndex(kNames, "AssocName");
-  NameTarget target(isam, kNames);
-  store::NameRecord active;
-  // Whether the card of record id `id` is in the card file under `name`.
-  auto in_names = [&](engine::RecordId id, const std::string& name) {
-    isam.MoveToRecord(kNames, id);
-    if (isam.AtEnd(kNames)) return false;
-    store::Retrieve(isam, kNames, active);
-    return RTrim(active.NAME) == RTrim(name);
-  };
+  RetrieveTarget target(isam, kNames);
   // The opening leaves the archive at its oldest card, which need not be
   // the first in name order: the walk starts at the first.
   isam.MoveFirst(kArchive);
@@ -238,7 +244,7 @@ std::int64_t RetrieveGroupRange(Context& ctx, const std::string& first, const st
     store::Retrieve(isam, kArchive, card);
     if (InGroupRange(card.GROUP, first, last)) {
       const engine::RecordId from = copies.CardOf();
-      if (from != 0 ? !in_names(from, card.NAME) : !target.Seek(card.NAME)) {
+      if (from != 0 ? !target.HasCard(from, card.NAME) : !target.HasName(card.NAME)) {
         store::Insert(isam, kNames, card);
         target.Stored(card.NAME);
         // The copy is the new card's from now on. Should the commit of
