@@ -354,6 +354,7 @@ void CloseArchive(engine::Isam& isam) {
     try {
       isam.Close(kArchiveChannel);
     } catch (const platform::ProgramError&) {
+      // The same failure again: the one already caught is reported.
     }
     throw;
   }
