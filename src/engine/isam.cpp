@@ -8,6 +8,7 @@
 #include <climits>
 #include <exception>
 #include <map>
+#include <utility>
 
 #include "engine/db_file.h"
 #include "engine/table.h"
@@ -40,6 +41,7 @@ struct Isam::Impl {
   std::chrono::steady_clock::time_point last_commit = std::chrono::steady_clock::now();
   ConversionProgress progress;
   const Catalogue* catalogue = nullptr;
+  std::function<void()> before_commit;  // a test's (SetCommitHookForTesting)
 
   Table& At(int channel) const {
     auto it = channels.find(channel);
@@ -197,6 +199,7 @@ void Isam::CloseAll() {
 }
 
 void Isam::Commit() {
+  if (impl_->before_commit) impl_->before_commit();
   std::exception_ptr first;
   for (auto& [name, open] : impl_->files) {
     try {
@@ -223,7 +226,13 @@ void Isam::SetConversionProgress(ConversionProgress progress) { impl_->progress 
 void Isam::SetCatalogue(const Catalogue& catalogue) { impl_->catalogue = &catalogue; }
 
 void Isam::CommitIfDue() {
-  if (std::chrono::steady_clock::now() - impl_->last_commit >= std::chrono::seconds(1)) Commit();
+  if (impl_->before_commit || std::chrono::steady_clock::now() - impl_->last_commit >= std::chrono::seconds(1)) {
+    Commit();
+  }
+}
+
+void Isam::SetCommitHookForTesting(std::function<void()> before_commit) {
+  impl_->before_commit = std::move(before_commit);
 }
 
 }  // namespace pelm::engine

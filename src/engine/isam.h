@@ -64,6 +64,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +146,11 @@ class Isam {
 
   void Commit();
   void CommitIfDue();
+  // A test seam: from now on CommitIfDue commits at every call, and
+  // `before_commit` runs before every commit, so that a test can stop bulk
+  // work at a chosen commit (killing its process there) whatever the speed
+  // of the machine.
+  void SetCommitHookForTesting(std::function<void()> before_commit);
   // Told while a file opened from now on is converted from the earlier
   // text format (record.h).
   void SetConversionProgress(ConversionProgress progress);

@@ -324,7 +324,7 @@ TEST(ExchangeFiles, ARefusedImportAndAStrayExportMakeNoFile) {
   EXPECT_EQ(empty.status, 0) << empty.err;
   EXPECT_EQ(empty.out.substr(0, 15), "BEGIN:VCALENDAR");
   EXPECT_EQ(ReadText("Calendar.MDB"), "");
-  EXPECT_EQ(FilesIn("."), std::vector<std::string>{"Calendar.MDB"});
+  EXPECT_EQ(FilesIn("."), std::set<std::string>{"Calendar.MDB"});
 }
 
 // An export reads the data for reading only: from a data directory that
