@@ -1,6 +1,7 @@
 // Opening a .MDB file, its transaction, and SQLite's failures in words.
 #include "engine/db_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,8 +41,8 @@ std::string SystemCause(int err) {
     case EACCES:
     case EPERM:
       return "access to the file is not permitted";
-    case EFBIG:
-      return "the file has grown larger than the system allows";
+    case EFBIG:  // the file may grow no further: to the user, the disk is full
+      return "the disk is full";
     case 0:
       return "the file could not be read or written";
     default:
@@ -113,6 +114,27 @@ std::string Cause(int rc, int err, const char* message) {
   }
 }
 
+// Whether the file's header says it has more pages than the file holds: a
+// file cut short. The header's count of pages is valid only when the
+// change counter beside it agrees (a file written by an old SQLite does not
+// keep it).
+bool ShorterThanItsHeaderSays(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char h[100];
+  struct stat st;
+  const bool read = ::fstat(fd, &st) == 0 && ::pread(fd, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h);
+  ::close(fd);
+  if (!read) return false;
+  auto big32 = [&](int at) {
+    return (std::uint32_t{h[at]} << 24) | (std::uint32_t{h[at + 1]} << 16) | (std::uint32_t{h[at + 2]} << 8) | h[at + 3];
+  };
+  const std::uint32_t page_size = h[16] == 0 && h[17] == 1 ? 65536u : (std::uint32_t{h[16]} << 8) | h[17];
+  const std::uint32_t pages = big32(28);
+  const bool counted = pages > 0 && big32(24) == big32(92);
+  return counted && static_cast<std::uint64_t>(pages) * page_size > static_cast<std::uint64_t>(st.st_size);
+}
+
 // Failures after which the file must not be used or changed any further.
 bool EndsUse(int rc) {
   switch (rc & 0xff) {
@@ -131,6 +153,17 @@ bool EndsUse(int rc) {
 
 }  // namespace
 
+int SystemError(sqlite3* db) {
+  if (db == nullptr) return 0;
+  auto full = [](int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; };
+  const int err = sqlite3_system_errno(db);
+  int kept = 0;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &kept) != SQLITE_OK) kept = 0;
+  // A full disk is what the failure was about, whichever record has it.
+  if (full(err)) return err;
+  return full(kept) || err == 0 ? kept : err;
+}
+
 void GuardConnection(sqlite3* db) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -147,7 +180,8 @@ Statement& Statement::operator=(Statement&& other) noexcept {
   return *this;
 }
 
-DbFile::DbFile(const std::string& name, OpenMode mode, const ConversionProgress& progress)
+DbFile::DbFile(const std::string& name, OpenMode mode, const ConversionProgress& progress,
+               const Catalogue* catalogue)
     : name_(name), read_only_(mode == OpenMode::kReadOnly) {
   struct stat st;
   bool exists = ::stat(name.c_str(), &st) == 0;
@@ -170,7 +204,7 @@ DbFile::DbFile(const std::string& name, OpenMode mode, const ConversionProgress&
   if (mode == OpenMode::kCreate) flags |= SQLITE_OPEN_CREATE;
   int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
-    int err = db_ ? sqlite3_system_errno(db_) : 0;
+    int err = SystemError(db_);
     std::string cause = Cause(rc, err, db_ ? sqlite3_errmsg(db_) : nullptr);
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -200,8 +234,9 @@ DbFile::DbFile(const std::string& name, OpenMode mode, const ConversionProgress&
     // A file whose schema holds what the engine did not make (a trigger, a
     // view, an index or a column of another kind) is never used for work.
     std::vector<std::string> foreign;
-    if (int rc = FindForeignObjects(db_, foreign); rc != SQLITE_OK) Fail(rc);
+    if (int rc = FindForeignObjects(db_, foreign, Know(catalogue, name_)); rc != SQLITE_OK) Fail(rc);
     if (!foreign.empty()) Fail(kForeign);
+    FindDamageAtOnce();
     int rc = SQLITE_OK;
     int format = FileFormat(db_, rc);
     if (format < 0) Fail(rc);
@@ -233,6 +268,31 @@ DbFile::DbFile(const std::string& name, OpenMode mode, const ConversionProgress&
     sqlite3_close_v2(db_);
     db_ = nullptr;
     throw;
+  }
+}
+
+void DbFile::FindDamageAtOnce() {
+  if (ShorterThanItsHeaderSays(name_)) Fail(kDamaged);
+  // The first page of each table and index, and the pages down to its
+  // first record: a tree whose root cannot be read fails every use of it.
+  std::vector<std::pair<std::string, std::string>> trees;  // the table, and the index or ""
+  {
+    Statement list = Prepare("SELECT type, name, tbl_name FROM sqlite_schema WHERE rootpage > 0");
+    StatementUse use(list.get());
+    while (Step(list.get())) {
+      auto text = [&](int i) {
+        const unsigned char* t = sqlite3_column_text(list.get(), i);
+        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+      };
+      if (text(0) == "table") trees.emplace_back(text(1), "");
+      if (text(0) == "index") trees.emplace_back(text(2), text(1));
+    }
+  }
+  for (const auto& [table, index] : trees) {
+    Statement probe = Prepare("SELECT 1 FROM " + QuoteName(table) +
+                              (index.empty() ? " NOT INDEXED" : " INDEXED BY " + QuoteName(index)) + " LIMIT 1");
+    StatementUse use(probe.get());
+    Step(probe.get());
   }
 }
 
@@ -375,7 +435,7 @@ bool DbFile::Step(sqlite3_stmt* stmt) {
 }
 
 void DbFile::Fail(int rc) {
-  int err = db_ ? sqlite3_system_errno(db_) : 0;
+  int err = SystemError(db_);
   std::string cause = Cause(rc, err, db_ ? sqlite3_errmsg(db_) : nullptr);
   if (db_ != nullptr) {
     if (EndsUse(rc)) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "engine/catalogue.h"
 #include "engine/record.h"
 
 namespace pelm::engine {
@@ -48,6 +49,11 @@ class StatementUse {
 // its schema, and no writing of the schema by hand (defensive mode).
 void GuardConnection(sqlite3* db);
 
+// The system's error number of the last input or output of `db` that
+// failed: SQLite's own record of it, or, where that was lost (SQLite reads
+// errno after later calls), the one its main file kept.
+int SystemError(sqlite3* db);
+
 class DbFile {
  public:
   // Opens `name` (a resolved name, see ResolveFileName) in `mode`
@@ -55,12 +61,16 @@ class DbFile {
   // present text format (file_format.h), and is an error otherwise. For
   // writing, checks first that the file and its directory can be written,
   // so that a read-only file is refused at once rather than at the first
-  // change. A file whose schema holds objects the engine did not make is
-  // refused (schema_check.h). A file of the earlier text format is
-  // converted, telling `progress` - or, for kReadOnly, refused; otherwise
-  // nothing is read but the file header and the schema. Throws
-  // ProgramError; a file of a later format is refused.
-  DbFile(const std::string& name, OpenMode mode, const ConversionProgress& progress = {});
+  // change. A file whose schema holds objects the engine did not make, or
+  // that `catalogue` says do not belong in it, is refused (schema_check.h).
+  // A file of the earlier text format is converted, telling `progress` -
+  // or, for kReadOnly, refused; otherwise nothing is read but the file
+  // header, the schema and the first pages of each table and index: a file
+  // shorter than its header says, or one whose table or index cannot be
+  // read from its first page, is damaged. Throws ProgramError; a file of a
+  // later format is refused.
+  DbFile(const std::string& name, OpenMode mode, const ConversionProgress& progress = {},
+         const Catalogue* catalogue = nullptr);
   // Rolls back a transaction that is still running; call Commit first to
   // keep it.
   ~DbFile();
@@ -140,6 +150,8 @@ class DbFile {
   // Sets the journal mode (nullptr: only asks); returns the mode the file
   // is then in.
   std::string JournalMode(const char* mode);
+  // Fails for damage that costs little to find (see the constructor).
+  void FindDamageAtOnce();
   // What is known of a table's record ids, read on first use.
   struct Ids {
     RecordId given = 0;  // the highest id given

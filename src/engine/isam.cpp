@@ -8,6 +8,7 @@
 #include <climits>
 #include <exception>
 #include <map>
+#include <utility>
 
 #include "engine/db_file.h"
 #include "engine/table.h"
@@ -39,6 +40,8 @@ struct Isam::Impl {
   std::map<int, std::unique_ptr<Table>> channels;
   std::chrono::steady_clock::time_point last_commit = std::chrono::steady_clock::now();
   ConversionProgress progress;
+  const Catalogue* catalogue = nullptr;
+  std::function<void()> before_commit;  // a test's (SetCommitHookForTesting)
 
   Table& At(int channel) const {
     auto it = channels.find(channel);
@@ -78,6 +81,16 @@ Isam::~Isam() {
 
 void Isam::OpenTable(int channel, const std::string& file, const std::string& table,
                      const Layout& layout, OpenMode mode) {
+  OpenTableWhere(channel, file, table, layout, mode, false);
+}
+
+bool Isam::OpenTableIfPresent(int channel, const std::string& file, const std::string& table,
+                              const Layout& layout) {
+  return OpenTableWhere(channel, file, table, layout, OpenMode::kReadOnly, true);
+}
+
+bool Isam::OpenTableWhere(int channel, const std::string& file, const std::string& table, const Layout& layout,
+                          OpenMode mode, bool only_if_present) {
   if (impl_->channels.count(channel) != 0) {
     throw platform::ProgramError("channel " + std::to_string(channel), "a table is open on it already");
   }
@@ -85,7 +98,7 @@ void Isam::OpenTable(int channel, const std::string& file, const std::string& ta
   std::string key = AbsoluteName(name);
   auto found = impl_->files.find(key);
   if (found == impl_->files.end()) {
-    auto opened = std::make_unique<DbFile>(name, mode, impl_->progress);
+    auto opened = std::make_unique<DbFile>(name, mode, impl_->progress, impl_->catalogue);
     found = impl_->files.emplace(key, Impl::OpenFile{std::move(opened), 0}).first;
   } else if (found->second.file->read_only() != (mode == OpenMode::kReadOnly)) {
     found->second.file->Fail(found->second.file->read_only() ? "the file is open for reading only"
@@ -94,6 +107,13 @@ void Isam::OpenTable(int channel, const std::string& file, const std::string& ta
   Impl::OpenFile& open = found->second;
   ++open.channels;
   try {
+    if (only_if_present) {
+      open.file->Begin();
+      if (!open.file->HasTable(table)) {
+        impl_->Release(*open.file);
+        return false;
+      }
+    }
     impl_->channels[channel] =
         std::make_unique<Table>(*open.file, table, layout, mode == OpenMode::kCreate);
   } catch (const platform::ProgramError&) {
@@ -105,6 +125,7 @@ void Isam::OpenTable(int channel, const std::string& file, const std::string& ta
     }
     throw;
   }
+  return true;
 }
 
 bool Isam::IsOpen(int channel) const { return impl_->channels.count(channel) != 0; }
@@ -178,6 +199,7 @@ void Isam::CloseAll() {
 }
 
 void Isam::Commit() {
+  if (impl_->before_commit) impl_->before_commit();
   std::exception_ptr first;
   for (auto& [name, open] : impl_->files) {
     try {
@@ -201,8 +223,16 @@ void Isam::Abandon() noexcept {
 
 void Isam::SetConversionProgress(ConversionProgress progress) { impl_->progress = std::move(progress); }
 
+void Isam::SetCatalogue(const Catalogue& catalogue) { impl_->catalogue = &catalogue; }
+
 void Isam::CommitIfDue() {
-  if (std::chrono::steady_clock::now() - impl_->last_commit >= std::chrono::seconds(1)) Commit();
+  if (impl_->before_commit || std::chrono::steady_clock::now() - impl_->last_commit >= std::chrono::seconds(1)) {
+    Commit();
+  }
+}
+
+void Isam::SetCommitHookForTesting(std::function<void()> before_commit) {
+  impl_->before_commit = std::move(before_commit);
 }
 
 }  // namespace pelm::engine

@@ -64,10 +64,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/catalogue.h"
 #include "engine/record.h"
 
 namespace pelm::engine {
@@ -87,6 +89,11 @@ class Isam {
   // until every channel on it is closed.
   void OpenTable(int channel, const std::string& file, const std::string& table,
                  const Layout& layout, OpenMode mode = OpenMode::kCreate);
+  // OpenTable for reading only (kReadOnly) of a table that the file may
+  // lack: false, and the channel left closed, when the file holds no table
+  // of that name (a file left empty by a kill during its first start, say,
+  // which a reader reads as holding nothing).
+  bool OpenTableIfPresent(int channel, const std::string& file, const std::string& table, const Layout& layout);
   bool IsOpen(int channel) const;
   // Whether the file open on `channel` holds a table of that name (any
   // letter case): a reader opens a table that may be missing only when it
@@ -139,15 +146,25 @@ class Isam {
 
   void Commit();
   void CommitIfDue();
+  // A test seam: from now on CommitIfDue commits at every call, and
+  // `before_commit` runs before every commit, so that a test can stop bulk
+  // work at a chosen commit (killing its process there) whatever the speed
+  // of the machine.
+  void SetCommitHookForTesting(std::function<void()> before_commit);
   // Told while a file opened from now on is converted from the earlier
   // text format (record.h).
   void SetConversionProgress(ConversionProgress progress);
+  // What the program keeps in its files (catalogue.h), by which the files
+  // opened from now on are judged; it must outlive the engine.
+  void SetCatalogue(const Catalogue& catalogue);
   // Ends every file's transaction without committing it and closes
   // everything: for a program that stops on a failure and must not write
   // the half-done work since its last wait for a key.
   void Abandon() noexcept;
 
  private:
+  bool OpenTableWhere(int channel, const std::string& file, const std::string& table, const Layout& layout,
+                      OpenMode mode, bool only_if_present);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -191,16 +191,22 @@ bool PageFile::ReadPage(std::uint32_t number, std::vector<unsigned char>& page) 
 
 TableRead PageFile::ReadTable(std::uint32_t root) {
   TableRead out;
-  Walk(root, Tree::kTable, out);
+  Walk(root, Tree::kTable, true, out);
+  return out;
+}
+
+TableRead PageFile::ReadIndex(std::uint32_t root) {
+  TableRead out;
+  Walk(root, Tree::kIndex, true, out);
   return out;
 }
 
 void PageFile::NoteIndex(std::uint32_t root) {
   TableRead ignored;
-  Walk(root, Tree::kIndex, ignored);
+  Walk(root, Tree::kIndex, false, ignored);
 }
 
-void PageFile::Walk(std::uint32_t root, Tree tree, TableRead& out) {
+void PageFile::Walk(std::uint32_t root, Tree tree, bool read, TableRead& out) {
   const unsigned char inner = tree == Tree::kTable ? kInnerTablePage : kInnerIndexPage;
   const unsigned char leaf = tree == Tree::kTable ? kLeafTablePage : kLeafIndexPage;
   const std::size_t usable = static_cast<std::size_t>(usable_);
@@ -218,24 +224,30 @@ void PageFile::Walk(std::uint32_t root, Tree tree, TableRead& out) {
     reached_[number] = true;
     std::size_t header = number == 1 ? kFileHeader : 0;
     unsigned char kind = page[header];
-    if (kind == leaf) {
-      if (tree == Tree::kTable) ReadLeaf(page, header, out);
+    if (kind == leaf && tree == Tree::kTable) {
+      if (read) ReadLeaf(page, header, out);
       continue;
     }
+    const bool is_leaf = kind == leaf;
     std::size_t cells = Big16(&page[header + 3]);
-    std::size_t pointers = header + 12;
-    if (kind != inner || pointers + 2 * cells > usable) {
+    std::size_t pointers = header + (is_leaf ? 8 : 12);
+    if ((kind != inner && !is_leaf) || pointers + 2 * cells > usable) {
       ++out.pages_passed_over;
       continue;
     }
-    pending.push_back(Big32(&page[header + 8]));  // the right-most child
+    if (is_leaf && !read) continue;
+    if (!is_leaf) pending.push_back(Big32(&page[header + 8]));  // the right-most child
     for (std::size_t i = cells; i-- > 0;) {
       std::size_t cell = Big16(&page[pointers + 2 * i]);
-      if (cell < pointers + 2 * cells || cell + 4 > usable) {
-        ++out.pages_passed_over;  // the child this cell named is lost
+      if (cell < pointers + 2 * cells || cell + (is_leaf ? 1 : 4) > usable) {
+        // The child this cell named is lost, or the entry it held.
+        ++(is_leaf ? out.rows_passed_over : out.pages_passed_over);
         continue;
       }
-      pending.push_back(Big32(&page[cell]));
+      // A cell of an inner index page holds an entry after the child's
+      // number, as a leaf's cell does.
+      if (tree == Tree::kIndex && read) ReadIndexEntry(page, cell + (is_leaf ? 0 : 4), out);
+      if (!is_leaf) pending.push_back(Big32(&page[cell]));
     }
   }
 }
@@ -281,7 +293,7 @@ void PageFile::ReadLeaf(const std::vector<unsigned char>& page, std::size_t head
     RawRow row;
     if (at < pointers + 2 * cells || at >= usable || !ReadVarint(page.data(), usable, at, size) ||
         !ReadVarint(page.data(), usable, at, rowid) || size > kLongestPayload ||
-        !ReadPayload(page, at, size, payload) || !DecodeRecord(payload, row.values)) {
+        !ReadPayload(page, at, size, usable - 35, payload) || !DecodeRecord(payload, row.values)) {
       ++out.rows_passed_over;
       continue;
     }
@@ -290,10 +302,24 @@ void PageFile::ReadLeaf(const std::vector<unsigned char>& page, std::size_t head
   }
 }
 
+void PageFile::ReadIndexEntry(const std::vector<unsigned char>& page, std::size_t at, TableRead& out) const {
+  const std::size_t usable = static_cast<std::size_t>(usable_);
+  std::uint64_t size = 0;
+  std::string payload;
+  RawRow entry;
+  if (!ReadVarint(page.data(), usable, at, size) || size > kLongestPayload ||
+      !ReadPayload(page, at, size, (usable - 12) * 64 / 255 - 23, payload) || !DecodeRecord(payload, entry.values) ||
+      entry.values.empty() || entry.values.back().kind != RawValue::Kind::kInteger) {
+    ++out.rows_passed_over;
+    return;
+  }
+  entry.rowid = entry.values.back().integer;
+  out.rows.push_back(std::move(entry));
+}
+
 bool PageFile::ReadPayload(const std::vector<unsigned char>& page, std::size_t at, std::uint64_t size,
-                           std::string& payload) const {
+                           std::uint64_t most_local, std::string& payload) const {
   const std::uint64_t usable = static_cast<std::uint64_t>(usable_);
-  const std::uint64_t most_local = usable - 35;
   const std::uint64_t least_local = (usable - 12) * 32 / 255 - 23;
   std::uint64_t local = size;
   if (size > most_local) {

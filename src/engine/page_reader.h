@@ -14,9 +14,16 @@
 // leaves below it may be sound. Once every tree of the schema has been
 // walked and the free pages noted, the leaves that nothing reached are what
 // is left of such subtrees; ReadUnreachedLeaves gives their rows, for the
-// caller to give back to the table whose tree was damaged. Every length and offset read from the file is checked
-// against the page before it is used: a damaged file can make rows go
-// missing, never make the reader read outside its buffers.
+// caller to give back to the table whose tree was damaged.
+//
+// An index's entries can be read too (ReadIndex): each holds the fields of
+// its key, then isam_seq and the row id, so that a row lost with a damaged
+// page of its table can still be given back with the fields its indexes
+// hold.
+//
+// Every length and offset read from the file is checked against the page
+// before it is used: a damaged file can make rows go missing, never make
+// the reader read outside its buffers.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +47,7 @@ struct RawRow {
 };
 
 struct TableRead {
-  std::vector<RawRow> rows;
+  std::vector<RawRow> rows;   // of an index: its entries, each with the row id of its last field
   int pages_passed_over = 0;  // pages of the tree that could not be read
   int rows_passed_over = 0;   // rows of readable pages that did not hold together
 };
@@ -67,8 +74,10 @@ class PageFile {
   // the schema: type, name, tbl_name, rootpage, sql). A page that an
   // earlier walk reached already is passed over.
   TableRead ReadTable(std::uint32_t root);
-  // Notes the pages of the index whose tree starts at `root` (their
-  // entries are not needed: indexes are made again from the rows).
+  // The entries of the index whose tree starts at `root`.
+  TableRead ReadIndex(std::uint32_t root);
+  // Notes the pages of the index whose tree starts at `root`, without
+  // reading its entries.
   void NoteIndex(std::uint32_t root);
   // Notes the pages of the file's list of free pages.
   void NoteFreePages();
@@ -78,14 +87,18 @@ class PageFile {
 
  private:
   enum class Tree { kTable, kIndex };
-  void Walk(std::uint32_t root, Tree tree, TableRead& out);
+  // Walks the tree; `read` tells whether the rows or entries are wanted.
+  void Walk(std::uint32_t root, Tree tree, bool read, TableRead& out);
   // Reads page `number` into `page`; false when it lies outside the file
   // or cannot be read.
   bool ReadPage(std::uint32_t number, std::vector<unsigned char>& page) const;
   void ReadLeaf(const std::vector<unsigned char>& page, std::size_t header, TableRead& out) const;
-  // The payload of a row: the part on the leaf and the overflow pages.
+  // The index entry of the cell whose payload size starts at `at`.
+  void ReadIndexEntry(const std::vector<unsigned char>& page, std::size_t at, TableRead& out) const;
+  // The payload of a row or entry: the part on the page and the overflow
+  // pages (a page of `tree` keeps at most `most_local` bytes of it).
   bool ReadPayload(const std::vector<unsigned char>& page, std::size_t at, std::uint64_t size,
-                   std::string& payload) const;
+                   std::uint64_t most_local, std::string& payload) const;
 
   std::string name_;
   int fd_ = -1;

@@ -126,7 +126,7 @@ std::optional<Column> EngineField(const DeclaredColumn& column) {
 bool SameStatement(const std::string& a, const std::string& b) { return EqualIgnoringCase(a, b); }
 
 bool IsEngineIndex(sqlite3* db, const std::string& index, const std::string& table, const std::string& sql,
-                   int& rc) {
+                   int& rc, const KnownFile& known, std::vector<std::string>* fields_out) {
   const std::string prefix = table + ".";
   if (sql.empty() || index.size() <= prefix.size() || !StartsWithIgnoringCase(index, prefix)) return false;
   sqlite3_stmt* stmt = nullptr;
@@ -146,10 +146,23 @@ bool IsEngineIndex(sqlite3* db, const std::string& index, const std::string& tab
   rc = SQLITE_OK;
   if (!plain || fields.size() < 2 || !EqualIgnoringCase(fields.back(), kSeqColumn)) return false;
   fields.pop_back();
-  return SameStatement(sql, CreateIndexSql(table, index.substr(prefix.size()), fields));
+  const std::string name = index.substr(prefix.size());
+  if (!SameStatement(sql, CreateIndexSql(table, name, fields))) return false;
+  if (const IndexDefinition* wanted = known.Index(table, name)) {
+    if (wanted->columns.size() != fields.size()) return false;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (!EqualIgnoringCase(wanted->columns[i], fields[i])) return false;
+    }
+  }
+  if (fields_out != nullptr) *fields_out = std::move(fields);
+  return true;
 }
 
-int FindForeignObjects(sqlite3* db, std::vector<std::string>& foreign) {
+std::string TableKeptElsewhere(const std::string& table, const FileDefinition& keeper) {
+  return "table " + table + " of " + keeper.name;
+}
+
+int FindForeignObjects(sqlite3* db, std::vector<std::string>& foreign, const KnownFile& known) {
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1, &stmt, nullptr);
   if (rc != SQLITE_OK) return rc;
@@ -166,10 +179,14 @@ int FindForeignObjects(sqlite3* db, std::vector<std::string>& foreign) {
     rc = SQLITE_OK;
     bool own = false;
     if (o.type == "table") {
+      if (const FileDefinition* keeper = known.Elsewhere(o.name)) {
+        foreign.push_back(TableKeptElsewhere(o.name, *keeper));
+        continue;
+      }
       own = IsSqliteTable(o.name) || (EqualIgnoringCase(o.name, kIdsTable) && SameStatement(o.sql, CreateIdsTableSql())) ||
             IsEngineTable(db, o.name, o.sql, rc);
     } else if (o.type == "index") {
-      own = IsEngineIndex(db, o.name, o.table, o.sql, rc);
+      own = IsEngineIndex(db, o.name, o.table, o.sql, rc, known);
     }
     if (rc != SQLITE_OK) return rc;
     if (!own) foreign.push_back(o.type + " " + o.name);

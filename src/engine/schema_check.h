@@ -18,6 +18,13 @@
 // objects, so a table the program adds (opened through Isam::OpenTable
 // with its layout) and an index it adds (Isam::CreateIndex) are known to
 // the check as they are, without any list of names.
+//
+// What the program's catalogue says of the file (catalogue.h) narrows
+// this: an index of a name the catalogue gives the table must be over the
+// catalogue's fields for it (an index "Names.Alpha" over ZIP would give
+// the cards in another order than the program asks for), and a table the
+// program keeps in another of its files (Names in Calendar.MDB, a copy of
+// Names.MDB put in its place) is not this file's.
 #pragma once
 
 #include <sqlite3.h>
@@ -27,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/catalogue.h"
 #include "engine/record.h"
 
 namespace pelm::engine {
@@ -74,17 +82,24 @@ std::optional<Column> EngineField(const DeclaredColumn& column);
 
 // Whether `index` of `table` (with the statement `sql`) is one the engine
 // makes: "<table>.<name>" over plain ascending fields, isam_seq last, in
-// the engine's statement. rc is SQLite's failure, if any.
+// the engine's statement, and over the fields `known` gives an index of
+// that name. rc is SQLite's failure, if any. `fields` (when given) gets
+// the index's fields, isam_seq left out.
 bool IsEngineIndex(sqlite3* db, const std::string& index, const std::string& table, const std::string& sql,
-                   int& rc);
+                   int& rc, const KnownFile& known = {}, std::vector<std::string>* fields = nullptr);
 
 // Whether the two statements are the same but for the letter case of
 // A-Z (in which neither SQL's words nor its names differ).
 bool SameStatement(const std::string& a, const std::string& b);
 
 // The objects of the schema of `db` that the engine did not make, as
-// "trigger Wipe", "index Names.City" ... . Returns SQLite's result code:
-// SQLITE_OK, or the failure that stopped the reading (a damaged schema).
-int FindForeignObjects(sqlite3* db, std::vector<std::string>& foreign);
+// "trigger Wipe", "index Names.City" ..., or that `known` says do not
+// belong in the file ("table Names of Names.MDB"). Returns SQLite's result
+// code: SQLITE_OK, or the failure that stopped the reading (a damaged
+// schema).
+int FindForeignObjects(sqlite3* db, std::vector<std::string>& foreign, const KnownFile& known = {});
+
+// How the list of foreign objects names a table that another file keeps.
+std::string TableKeptElsewhere(const std::string& table, const FileDefinition& keeper);
 
 }  // namespace pelm::engine

@@ -33,31 +33,10 @@ void KeepAsBackup(const std::string& name, const std::string& backup) {
     throw ProgramError(backup, std::string("the old backup cannot be replaced (") + std::strerror(errno) + ")");
   }
   if (::link(name.c_str(), backup.c_str()) == 0) return;
-  int in = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  int out = in < 0 ? -1 : ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  bool copied = out >= 0;
-  char buffer[65536];
-  for (ssize_t n; copied && (n = ::read(in, buffer, sizeof buffer)) != 0;) {
-    if (n < 0) {
-      copied = errno == EINTR;
-      continue;
-    }
-    for (ssize_t done = 0; copied && done < n;) {
-      ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      copied = w > 0;
-      done += w > 0 ? w : 0;
-    }
-  }
-  int err = errno;
-  struct stat st;
-  if (copied && ::fstat(in, &st) == 0) ::fchmod(out, st.st_mode & 07777);
-  copied = copied && ::fsync(out) == 0;
-  if (in >= 0) ::close(in);
-  if (out >= 0 && ::close(out) != 0) copied = false;
-  if (!copied) {
-    ::unlink(backup.c_str());
-    throw ProgramError(backup, std::string("the backup cannot be written (") + std::strerror(err) + ")");
+  try {
+    CopyFile(name, backup);
+  } catch (const ProgramError& e) {
+    throw ProgramError(backup, "the backup " + e.cause());
   }
 }
 
@@ -98,11 +77,12 @@ void SetRollbackJournal(const std::string& name) {
   throw ProgramError(name, "the file's write-ahead log cannot be played back; the file is left as it was");
 }
 
-// Whether the schema of a sound file holds objects the engine does not make.
-bool HoldsForeignObjects(const std::string& name) {
+// Whether the schema of a sound file holds objects the engine does not
+// make, or that do not belong in it.
+bool HoldsForeignObjects(const std::string& name, const KnownFile& known) {
   Connection c(name);
   std::vector<std::string> foreign;
-  if (int rc = FindForeignObjects(c.db(), foreign); rc != SQLITE_OK) c.Fail(rc);
+  if (int rc = FindForeignObjects(c.db(), foreign, known); rc != SQLITE_OK) c.Fail(rc);
   return !foreign.empty();
 }
 
@@ -116,31 +96,44 @@ std::string BackupName(const std::string& name) {
   return name.substr(0, dot) + ".bak";
 }
 
-std::string RepairFile(const std::string& given) {
+Repair RepairFile(const std::string& given, const RepairSetup& setup) {
   const std::string name = platform::ResolveFileName(given);
+  RemoveLeftovers(name, "repair");
   struct stat st = CheckFile(name);
   SetRollbackJournal(name);
   // Opening through SQLite also plays back the journal of a run that was
   // cut short, which is the proper repair of that state.
   const bool damaged = CheckFileHealth(name, "integrity_check") != Health::kSound;
-  if (!damaged && !HoldsForeignObjects(name)) return name + ": sound; left as it is";
+  const KnownFile known = Know(setup.catalogue, name);
+  if (!damaged && !HoldsForeignObjects(name, known)) return Repair{name, false, true, name + ": sound; left as it is"};
 
   PageFile pages(name);
   NewVersion fresh(name, "repair");
   Tally tally;
   tally.damaged = damaged;
+  const std::string installed =
+      known.file != nullptr && setup.installed_copy ? setup.installed_copy(known.file->name) : "";
   bool converted = false;
   {
-    Connection out(fresh.path());
-    Rebuild(out, pages, name, tally);
+    Connection out(fresh.path(), false, name);
+    Rebuild(out, pages, name, known, installed, tally);
     if (pages.user_version() == 0) converted = ConvertNewVersion(out, name);
   }
-  fresh.Replace(name, st.st_mode);
-  return RepairSummary(name, tally) + (converted ? kConvertedNote : "");
+  // The file as it was stays beside the rebuilt one, never to be packed
+  // or overwritten: what the rebuild could not read is still in it.
+  const std::string kept = KeepBeside(name, damaged ? ".damaged" : ".foreign");
+  try {
+    fresh.Replace(name, st.st_mode);
+  } catch (const ProgramError&) {
+    ::unlink(kept.c_str());  // the file keeps its place, and is the one copy
+    throw;
+  }
+  return Repair{name, true, tally.Whole(), RepairSummary(name, tally, kept) + (converted ? kConvertedNote : "")};
 }
 
 std::string PackFile(const std::string& given) {
   const std::string name = platform::ResolveFileName(given);
+  RemoveLeftovers(name, "pack");
   struct stat st = CheckFile(name);
   const std::string backup = platform::ResolveFileName(BackupName(name));
   if (Upper(backup) == Upper(name)) throw ProgramError(name, "the file already has its backup's name");
@@ -164,7 +157,7 @@ std::string PackFile(const std::string& given) {
   // copy is converted (and packed again).
   bool converted = false;
   if (format == 0) {
-    Connection copy(packed.path());
+    Connection copy(packed.path(), false, name);
     converted = ConvertNewVersion(copy, name);
   }
   const long long before = SizeOf(name);

@@ -9,22 +9,32 @@
 // column of every index - every row's record id, and every index.
 //
 // RepairFile checks the file with SQLite's integrity check and compares its
-// schema with what the engine makes (schema_check.h). A sound file of the
+// schema with what the engine makes (schema_check.h) and what the
+// program's catalogue says belongs in it (catalogue.h). A sound file of the
 // engine's own is left exactly as it is. A damaged or foreign one is
 // rebuilt in a new file beside it from its rows alone: each table of the
 // engine's is created again as the engine creates it (from the columns it
 // declares), every row that can still be read from the table's pages is
 // copied with its record id, and the engine's indexes are created again
 // over the copied rows; triggers, views, other tables and other indexes
-// stay out, and the summary names them. The rebuilt file is checked and
-// then takes the file's name in one step (a rename), so the name always
-// holds one whole version or the other.
+// stay out, and the summary names them. The rebuilt file is checked; the
+// file as it was is kept beside it unchanged, as "<file>.damaged" or
+// "<file>.foreign" (numbered ".2", ".3" ... when that name is taken), and
+// the rebuilt file then takes the file's name in one step (a rename), so
+// the name always holds one whole version or the other.
 // Rows on damaged pages are lost; all others survive, those below a damaged
-// inner page of their table too. Rows whose fields do not hold the kinds of
+// inner page of their table too. A row lost with its page that an index
+// still holds is given back with the fields the index holds (a card with
+// its NAME, ZIP, GROUP and EXT), the others blank or 0, and counted as
+// given back in part. Rows whose fields do not hold the kinds of
 // value their columns declare are garbled and left out, and isam_seq is
 // set to the record id, as the engine keeps it. When the file's list of
 // tables is damaged so that some rows belong to no table it still
 // describes, the file is left as it was rather than rebuilt without them.
+// Records that come with the program (the help texts of Manager.MDB) and
+// were not all brought back whole are taken from the installed copy of the
+// file; records the user may change (the group descriptions) are kept as
+// far as they came back and those lost are filled from the installed copy.
 // A file left in write-ahead log mode is first set back to the rollback
 // journal, its log played into it.
 //
@@ -41,18 +51,39 @@
 // backup name before the packed copy takes the file's name, so that at no
 // moment is the file missing. A damaged file is not packed.
 //
+// Both first remove what a killed run of the same work left beside the
+// file (upkeep_file.h: its new versions and their journals), and nothing
+// else.
+//
 // Failures (a missing or unreadable file, one that is not a database, a
 // file too damaged to rebuild, a full disk) throw platform::ProgramError
 // naming the file; the file is then left as it was and no new file remains.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "engine/catalogue.h"
 
 namespace pelm::engine {
 
-// Returns a line saying what was done ("sound; left as it is", or how many
-// rows the rebuilt file kept).
-std::string RepairFile(const std::string& name);
+struct RepairSetup {
+  const Catalogue* catalogue = nullptr;  // what the program keeps in its files
+  // The installed copy of the program's file of that (catalogue) name, ""
+  // when there is none.
+  std::function<std::string(const std::string& file)> installed_copy;
+};
+
+struct Repair {
+  std::string file;  // the file's name as it exists
+  bool rebuilt = false;
+  // Every record came back whole (a record given back from its indexes
+  // alone, or filled from the installed copy, did not).
+  bool whole = true;
+  std::string line;  // what was done ("Names.MDB: sound; left as it is", or what the rebuilt file kept)
+};
+
+Repair RepairFile(const std::string& name, const RepairSetup& setup = {});
 
 // Returns a line saying what was done (the sizes before and after).
 std::string PackFile(const std::string& name);

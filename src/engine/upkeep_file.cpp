@@ -2,23 +2,57 @@
 // the packing of a file.
 #include "engine/upkeep_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/error.h"
+#include "platform/files.h"
 
 namespace pelm::engine::upkeep {
 namespace {
 
-void SyncPath(const std::string& path, int flags) {
+// Writes the file or directory at `path` to the disk; the system's error
+// number when that failed, else 0.
+int SyncPath(const std::string& path, int flags) {
   int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) return errno;
+  const int err = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
+  return err;
+}
+
+bool IsFullDisk(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+
+// Whether `text` from `at` on is six letters or digits, as mkstemp makes
+// them, and then `end`.
+bool IsMadeName(const std::string& text, std::size_t at, const std::string& end) {
+  if (text.size() != at + 6 + end.size() || text.compare(at + 6, std::string::npos, end) != 0) return false;
+  for (std::size_t i = at; i < at + 6; ++i) {
+    const char c = text[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// An ordinary file (not a link) that is empty or an SQLite database: what
+// the making of a new version leaves.
+bool IsLeftover(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (st.st_size == 0) return true;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  char header[16];
+  const bool database = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+                        std::memcmp(header, "SQLite format 3", 16) == 0;
+  ::close(fd);
+  return database;
 }
 
 }  // namespace
@@ -48,8 +82,23 @@ std::string Count(long long n) {
   return n < 0 ? "-" + out : out;
 }
 
+std::string SystemWords(int err) {
+  if (IsFullDisk(err)) return "the disk is full";
+  if (err == EROFS) return "the disk is read-only";
+  if (err == EACCES || err == EPERM) return "access is not permitted";
+  return std::strerror(err);
+}
+
 std::string Words(int rc, sqlite3* db) {
-  switch (rc & 0xff) {
+  // SQLite keeps the system's error number of the connection's last
+  // failed input or output: a failure after a full disk is its doing.
+  const int code = rc & 0xff;
+  if (code == SQLITE_FULL ||
+      ((code == SQLITE_IOERR || code == SQLITE_ERROR || code == SQLITE_CANTOPEN) && db != nullptr &&
+       IsFullDisk(SystemError(db)))) {
+    return "the disk is full";
+  }
+  switch (code) {
     case SQLITE_NOTADB: return "the file is not a database";
     case SQLITE_CORRUPT: return "the file is damaged";
     case SQLITE_READONLY: return "the file is read-only";
@@ -79,12 +128,14 @@ struct stat CheckFile(const std::string& name) {
   return st;
 }
 
-Connection::Connection(const std::string& name) : name_(name) {
-  int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+Connection::Connection(const std::string& name, bool read_only, const std::string& shown)
+    : name_(shown.empty() ? name : shown) {
+  int rc = sqlite3_open_v2(name.c_str(), &db_,
+                           (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_EXRESCODE, nullptr);
   if (rc != SQLITE_OK) {
     std::string words = Words(rc, db_);
     sqlite3_close_v2(db_);
-    throw ProgramError(name, words);
+    throw ProgramError(name_, words);
   }
   // A damaged or foreign file must not run code or rewrite its schema.
   GuardConnection(db_);
@@ -152,7 +203,12 @@ NewVersion::~NewVersion() {
 
 void NewVersion::Replace(const std::string& name, mode_t mode) {
   ::chmod(path_.c_str(), mode & 07777);
-  SyncPath(path_, O_RDONLY);
+  // A full disk can show only here, when the file system first finds room
+  // for what was written: the new version then never takes the name.
+  if (int err = SyncPath(path_, O_RDONLY); err != 0) {
+    throw ProgramError(name, IsFullDisk(err) ? SystemWords(err)
+                                             : "the new version cannot be written to the disk (" + SystemWords(err) + ")");
+  }
   // A journal or an (empty) log left beside the file belongs to the old
   // version: SQLite would play it back into the new one.
   for (const char* beside : {"-journal", "-wal", "-shm"}) ::unlink((name + beside).c_str());
@@ -161,6 +217,83 @@ void NewVersion::Replace(const std::string& name, mode_t mode) {
   }
   path_.clear();
   SyncPath(DirectoryOf(name), O_RDONLY | O_DIRECTORY);
+}
+
+void RemoveLeftovers(const std::string& name, const char* what) {
+  const std::string dir = DirectoryOf(name);
+  const std::size_t slash = name.rfind('/');
+  const std::string prefix = name.substr(slash == std::string::npos ? 0 : slash + 1) + "-" + what + "-";
+  const std::string at = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  DIR* listing = ::opendir(dir.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> versions, journals;
+  while (const dirent* e = ::readdir(listing)) {
+    const std::string entry = e->d_name;
+    if (entry.compare(0, prefix.size(), prefix) != 0) continue;
+    if (IsMadeName(entry, prefix.size(), "")) versions.push_back(entry);
+    if (IsMadeName(entry, prefix.size(), "-journal")) journals.push_back(entry);
+  }
+  ::closedir(listing);
+  for (const std::string& version : versions) {
+    if (IsLeftover(at + version)) ::unlink((at + version).c_str());
+  }
+  // A journal goes with its version: once that is gone, or when it is one.
+  for (const std::string& journal : journals) {
+    const std::string version = at + journal.substr(0, journal.size() - 8);
+    struct stat st;
+    if (::lstat(version.c_str(), &st) == 0 && !IsLeftover(version)) continue;
+    if (::lstat((at + journal).c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink((at + journal).c_str());
+  }
+}
+
+void CopyFile(const std::string& from, const std::string& to) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  int out = in < 0 ? -1 : ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  bool copied = out >= 0;
+  int err = copied ? 0 : errno;
+  char buffer[65536];
+  for (ssize_t n; copied && (n = ::read(in, buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      copied = errno == EINTR;
+      err = errno;
+      continue;
+    }
+    for (ssize_t done = 0; copied && done < n;) {
+      ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) err = w < 0 ? errno : ENOSPC;
+      copied = w > 0;
+      done += w > 0 ? w : 0;
+    }
+  }
+  struct stat st;
+  if (copied && ::fstat(in, &st) == 0) ::fchmod(out, st.st_mode & 07777);
+  if (copied && ::fsync(out) != 0) {
+    copied = false;
+    err = errno;
+  }
+  if (in >= 0) ::close(in);
+  if (out >= 0 && ::close(out) != 0 && copied) {
+    copied = false;
+    err = errno;
+  }
+  if (!copied) {
+    if (out >= 0) ::unlink(to.c_str());
+    throw ProgramError(to, "cannot be written (" + SystemWords(err) + ")");
+  }
+}
+
+std::string KeepBeside(const std::string& name, const std::string& suffix) {
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string kept = name + suffix + (n == 1 ? "" : "." + std::to_string(n));
+    if (platform::FileExists(kept)) continue;
+    if (::link(name.c_str(), kept.c_str()) == 0) return kept;
+    if (errno == EEXIST) continue;
+    // A file system without links: a copy, made new as the link would be.
+    CopyFile(name, kept);
+    return kept;
+  }
+  throw ProgramError(name, "the file cannot be kept beside itself (a thousand such copies are there already)");
 }
 
 }  // namespace pelm::engine::upkeep

@@ -235,13 +235,21 @@ void ClearScreen(const BatchSetup& setup) {
 // Runs the tool and waits for it to end. Its output goes to the screen or,
 // with ">nul", nowhere; its messages go where the interpreter's go.
 void RunTool(const Command& cmd, const BatchSetup& setup) {
+  bool in_tool_dir = false;
+  ToolRun run;
+  run.tool = ToolOf(cmd.word, in_tool_dir);
+  if (run.tool != "proisamd" && !cmd.arguments.empty()) run.argument = cmd.arguments.front();
+  auto ended = [&] {
+    if (setup.tool_ended) setup.tool_ended(run);
+  };
   std::string path = FindTool(cmd.word, setup);
   if (path.empty()) {
     Say(setup.message_fd, "Bad command or file name: " + Shown(cmd.word));
+    run.found = false;
+    ended();
     return;
   }
-  bool in_tool_dir = false;
-  std::vector<std::string> words{ToolOf(cmd.word, in_tool_dir)};
+  std::vector<std::string> words{run.tool};
   words.insert(words.end(), cmd.arguments.begin(), cmd.arguments.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
@@ -260,11 +268,14 @@ void RunTool(const Command& cmd, const BatchSetup& setup) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     Say(setup.message_fd, "Cannot run " + Shown(cmd.word) + ": " + std::strerror(rc));
+    ended();
     return;
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  ended();
 }
 
 bool Stopped(const BatchSetup& setup) { return setup.stop != nullptr && *setup.stop != 0; }

@@ -26,16 +26,19 @@
 // search path that are not absolute are passed over, so that no program in
 // the working directory is ever run. A tool that is found nowhere gives the
 // line "Bad command or file name: TOOL" and the batch goes on. Tools get
-// their arguments as they are, with no shell between; their exit status is
-// not examined.
+// their arguments as they are, with no shell between; how each ended is
+// told to the caller (tool_ended), whose the judging is.
 //
 // Every other line is reported with its number and skipped. Empty lines do
 // nothing.
 #pragma once
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <unistd.h>
+
+#include "maintenance/tool_report.h"
 
 namespace pelm::maintenance {
 
@@ -47,6 +50,9 @@ struct BatchSetup {
   // Set (by a signal handler) to stop the batch after the line that runs,
   // as a user who breaks off a DOS batch does.
   const volatile std::sig_atomic_t* stop = nullptr;
+  // Told when a tool has ended, or could not be found or started: the
+  // tool, its file and how it ended (ToolRun without its report).
+  std::function<void(ToolRun&)> tool_ended;
 };
 
 enum class BatchEnd { kFinished, kStopped };

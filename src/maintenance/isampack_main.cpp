@@ -4,8 +4,12 @@
 #include "maintenance/upkeep_tool.h"
 
 int main(int argc, char** argv) {
+  using namespace pelm;
   using namespace pelm::maintenance;
-  static const pelm::platform::ProgramTable program = UpkeepToolTable(
+  static const platform::ProgramTable program = UpkeepToolTable(
       "isampack", "Compact a PELM database file, keeping its previous version as FILE's name with .bak.");
-  return RunUpkeepTool(argc, argv, program, pelm::engine::PackFile);
+  return RunUpkeepTool(argc, argv, program, [](const std::string& file) {
+    const std::string name = platform::ResolveFileName(file);
+    return UpkeepResult{{ToolReport::Outcome::kPacked, name, AfterName(engine::PackFile(file), name)}, 0};
+  });
 }

@@ -2,7 +2,9 @@
 #include "maintenance/maintenance_batch.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/error.h"
 #include "platform/files.h"
 
 namespace pelm::maintenance {
@@ -17,8 +19,15 @@ void WriteMaintenanceBatch() {
     platform::RemoveFile(kBatchFile);
   }
   platform::TextFileWriter batch(kBatchFile);
-  for (std::string_view line : kMaintenanceBatch) batch.WriteLine(line);
-  batch.Close();
+  try {
+    for (std::string_view line : kMaintenanceBatch) batch.WriteLine(line);
+    batch.Close();
+  } catch (const platform::ProgramError&) {
+    // A batch cut short (by a full disk) is none: what was made of it
+    // goes (the writer closes it as it goes itself).
+    ::unlink(platform::ResolveFileName(kBatchFile).c_str());
+    throw;
+  }
 }
 
 }  // namespace pelm::maintenance

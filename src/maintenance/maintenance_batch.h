@@ -39,7 +39,8 @@ inline constexpr std::array<std::string_view, 16> kMaintenanceBatch = {
 // Creates "PelmTmp.BAT" in the working directory (a file of that name in
 // any letter case is removed first) and writes the lines, each ended by
 // carriage return and line feed.
-// Throws platform::ProgramError when the file cannot be made or written.
+// Throws platform::ProgramError when the file cannot be made or written;
+// a file made but not written whole is removed again.
 void WriteMaintenanceBatch();
 
 }  // namespace pelm::maintenance

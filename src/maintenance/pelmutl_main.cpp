@@ -4,6 +4,11 @@
 // (--help, --version, --dir); nothing is drawn but what the batch itself
 // shows.
 //
+// The tools tell their results through pelmutl's report channel
+// (tool_report.h); after the batch, pelmutl says on standard error, one
+// line for each file, what became of it, and ends with status 3 when a
+// record could not be brought back whole.
+//
 // A data directory another program works on (its lock is held), or a
 // failure to write, read or delete the batch, ends the program with the
 // failure on standard error and exit status 1. A termination signal stops
@@ -11,13 +16,17 @@
 // still deleted, and the status is 128 plus the signal's number.
 #include <signal.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "maintenance/batch_runner.h"
 #include "maintenance/maintenance_batch.h"
+#include "maintenance/tool_report.h"
 #include "platform/command_line.h"
 #include "platform/dir_lock.h"
 #include "platform/error.h"
@@ -39,7 +48,11 @@ const pelm::platform::ProgramTable kProgram{
         "It writes the batch PelmTmp.BAT, carries it out and deletes it: the old .bak\n"
         "files go, then isamrepr repairs and isampack compacts each of Names.MDB,\n"
         "Calendar.MDB, Archive.MDB and Manager.MDB that exists, keeping the previous\n"
-        "version as its .bak file. While another program (pelm, say) works on the\n"
+        "version as its .bak file. A damaged file is kept as it was (Names.MDB.damaged,\n"
+        "or Names.MDB.foreign for one that held what is not PELM's) before it is\n"
+        "rebuilt. Afterwards one line for each file on standard error says what became\n"
+        "of it; the exit status is 1 when a tool failed, else 3 when a record could not\n"
+        "be brought back whole. While another program (pelm, say) works on the\n"
         "directory, pelmutl says that the files are in use and changes nothing.\n"
         "The tools are installed in libexec/pelm; each also runs by hand on one file\n"
         "(isamrepr FILE, isampack FILE) and takes the same options.\n"
@@ -62,6 +75,9 @@ int main(int argc, char** argv) {
   platform::CommandLine line;
   if (std::optional<int> end = platform::StartProgram(argc, argv, kProgram, line)) return *end;
 
+  // A write past the limit of a file's size fails (EFBIG) and is reported
+  // as a full disk, instead of killing pelmutl with its batch half written.
+  std::signal(SIGXFSZ, SIG_IGN);
   struct sigaction stop {};
   stop.sa_handler = NoteStop;
   sigemptyset(&stop.sa_mask);
@@ -73,19 +89,29 @@ int main(int argc, char** argv) {
   setup.search_path = path ? path : "";
   setup.stop = &stop_signal;
 
+  maintenance::BatchOutcome outcome;
   try {
     // Taken before the batch is written, and handed on to the tools the
     // batch runs: they work under it, and no other program can start
     // between two of them.
     platform::DirLock lock(".");
     lock.HandOn();
+    maintenance::ToolReportChannel channel;
+    channel.HandOn();
+    std::vector<maintenance::ToolRun> runs;
+    setup.tool_ended = [&](maintenance::ToolRun& run) {
+      run.report = channel.TakeNew();
+      runs.push_back(run);
+    };
     maintenance::WriteMaintenanceBatch();
     maintenance::RunCommand(maintenance::kBatchCommand, setup);
     if (!platform::RemoveFile(maintenance::kBatchFile)) {
       throw platform::ProgramError(maintenance::kBatchFile, "cannot be deleted: the file does not exist");
     }
+    outcome = maintenance::SummarizeRuns(runs);
   } catch (const platform::ProgramError& e) {
     return Fail(e);
   }
-  return stop_signal != 0 ? 128 + stop_signal : 0;
+  for (const std::string& said : outcome.lines) std::fprintf(stderr, "%s\n", said.c_str());
+  return stop_signal != 0 ? 128 + stop_signal : outcome.status;
 }

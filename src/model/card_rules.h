@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -124,6 +125,10 @@ std::string GroupDescription(const store::GroupTable& groups, std::string_view l
 // Smith") are stepped over, never the rest of the table. False when there
 // is none; the position is then undefined.
 bool SeekExactName(engine::Isam& isam, int channel, std::string_view name);
+// The same for the first such card that `accept` takes: it is called with
+// each card of exactly that NAME current in turn, and must leave the
+// position of `channel` as it found it.
+bool SeekExactName(engine::Isam& isam, int channel, std::string_view name, const std::function<bool()>& accept);
 
 // --- A new card ----------------------------------------------------------------
 

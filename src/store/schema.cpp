@@ -22,19 +22,16 @@ Column Int16(const char* name) { return Column{name, Type::Int16, 0}; }
 Column Int32(const char* name) { return Column{name, Type::Int32, 0}; }
 
 // Indexes of the program's own tables, in the order they are created.
-struct IndexColumns {
-  const char* name;
-  std::vector<std::string> columns;
-};
-const std::vector<IndexColumns>& TimeIndexes() {
-  static const std::vector<IndexColumns> indexes = {
+using Indexes = std::vector<engine::IndexDefinition>;
+const Indexes& TimeIndexes() {
+  static const Indexes indexes = {
       {"Permanent", {"MERIDIAN", "DATE", "EVENT"}},
       {"CalDate", {"DATE", "TIME", "EVENT"}},
   };
   return indexes;
 }
-const std::vector<IndexColumns>& NamesIndexes() {
-  static const std::vector<IndexColumns> indexes = {
+const Indexes& NamesIndexes() {
+  static const Indexes indexes = {
       {"Grouping", {"GROUP", "EXT", "NAME"}},
       {"Alpha", {"EXT", "NAME"}},
       {"ZipCode", {"ZIP", "NAME"}},
@@ -43,16 +40,24 @@ const std::vector<IndexColumns>& NamesIndexes() {
   return indexes;
 }
 
-const std::vector<IndexColumns>& ExchangeUidIndexes() {
-  static const std::vector<IndexColumns> indexes = {
+const Indexes& CopyOfIndexes() {
+  static const Indexes indexes = {
+      {"Copy", {"COPY"}},
+      {"Card", {"CARD"}},
+  };
+  return indexes;
+}
+
+const Indexes& ExchangeUidIndexes() {
+  static const Indexes indexes = {
       {"Uid", {"UID", "RID"}},
       {"Record", {"RECORD"}},
   };
   return indexes;
 }
 
-void CreateMissingIndexes(engine::Isam& isam, int channel, const std::vector<IndexColumns>& indexes) {
-  for (const IndexColumns& index : indexes) {
+void CreateMissingIndexes(engine::Isam& isam, int channel, const Indexes& indexes) {
+  for (const engine::IndexDefinition& index : indexes) {
     if (!isam.HasIndex(channel, index.name)) isam.CreateIndex(channel, index.name, index.columns);
   }
 }
@@ -154,6 +159,36 @@ const Layout& ExchangeUidLayout() {
   return layout;
 }
 
+const Layout& CopyOfLayout() {
+  static const Layout layout = {Int32("COPY"), Int32("CARD")};
+  return layout;
+}
+
+const engine::Catalogue& PelmFiles() {
+  using engine::TableDefinition;
+  using Supplied = TableDefinition::Supplied;
+  static const engine::Catalogue files = [] {
+    auto table = [](const char* name, const Layout& layout, const Indexes& indexes,
+                    Supplied supplied = Supplied::kNo, const char* key = "", const char* what = "") {
+      return TableDefinition{name, layout, indexes, supplied, key, what, {}};
+    };
+    const TableDefinition uids = table(kExchangeUidTable, ExchangeUidLayout(), ExchangeUidIndexes());
+    const TableDefinition names = table("Names", NameLayout(), NamesIndexes());
+    // An appointment given back without its LEAD has no lead: LEAD is its DATE.
+    TableDefinition time = table("Time", AppointmentLayout(), TimeIndexes());
+    time.lost_as = {{"LEAD", "DATE"}};
+    return engine::Catalogue{
+        {kCalendarFile, {time, uids}},
+        {kNamesFile, {names, uids}},
+        {kArchiveFile, {names, table(kCopyOfTable, CopyOfLayout(), CopyOfIndexes())}},
+        {kManagerFile,
+         {table("Messages", MessageLayout(), {{"Mess", {"KEY"}}}, Supplied::kWhole, "", "help texts"),
+          table("Group", GroupLayout(), {{"Grouper", {"NUM"}}}, Supplied::kByKey, "NUM", "group records")}},
+    };
+  }();
+  return files;
+}
+
 int LayoutBytes(const Layout& layout) {
   int bytes = 0;
   for (const Column& c : layout) {
@@ -193,6 +228,7 @@ void ToRecord(const NameRecord& r, Record& out) {
 void ToRecord(const MessageRecord& r, Record& out) { PutAll(out, r.KEY, r.TXT, static_cast<std::int32_t>(r.HGT)); }
 void ToRecord(const GroupRecord& r, Record& out) { PutAll(out, static_cast<std::int32_t>(r.NUM), r.TAG, r.DESC); }
 void ToRecord(const ExchangeUidRecord& r, Record& out) { PutAll(out, r.UID, r.RID, r.RECORD); }
+void ToRecord(const CopyOfRecord& r, Record& out) { PutAll(out, r.COPY, r.CARD); }
 
 Record ToRecord(const AppointmentRecord& r) {
   return {r.DATE, r.TIME, r.DURATION, r.MERIDIAN, r.LEAD, r.PERMANENT, r.EVENT, r.COMMENT1, r.COMMENT2};
@@ -208,6 +244,8 @@ Record ToRecord(const MessageRecord& r) { return {r.KEY, r.TXT, static_cast<std:
 Record ToRecord(const GroupRecord& r) { return {static_cast<std::int32_t>(r.NUM), r.TAG, r.DESC}; }
 
 Record ToRecord(const ExchangeUidRecord& r) { return {r.UID, r.RID, r.RECORD}; }
+
+Record ToRecord(const CopyOfRecord& r) { return {r.COPY, r.CARD}; }
 
 namespace {
 
@@ -267,6 +305,7 @@ void MoveFromRecord(Record& in, NameRecord& r) {
 void MoveFromRecord(Record& in, MessageRecord& r) { FromRecord(in, r); }
 void MoveFromRecord(Record& in, GroupRecord& r) { FromRecord(in, r); }
 void MoveFromRecord(Record& in, ExchangeUidRecord& r) { FromRecord(in, r); }
+void MoveFromRecord(Record& in, CopyOfRecord& r) { FromRecord(in, r); }
 
 void FromRecord(const Record& in, MessageRecord& r) {
   r.KEY = TextAt(in, 0, 5);
@@ -287,10 +326,16 @@ void FromRecord(const Record& in, ExchangeUidRecord& r) {
   r.RECORD = IntAt(in, 2);
 }
 
+void FromRecord(const Record& in, CopyOfRecord& r) {
+  r.COPY = IntAt(in, 0);
+  r.CARD = IntAt(in, 1);
+}
+
 bool OpenDatabase(engine::Isam& isam, GroupTable& groups, std::string* failure) {
   // The help file comes first: it ships with the program and a missing one
   // is never created, and without it the program goes no further, so the
   // data files are opened (and made on a first start) only once it is sound.
+  isam.SetCatalogue(PelmFiles());
   try {
     isam.OpenTable(kMessagesChannel, kManagerFile, "Messages", MessageLayout(),
                    engine::OpenMode::kMustExist);
@@ -333,12 +378,33 @@ bool ReadGroupTable(engine::Isam& isam, const std::string& manager, GroupTable& 
 }
 
 void OpenArchive(engine::Isam& isam) {
+  isam.SetCatalogue(PelmFiles());
   isam.OpenTable(kArchiveChannel, kArchiveFile, "Names", NameLayout());
   CreateMissingIndexes(isam, kArchiveChannel, NamesIndexes());
   isam.SetIndex(kArchiveChannel, "AssocName");
+  isam.OpenTable(kCopyOfChannel, kArchiveFile, kCopyOfTable, CopyOfLayout());
+  CreateMissingIndexes(isam, kCopyOfChannel, CopyOfIndexes());
+  isam.SetIndex(kCopyOfChannel, "Copy");
+}
+
+void CloseArchive(engine::Isam& isam) {
+  // The first close commits the file's work; when that fails, channel 3
+  // is closed all the same and the first failure is the one reported.
+  try {
+    isam.Close(kCopyOfChannel);
+  } catch (const platform::ProgramError&) {
+    try {
+      isam.Close(kArchiveChannel);
+    } catch (const platform::ProgramError&) {
+      // The same failure again: the one already caught is reported.
+    }
+    throw;
+  }
+  isam.Close(kArchiveChannel);
 }
 
 void OpenExchangeUids(engine::Isam& isam) {
+  isam.SetCatalogue(PelmFiles());
   for (auto [channel, file] : {std::pair{kTimeUidChannel, kCalendarFile}, std::pair{kNamesUidChannel, kNamesFile}}) {
     isam.OpenTable(channel, file, kExchangeUidTable, ExchangeUidLayout());
     CreateMissingIndexes(isam, channel, ExchangeUidIndexes());

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include "platform/error.h"
 #include "store/schema.h"
 #include "support/world.h"
 
@@ -247,6 +249,95 @@ TEST(Startup, FilesOfTheEarlierTextFormatAreConvertedWithALineOfProgress) {
   EXPECT_GE(names_rows.size(), 3u) << "the per cent goes up as the work goes on";
   ASSERT_FALSE(con.rows.empty());
   EXPECT_EQ(con.rows.back().find("Working"), std::string::npos) << "the line is gone when the files are done";
+}
+
+std::string Bytes(const char* file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void PutBytes(const char* file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The page number of the first page of `table`, read through SQLite.
+long RootPage(const char* file, const char* table) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file, &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = ?1", -1, &stmt, nullptr);
+  sqlite3_bind_text(stmt, 1, table, -1, SQLITE_STATIC);
+  const long page = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return page;
+}
+
+// Damage that costs little to find - a file shorter than its header says,
+// cut at a page's end or in the middle of one, or a table or index whose
+// first page is zeroed - ends every start mode alike, before anything is
+// read or written: "the file is damaged; run pelmutl", and the file is
+// left as it was. (pelm reports the failure and ends with status 1.)
+TEST(Startup, DamageFoundAtTheStartEndsEveryModeAlike) {
+  std::string calendar, names;
+  {
+    testing::World maker = Unopened();
+    {
+      engine::Isam isam;
+      store::GroupTable groups;
+      ASSERT_TRUE(store::OpenDatabase(isam, groups));
+      for (int i = 0; i < 400; ++i) {
+        store::AppointmentRecord a;
+        a.DATE = a.LEAD = 17000 + i;
+        a.EVENT = "Meeting " + std::to_string(i);
+        store::Insert(isam, store::kTimeChannel, a);
+        store::NameRecord n;
+        n.NAME = "Card " + std::to_string(i);
+        store::Insert(isam, store::kNamesChannel, n);
+      }
+    }
+    calendar = Bytes("Calendar.MDB");
+    names = Bytes("Names.MDB");
+  }
+  ASSERT_GT(calendar.size(), 8u * 4096);
+  auto zeroed = [](std::string bytes, long page) {
+    return bytes.replace(static_cast<std::size_t>(page - 1) * 4096, 4096, std::string(4096, '\0'));
+  };
+  struct Damage {
+    const char* what;
+    const char* file;
+    std::string bytes;
+  };
+  std::vector<Damage> damages = {
+      {"cut at a page's end", "Calendar.MDB", calendar.substr(0, calendar.size() / 4096 / 2 * 4096)},
+      {"cut in the middle of a page", "Calendar.MDB", calendar.substr(0, calendar.size() - 1000)},
+  };
+  {
+    testing::World finder = Unopened();
+    PutBytes("Names.MDB", names);
+    damages.push_back({"the table's first page zeroed", "Names.MDB", zeroed(names, RootPage("Names.MDB", "Names"))});
+    damages.push_back(
+        {"an index's first page zeroed", "Names.MDB", zeroed(names, RootPage("Names.MDB", "Names.ZipCode"))});
+  }
+  for (const Damage& d : damages) {
+    for (const char* mode : {"", "A", "N", "V", "SMITH", "*SMITH"}) {
+      SCOPED_TRACE(std::string(d.what) + ", mode \"" + mode + "\"");
+      testing::World w = Unopened();
+      PutBytes("Calendar.MDB", calendar);
+      PutBytes("Names.MDB", names);
+      PutBytes(d.file, d.bytes);
+      w.con().Keys({keys::F(1), keys::F(1)});
+      try {
+        RunPelm(w.ctx(), mode);
+        ADD_FAILURE() << "pelm started";
+      } catch (const platform::ProgramError& e) {
+        EXPECT_EQ(std::string(e.what()), std::string(d.file) + ": the file is damaged; run pelmutl");
+      }
+      w.ctx().isam.Abandon();
+      EXPECT_EQ(Bytes(d.file), d.bytes);
+      EXPECT_EQ(w.con().KeysRead(), 0) << "a screen waited for a key";
+    }
+  }
 }
 
 TEST(Startup, AppointmentModeEndsWhenTheSessionIsLeft) {

@@ -1,8 +1,9 @@
 // pelmutl end to end in tmux: over the files a run of pelm made, it clears
-// the screen, shows nothing else, leaves the backups and no batch, and pelm
-// starts again on the packed files; copied away from its tools, it shows
-// one line for each tool it cannot find; while pelm runs, it and every
-// other program on the directory is refused.
+// the screen, shows one line for each file, leaves the backups and no
+// batch, and pelm starts again on the packed files; copied away from its
+// tools, it shows one line for each tool it cannot find and says of each
+// file that its tools cannot be found; while pelm runs, it and every other
+// program on the directory is refused.
 #include <signal.h>
 
 #include <filesystem>
@@ -88,8 +89,10 @@ TEST_F(MaintenanceEndToEnd, ClearsTheScreenAndLeavesPackedFilesThatPelmOpens) {
   ASSERT_TRUE(exit.has_value()) << s.Screen();
   EXPECT_EQ(exit->status, 0);
   EXPECT_TRUE(exit->settings_kept);
-  // Nothing but the cleared screen and the shell's note of the exit.
-  EXPECT_EQ(RowsWithText(s.Capture(), "[program exited"), std::vector<std::string>{}) << s.Screen();
+  // The cleared screen, the line of each file, and the shell's note of the exit.
+  EXPECT_EQ(RowsWithText(s.Capture(), "[program exited"),
+            (std::vector<std::string>{"Names.MDB: sound", "Calendar.MDB: sound", "Manager.MDB: sound"}))
+      << s.Screen();
   EXPECT_EQ(Files(), (std::set<std::string>{"Calendar.MDB", "Calendar.bak", "Manager.MDB", "Manager.bak",
                                             "Names.MDB", "Names.bak"}));
 
@@ -108,7 +111,7 @@ TEST_F(MaintenanceEndToEnd, AwayFromItsToolsEachMissingToolShowsOneLine) {
   ASSERT_TRUE(s.Started()) << s.Error();
   auto exit = s.WaitForExit();
   ASSERT_TRUE(exit.has_value()) << s.Screen();
-  EXPECT_EQ(exit->status, 0);
+  EXPECT_EQ(exit->status, 1) << "no file was repaired";
   const std::vector<std::string> rows = s.Capture();
   const std::vector<std::string> expected = {
       "Bad command or file name: proisamd",
@@ -119,6 +122,9 @@ TEST_F(MaintenanceEndToEnd, AwayFromItsToolsEachMissingToolShowsOneLine) {
       "Bad command or file name: \\pelm\\isamrepr",
       "Bad command or file name: \\pelm\\isampack",
       "Bad command or file name: proisamd",
+      "Names.MDB: isamrepr cannot be found; isampack cannot be found",
+      "Calendar.MDB: isamrepr cannot be found; isampack cannot be found",
+      "Manager.MDB: isamrepr cannot be found; isampack cannot be found",
   };
   ASSERT_GE(rows.size(), expected.size()) << s.Screen();
   EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + static_cast<long>(expected.size())), expected)

@@ -33,6 +33,13 @@ inline const std::vector<std::pair<std::string, std::vector<std::string>>> kName
     {"AssocName", {"NAME"}},
 };
 
+// A count as the tools write it: "2,400".
+inline std::string Thousands(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
 inline std::set<std::string> FilesHere() {
   std::set<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(".")) names.insert(e.path().filename().string());
@@ -69,9 +76,12 @@ inline void MakeNames(const std::string& file, int count) {
   }
 }
 
+// The engine judges the file as the program does, by what the program
+// keeps in its files (store::PelmFiles).
 inline Contents ReadNames(const std::string& file) {
   Contents c;
   Isam isam;
+  isam.SetCatalogue(store::PelmFiles());
   isam.OpenTable(2, file, "Names", store::NameLayout(), OpenMode::kMustExist);
   std::vector<std::string> indexes{""};
   for (const auto& ix : kNameIndexes) indexes.push_back(ix.first);

@@ -197,8 +197,12 @@ TEST_F(StoreTest, TheArchiveExistsOnlyFromItsFirstUse) {
   EXPECT_FALSE(fs::exists("Archive.MDB"));
   OpenArchive(isam);
   EXPECT_EQ(isam.GetIndex(kArchiveChannel), "AssocName");
-  isam.Close(kArchiveChannel);
-  EXPECT_EQ(IndexesIn("Archive.MDB"), kNamesIndexes);
+  EXPECT_EQ(isam.GetIndex(kCopyOfChannel), "Copy");
+  CloseArchive(isam);
+  EXPECT_FALSE(isam.IsOpen(kCopyOfChannel));
+  std::set<std::string> archive = kNamesIndexes;
+  archive.insert({"CopyOf.Copy", "CopyOf.Card"});
+  EXPECT_EQ(IndexesIn("Archive.MDB"), archive);
   // Removed when found empty, while the other files stay open.
   fs::remove("Archive.MDB");
   EXPECT_EQ(isam.RecordCount(kNamesChannel), 0);
@@ -301,6 +305,102 @@ TEST_F(StoreTest, CalendarAndNamesFailuresAreThrown) {
   std::ofstream("Names.MDB") << "Smith, John\n";
   Isam isam;
   EXPECT_THROW(OpenDatabase(isam, groups), platform::ProgramError);
+}
+
+// An index of a name the program gives one over other fields would give
+// the records in another order than the program asks for: the file is
+// refused as holding what is not PELM's, and left as it was. An index the
+// program does not name, made as the engine makes one, is still taken.
+TEST_F(StoreTest, AnIndexOfTheProgramsNameOverOtherFieldsIsRefused) {
+  {
+    Isam isam;
+    ASSERT_TRUE(OpenDatabase(isam, groups));
+  }
+  struct Case {
+    const char* file;
+    const char* sql;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Names.MDB", "DROP INDEX \"Names.Alpha\"; CREATE INDEX \"Names.Alpha\" ON \"Names\"(\"ZIP\", isam_seq)", true},
+      {"Calendar.MDB", "DROP INDEX \"Time.CalDate\"; CREATE INDEX \"Time.CalDate\" ON \"Time\"(\"DATE\", isam_seq)", true},
+      {"Manager.MDB",
+       "DROP INDEX \"Messages.Mess\"; CREATE INDEX \"Messages.Mess\" ON \"Messages\"(\"TXT\", isam_seq)", true},
+      {"Names.MDB", "CREATE INDEX \"Names.ByCity\" ON \"Names\"(\"CITY\", isam_seq)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const std::string saved = ReadBytes(c.file);
+    RunSql(c.file, c.sql);
+    const std::string changed = ReadBytes(c.file);
+    Isam isam;
+    std::string failure;
+    try {
+      EXPECT_EQ(OpenDatabase(isam, groups, &failure), !c.refused);
+    } catch (const platform::ProgramError& e) {
+      failure = e.what();
+    }
+    EXPECT_EQ(failure, c.refused ? std::string(c.file) + ": the file holds objects that are not PELM's; run pelmutl" : "");
+    isam.CloseAll();
+    if (c.refused) {
+      EXPECT_EQ(ReadBytes(c.file), changed);
+    }
+    std::ofstream(c.file, std::ios::binary | std::ios::trunc) << saved;
+  }
+}
+
+// A file that holds another of the program's files' tables instead of its
+// own (a copy put in the wrong place) is refused as not PELM's and left as
+// it was - the program would otherwise add its own table to it. An empty
+// file is a new file, as a missing one is.
+TEST_F(StoreTest, AFileOfTheWrongKindIsRefusedAndAnEmptyOneIsNew) {
+  {
+    Isam isam;
+    ASSERT_TRUE(OpenDatabase(isam, groups));
+  }
+  const std::string calendar = ReadBytes("Calendar.MDB"), names = ReadBytes("Names.MDB");
+  auto put = [](const char* file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string bytes;
+    bool archive;  // opened by OpenArchive, else by OpenDatabase
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Names.MDB as Calendar.MDB", "Calendar.MDB", names, false, true},
+      {"Calendar.MDB as Names.MDB", "Names.MDB", calendar, false, true},
+      {"Calendar.MDB as Archive.MDB", "Archive.MDB", calendar, true, true},
+      {"Names.MDB as Archive.MDB", "Archive.MDB", names, true, false},
+      {"an empty Calendar.MDB", "Calendar.MDB", "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("Calendar.MDB", calendar);
+    put("Names.MDB", names);
+    fs::remove("Archive.MDB");
+    put(c.file, c.bytes);
+    std::string failure;
+    {
+      Isam isam;
+      try {
+        ASSERT_TRUE(OpenDatabase(isam, groups));
+        if (c.archive) OpenArchive(isam);
+      } catch (const platform::ProgramError& e) {
+        failure = e.what();
+        isam.Abandon();
+      }
+    }
+    if (c.refused) {
+      EXPECT_EQ(failure, std::string(c.file) + ": the file holds objects that are not PELM's; run pelmutl");
+      EXPECT_EQ(ReadBytes(c.file), c.bytes);
+    } else {
+      EXPECT_EQ(failure, "");
+      EXPECT_FALSE(IndexesIn(c.file).empty()) << "the program's tables and indexes are made";
+    }
+  }
 }
 
 // The shipped Manager.MDB: every help key of the program with its heading
