@@ -8,10 +8,8 @@
 namespace pelm {
 namespace {
 
-constexpr int kNameWidth = 35;
 constexpr int kKeyWidth = 10;
 constexpr int kPhoneWidth = 10;
-constexpr int kPhoneDisplayWidth = 16;
 constexpr char kPhoneLine = '\xC4';  // code 196, a horizontal line
 
 std::string FiveDashFour(std::string_view d) {

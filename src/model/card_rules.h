@@ -32,6 +32,9 @@
 
 namespace pelm {
 
+inline constexpr int kNameWidth = 35;          // NAME
+inline constexpr int kPhoneDisplayWidth = 16;  // a phone's display form (PhoneDisplay)
+
 // --- Names -------------------------------------------------------------------
 
 // The name without "*", without other characters of code 32 or below

@@ -9,9 +9,6 @@
 namespace pelm {
 namespace {
 
-constexpr int kNameWidth = 35;
-constexpr int kPhoneDisplayWidth = 16;
-
 // The message area of the phone entry.
 constexpr int kMessageRow = 10;
 constexpr int kMessageCol = 35;

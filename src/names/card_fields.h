@@ -20,7 +20,7 @@ std::string CleanName(Context& ctx, std::string_view text);
 
 // The width of a phone entry: that of the display form, so that
 // "(312) 555-1234" and "312.555.1234" fit.
-inline constexpr int kPhoneEntryWidth = 16;
+inline constexpr int kPhoneEntryWidth = kPhoneDisplayWidth;
 
 // Reads one phone number with EditField at (row, col), kPhoneEntryWidth
 // characters, starting from `initial` (normally empty: the stored number is
