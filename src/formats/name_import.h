@@ -67,8 +67,6 @@ class ImportReader {
   // The fields of the next record in code page 437; false when no record
   // is left.
   bool ReadRecord(std::vector<std::string>& fields);
-  // The line of the file on which that record began.
-  int line() const { return csv_.line(); }
 
  private:
   CsvReader csv_;
