@@ -10,7 +10,8 @@
 // without their trailing blanks, readable by any SQLite tool, and they come
 // back padded to their widths (file_format.h). A file of the earlier
 // format (code page 437, padded) is converted once, in one transaction,
-// when it is first opened; SetConversionProgress hears how that goes.
+// when it is first opened; SetConversionProgress hears how that goes. A
+// long text (Type::LongText, record.h) is UTF-8 and kept exactly as given.
 //
 // Order. Text keys compare without regard to the case of A-Z / a-z (both
 // count as the small letters), every other character by its Unicode

@@ -95,7 +95,7 @@ void Table::CheckLayout() {
     std::string type = found->second;
     std::transform(type.begin(), type.end(), type.begin(), platform::AsciiLower);
     bool integer = type.find("int") != std::string::npos;
-    if (integer != (c.type != Type::Text)) {
+    if (integer != (c.type == Type::Int16 || c.type == Type::Int32)) {
       file_.Fail("field " + c.name + " of table \"" + table_ + "\" holds " +
                  (integer ? "numbers" : "texts") + " where this program keeps " +
                  (integer ? "texts" : "numbers"));
@@ -220,11 +220,15 @@ std::string Compare(const std::vector<int>& columns, std::size_t count, const Qu
 
 void Table::FillPart(int column, const Value& value, Part& part) const {
   const Column& c = layout_[static_cast<std::size_t>(column)];
-  if (c.type == Type::Text) {
+  if (c.type == Type::Text || c.type == Type::LongText) {
     const std::string* text = std::get_if<std::string>(&value);
     if (text == nullptr) file_.Fail("field " + c.name + " of table \"" + table_ + "\" takes a text");
     part.type = SQLITE_TEXT;
-    StoreText(*text, c.width, part.s);
+    if (c.type == Type::LongText) {
+      part.s.assign(*text);
+    } else {
+      StoreText(*text, c.width, part.s);
+    }
   } else {
     const std::int32_t* number = std::get_if<std::int32_t>(&value);
     if (number == nullptr) file_.Fail("field " + c.name + " of table \"" + table_ + "\" takes a number");
@@ -316,6 +320,16 @@ sqlite3_int64 LeadingNumber(std::string_view text) {
 
 // A field of the record from its stored value.
 void FieldToValue(const Column& c, const Field& f, Value& out) {
+  if (c.type == Type::LongText) {
+    std::string* text = std::get_if<std::string>(&out);
+    if (text == nullptr) text = &out.emplace<std::string>();
+    if (f.type == SQLITE_TEXT || f.type == SQLITE_BLOB) {
+      text->assign(f.s);
+    } else {
+      text->assign(f.type == SQLITE_INTEGER ? std::to_string(f.i) : std::string());
+    }
+    return;
+  }
   if (c.type == Type::Text) {
     std::string* text = std::get_if<std::string>(&out);
     if (text == nullptr) text = &out.emplace<std::string>();
@@ -465,6 +479,9 @@ void Table::CreateIndex(const std::string& index, const std::vector<std::string>
     if (found == layout_.end()) {
       file_.Fail("the index \"" + index + "\" names " + name + ", which is no field of table \"" +
                  table_ + "\"");
+    }
+    if (found->type == Type::LongText) {
+      file_.Fail("the index \"" + index + "\" names " + name + ", a long text, which no index takes");
     }
     ix->columns.push_back(static_cast<int>(found - layout_.begin()));
     fields.push_back(found->name);

@@ -192,6 +192,7 @@ const engine::Catalogue& PelmFiles() {
 int LayoutBytes(const Layout& layout) {
   int bytes = 0;
   for (const Column& c : layout) {
+    if (c.type == Type::LongText) continue;  // of no fixed size
     bytes += c.type == Type::Text ? c.width : c.type == Type::Int16 ? 2 : 4;
   }
   return bytes;

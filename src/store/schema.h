@@ -58,7 +58,8 @@ const engine::Layout& CopyOfLayout();       // COPY, CARD
 // texts are the program's own; its group records the user may change.
 const engine::Catalogue& PelmFiles();
 
-// Bytes of a record of the layout (text widths plus 2 or 4 per integer).
+// Bytes of a record of the layout (text widths plus 2 or 4 per integer; a
+// long text, of no fixed size, counts none).
 int LayoutBytes(const engine::Layout& layout);
 
 // Conversions between the in-memory records and the engine's records. A
