@@ -294,7 +294,7 @@ class CardImporter {
 }  // namespace
 
 bool ImportCards(engine::Isam& isam, const store::GroupTable& groups, const InputFile& file, ImportReport& report,
-                 std::string& error, const DatabaseOpener& open) {
+                 std::string& error, const DatabaseOpener& open, Prefer prefer) {
   // The first pass only checks the structure, so that a broken file
   // stores nothing.
   for (int pass = 1; pass <= 2; ++pass) {

@@ -38,6 +38,7 @@
 
 #include "engine/isam.h"
 #include "formats/input.h"
+#include "formats/originals.h"
 #include "formats/report.h"
 #include "store/schema.h"
 
@@ -49,6 +50,7 @@ namespace pelm::exchange {
 // structure is known to be sound, before the database is first touched
 // (input.h). The caller commits.
 bool ImportCards(engine::Isam& isam, const store::GroupTable& groups, const InputFile& file,
-                 ImportReport& report, std::string& error, const DatabaseOpener& open = {});
+                 ImportReport& report, std::string& error, const DatabaseOpener& open = {},
+                 Prefer prefer = Prefer::kNeither);
 
 }  // namespace pelm::exchange

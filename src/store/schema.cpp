@@ -59,7 +59,7 @@ const Indexes& ExchangeUidIndexes() {
 
 const Indexes& OriginalIndexes() {
   static const Indexes indexes = {
-      {"Uid", {"UID"}},
+      {"Uid", {"KIND", "UID"}},
       {"Digest", {"DIGEST"}},
   };
   return indexes;

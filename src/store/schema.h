@@ -57,8 +57,8 @@ inline constexpr int kRidWidth = 16;
 //                       text, the text as the file had it, and a newer
 //                       version that conflicts with a change made in pelm;
 //                       and in Calendar.MDB one per time zone the events
-//                       name (UID its TZID). Indexes "Uid" (UID) and
-//                       "Digest" (DIGEST).
+//                       name (UID its TZID). Indexes "Uid" (KIND, UID)
+//                       and "Digest" (DIGEST).
 //   "ExchangeKept"      one row per record made from a kept component: the
 //                       record's id (RECORD), its component's (ORIGINAL),
 //                       its occurrence (RID), what became of it (MARK), and
