@@ -443,17 +443,16 @@ class CalendarImporter {
     const Version kept_version = KeptVersion(original);
     const bool newer = IsNewer(version, kept_version, false);
     const bool pending = !original.THEIRS.empty();
-    const bool decide = newer || pending;
     // Only the same version adds occurrences beside a newer one: an older
     // file must not bring back what a newer one took away.
     const bool same = version.digest == kept_version.digest;
     std::vector<EntryOriginals::Row> rows = originals_.KeptOf(id);
     std::vector<bool> matched(rows.size(), false);
     std::int64_t conflicts = 0;
-    struct Outcome {
+    struct Counts {
       std::int64_t added = 0, updated = 0, back = 0, conflicts = 0;
     };
-    std::vector<Outcome> outcome(pieces.size());
+    std::vector<Counts> outcome(pieces.size());
     AppointmentRecord now;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       for (const Entry& e : pieces[i].entries) {
@@ -468,33 +467,31 @@ class CalendarImporter {
         }
         matched[static_cast<std::size_t>(row - rows.begin())] = true;
         store::KeptEntryRecord& k = row->kept;
-        if (k.MARK == "D") {
-          // Deleted in pelm: back when the file changed the occurrence.
-          if (!newer || SameEntry(e.record, k.entry)) continue;
-          k.RECORD = static_cast<std::int32_t>(Insert(uid, e));
-          k.MARK = " ";
-          Take(k, e);
-          originals_.UpdateKept(row->row, k);
-          ++outcome[i].back;
-          continue;
+        Sides sides;
+        sides.mark = k.MARK[0];
+        sides.live = IsBlank(k.MARK) && Live(k.RECORD, now);
+        sides.changed = sides.live && EntryChanged(now, k.entry);
+        sides.same_now = sides.live && SameEntry(now, e.record);
+        sides.same_kept = SameEntry(k.entry, e.record);
+        switch (Decide(sides, newer, pending, prefer_)) {
+          case Outcome::kNone: continue;
+          case Outcome::kConflict:
+            ++outcome[i].conflicts;
+            ++conflicts;
+            continue;
+          case Outcome::kBringBack:
+            k.RECORD = static_cast<std::int32_t>(Insert(uid, e));
+            k.MARK = " ";
+            ++outcome[i].back;
+            break;
+          case Outcome::kTake:
+            Rewrite(k.RECORD, e.record);
+            ++outcome[i].updated;
+            break;
+          case Outcome::kKeep: ++outcome[i].updated; break;
         }
-        if (!IsBlank(k.MARK) || !decide || !Live(k.RECORD, now)) continue;  // removed by housekeeping
-        if (!EntryChanged(now, k.entry)) {
-          if (!newer || SameEntry(k.entry, e.record)) continue;
-          Rewrite(k.RECORD, e.record);
-        } else if (SameEntry(now, e.record)) {
-          // Both sides made the same change.
-        } else if (prefer_ == Prefer::kFile) {
-          Rewrite(k.RECORD, e.record);
-        } else if (prefer_ != Prefer::kPelm) {
-          ++outcome[i].conflicts;
-          ++conflicts;
-          continue;
-        }
-        if (SameEntry(k.entry, e.record)) continue;
         Take(k, e);
         originals_.UpdateKept(row->row, k);
-        ++outcome[i].updated;
       }
     }
     // The occurrences of the window that a newer version no longer has
@@ -527,7 +524,7 @@ class CalendarImporter {
     }
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       const Piece& p = pieces[i];
-      const Outcome& o = outcome[i];
+      const Counts& o = outcome[i];
       if (o.conflicts > 0) {
         report_.Conflict(p.line, p.what);
       } else if (o.back > 0) {

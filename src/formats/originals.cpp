@@ -128,6 +128,14 @@ bool EntryChanged(const store::AppointmentRecord& now, const store::AppointmentR
 
 bool CardChanged(const store::NameRecord& now, const store::NameRecord& kept) { return !SameCard(now, kept); }
 
+Outcome Decide(const Sides& s, bool newer, bool pending, Prefer prefer) {
+  if (s.mark == 'D') return newer && !s.same_kept ? Outcome::kBringBack : Outcome::kNone;
+  if (s.mark != ' ' || !s.live || !(newer || pending)) return Outcome::kNone;
+  if (!s.changed) return newer && !s.same_kept ? Outcome::kTake : Outcome::kNone;
+  if (s.same_now || prefer == Prefer::kPelm) return s.same_kept ? Outcome::kNone : Outcome::kKeep;
+  return prefer == Prefer::kFile ? Outcome::kTake : Outcome::kConflict;
+}
+
 // --- Originals ---------------------------------------------------------------
 
 template <class Kept>

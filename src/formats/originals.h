@@ -55,6 +55,24 @@ Version KeptVersion(const store::ExchangeOriginalRecord& original);
 // The version put into a kept component.
 void SetVersion(store::ExchangeOriginalRecord& original, const Version& v);
 
+// What an import does with one record made from a kept component, when
+// the file holds the component again:
+//   kNone       nothing: not newer, removed by housekeeping, or already so
+//   kTake       the record and its kept copy become the file's
+//   kKeep       the kept copy becomes the file's; the record stays (both
+//               sides made the same change, or --prefer-pelm)
+//   kConflict   changed in pelm and in the file: nothing, and told
+//   kBringBack  deleted in pelm and changed in the file: stored again
+enum class Outcome { kNone, kTake, kKeep, kConflict, kBringBack };
+struct Sides {
+  char mark = ' ';         // of the kept row (record_identity.h)
+  bool live = false;       // the record is there
+  bool changed = false;    // changed in pelm since it was kept
+  bool same_now = false;   // the record is as the file's version maps
+  bool same_kept = false;  // the kept copy is as the file's version maps
+};
+Outcome Decide(const Sides& s, bool newer, bool pending, Prefer prefer);
+
 bool EntryChanged(const store::AppointmentRecord& now, const store::AppointmentRecord& kept);
 bool CardChanged(const store::NameRecord& now, const store::NameRecord& kept);
 // Every field equal.
