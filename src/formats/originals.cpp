@@ -113,17 +113,18 @@ bool SameCard(const store::NameRecord& a, const store::NameRecord& b) {
   return store::ToRecord(a) == store::ToRecord(b);
 }
 
-bool EntryChanged(const store::AppointmentRecord& now, const store::AppointmentRecord& kept) {
-  if (now.MERIDIAN != kept.MERIDIAN || now.EVENT != kept.EVENT || now.COMMENT1 != kept.COMMENT1 ||
-      now.COMMENT2 != kept.COMMENT2 || now.DURATION != kept.DURATION) {
-    return true;
-  }
-  if (now.DATE == kept.DATE && now.TIME == kept.TIME && now.LEAD == kept.LEAD) return false;
+bool SameWhen(const store::AppointmentRecord& now, const store::AppointmentRecord& kept) {
+  if (now.DATE == kept.DATE && now.TIME == kept.TIME && now.LEAD == kept.LEAD) return true;
+  if (now.MERIDIAN != kept.MERIDIAN) return false;
   const char kind = now.MERIDIAN.empty() ? ' ' : now.MERIDIAN[0];
   // A to-do carried forward: on a later day, without time, announced from it.
-  if (kind == 'A' && now.DATE > kept.DATE && now.TIME == 0 && now.LEAD == now.DATE) return false;
-  if (kind == 'P' && now.TIME == kept.TIME && MovedByYears(now, kept)) return false;
-  return true;
+  if (kind == 'A' && now.DATE > kept.DATE && now.TIME == 0 && now.LEAD == now.DATE) return true;
+  return kind == 'P' && now.TIME == kept.TIME && MovedByYears(now, kept);
+}
+
+bool EntryChanged(const store::AppointmentRecord& now, const store::AppointmentRecord& kept) {
+  return now.MERIDIAN != kept.MERIDIAN || now.EVENT != kept.EVENT || now.COMMENT1 != kept.COMMENT1 ||
+         now.COMMENT2 != kept.COMMENT2 || now.DURATION != kept.DURATION || !SameWhen(now, kept);
 }
 
 bool CardChanged(const store::NameRecord& now, const store::NameRecord& kept) { return !SameCard(now, kept); }
@@ -266,6 +267,14 @@ const Kept* KeptWalk<Kept>::For(engine::RecordId id) {
     isam_.MoveNext(channel_);
     have_ = false;
   }
+}
+
+template <class Kept>
+void KeptWalk<Kept>::After(engine::RecordId id) {
+  if (!open_) return;
+  isam_.SetIndex(channel_, "Record");
+  isam_.SeekGreaterOrEqual(channel_, {static_cast<std::int32_t>(std::min<engine::RecordId>(id, INT32_MAX - 1) + 1)});
+  have_ = false;
 }
 
 template class KeptWalk<store::KeptEntryRecord>;

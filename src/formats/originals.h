@@ -74,6 +74,9 @@ struct Sides {
 Outcome Decide(const Sides& s, bool newer, bool pending, Prefer prefer);
 
 bool EntryChanged(const store::AppointmentRecord& now, const store::AppointmentRecord& kept);
+// Whether the day, time and lead of `now` are those of `kept`, or differ
+// only by the program's own move.
+bool SameWhen(const store::AppointmentRecord& now, const store::AppointmentRecord& kept);
 bool CardChanged(const store::NameRecord& now, const store::NameRecord& kept);
 // Every field equal.
 bool SameEntry(const store::AppointmentRecord& a, const store::AppointmentRecord& b);
@@ -133,6 +136,9 @@ class KeptWalk {
   KeptWalk(engine::Isam& isam, int kept_channel);
   // The kept row of `id`, or nullptr; ids must come in increasing order.
   const Kept* For(engine::RecordId id);
+  // Goes on from the first row of a record id above `id`, after the
+  // channel was moved for other work.
+  void After(engine::RecordId id);
 
  private:
   engine::Isam& isam_;

@@ -219,7 +219,7 @@ const store::ExchangeUidRecord* UidWalk::For(engine::RecordId id) {
 }
 
 void ForEachExported(engine::Isam& isam, const char* file, int data_channel, int uid_channel, const char* index,
-                     const std::function<void(const std::string& uid)>& visit) {
+                     const std::function<void(const std::string& uid, engine::RecordId id)>& visit) {
   if (!isam.IsOpen(data_channel)) return;
   UidMap uids(isam, file, uid_channel, data_channel);
   uids.FileId();
@@ -228,7 +228,7 @@ void ForEachExported(engine::Isam& isam, const char* file, int data_channel, int
     isam.SetIndex(data_channel, "");
     for (isam.MoveFirst(data_channel); !isam.AtEnd(data_channel); isam.MoveNext(data_channel)) {
       const engine::RecordId id = isam.CurrentRecordId(data_channel);
-      visit(uids.ExportUid(walk.For(id), id));
+      visit(uids.ExportUid(walk.For(id), id), id);
     }
   }
   if (isam.HasIndex(data_channel, index)) isam.SetIndex(data_channel, index);

@@ -113,10 +113,11 @@ class UidWalk {
 
 // The walk of an export: every record of the table on `data_channel` (of
 // `file`), in record-id order, each made current in turn and handed to
-// `visit` with the UID it is exported under; none when the channel is not
-// open (a file that does not exist). `index` is selected on the table
-// afterwards where the table has it.
+// `visit` with its record id and the UID it is exported under; none when
+// the channel is not open (a file that does not exist). `visit` may move
+// the data channel, as long as it leaves it on the record it was given.
+// `index` is selected on the table afterwards where the table has it.
 void ForEachExported(engine::Isam& isam, const char* file, int data_channel, int uid_channel, const char* index,
-                     const std::function<void(const std::string& uid)>& visit);
+                     const std::function<void(const std::string& uid, engine::RecordId id)>& visit);
 
 }  // namespace pelm::exchange

@@ -85,7 +85,7 @@ std::string CardText(const NameRecord& card, const std::string& uid, const store
 
 ExportCounts WriteCards(engine::Isam& isam, const store::GroupTable& groups, std::ostream& out) {
   ExportCounts counts;
-  const auto card = [&](const std::string& uid) {
+  const auto card = [&](const std::string& uid, engine::RecordId) {
     NameRecord r;
     store::Retrieve(isam, store::kNamesChannel, r);
     out << CardText(r, uid, groups);
