@@ -406,6 +406,16 @@ class CardImporter {
 
 }  // namespace
 
+std::string NameRecord::*PhoneFieldOf(const VcardProperty& tel) {
+  NameRecord card;
+  std::string* field = PhoneField(card, PhoneKind(tel));
+  for (std::string NameRecord::*f : {&NameRecord::WORK, &NameRecord::HOME, &NameRecord::FAX, &NameRecord::MODEM,
+                                      &NameRecord::BEEPER, &NameRecord::TELECOPY}) {
+    if (&(card.*f) == field) return f;
+  }
+  return &NameRecord::TELECOPY;
+}
+
 bool ImportCards(engine::Isam& isam, const store::GroupTable& groups, const InputFile& file, ImportReport& report,
                  std::string& error, const DatabaseOpener& open, Prefer prefer) {
   // The first pass only checks the structure, so that a broken file

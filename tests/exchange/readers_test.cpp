@@ -80,7 +80,7 @@ TEST_F(Readers, PythonsVobjectSeesTheCards) {
   const std::string want =
       "John Smith|Smith;John|Acme; Sales, East|;Suite 400;233 S. Wacker Dr.;Chicago;IL;60606-6306;|"
       "work+voice:(312) 555-0142,home+voice:555-0123,fax:(312) 555-0143,x-modem:(312) 555-0144,"
-      "voice:(773) 555-0177,pager:555-0199|Met at the fair/" + std::string(50, 'x') + "/a, b; c \\ d|Family|Smith|A\n"
+      "cell:(773) 555-0177,pager:555-0199|Met at the fair/" + std::string(50, 'x') + "/a, b; c \\ d|Family|Smith|A\n"
       "Mary Van Dyke|Van Dyke;Mary||;;;;;62704;||/only the second comment||Van Dyke|a\n"
       "Ren\xC3\xA9 M\xC3\xBCller|M\xC3\xBCller;Ren\xC3\xA9||;;;Z\xC3\xBCrich;;;||||M\xC3\xBCller|z\n"
       "Anne O'Brien-Smythe|O'Brien-Smythe;Anne||||||O'Brien-Sm|\n"
