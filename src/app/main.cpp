@@ -33,7 +33,13 @@
 
 namespace {
 
-enum PelmOption : int { kImportOption = pelm::platform::kFirstOwnOption, kExportOption, kOutputOption };
+enum PelmOption : int {
+  kImportOption = pelm::platform::kFirstOwnOption,
+  kExportOption,
+  kOutputOption,
+  kPreferFileOption,
+  kPreferPelmOption
+};
 
 const pelm::platform::OptionRow kOptions[] = {
     pelm::platform::kHelp,
@@ -49,6 +55,12 @@ const pelm::platform::OptionRow kOptions[] = {
     {kOutputOption, '\0', "output", "FILE",
      "with --export: write FILE instead (a file is\n"
      "replaced only once the export is complete)"},
+    {kPreferFileOption, '\0', "prefer-file", "",
+     "with --import: where an entry or card was changed\n"
+     "both in pelm and in the file, take the file's"},
+    {kPreferPelmOption, '\0', "prefer-pelm", "",
+     "with --import: keep pelm's version there, as the\n"
+     "one that goes out at the next export"},
 };
 
 const pelm::platform::ProgramTable kProgram{
@@ -74,7 +86,10 @@ const pelm::platform::ProgramTable kProgram{
         "  error what it cut, skipped or refused, with its line. A repeating event\n"
         "  becomes single entries from a year before today to two years after; a plain\n"
         "  yearly one (a birthday) one permanent entry. Importing the same file again\n"
-        "  stores nothing twice.\n"
+        "  stores nothing twice; a newer version of a component updates what pelm did\n"
+        "  not change, and one changed on both sides is a conflict, told at each\n"
+        "  import until --prefer-file or --prefer-pelm takes a side. --export gives\n"
+        "  back every component as it came, with pelm's changes put in.\n"
         "\n"
         "Environment:\n"
         "  PELM_DIR       the data directory when --dir is not given\n"
@@ -116,8 +131,10 @@ ExchangeChoice ChooseExchange(const pelm::platform::CommandLine& line) {
     choice.end = pelm::platform::Misused(kProgram, what);
     return choice;
   };
+  const bool preferring = line.Has(kPreferFileOption) || line.Has(kPreferPelmOption);
   if (!importing && !exporting) {
     if (line.Has(kOutputOption)) return misused("--output is only for --export");
+    if (preferring) return misused("--prefer-file and --prefer-pelm are only for --import");
     return choice;
   }
   if (importing && exporting) return misused("--import and --export cannot be given together");
@@ -128,7 +145,13 @@ ExchangeChoice ChooseExchange(const pelm::platform::CommandLine& line) {
     if (line.Value(kImportOption).empty()) return misused("--import needs a file");
     request.action = Action::kImport;
     request.file = fs::absolute(line.Value(kImportOption));
+    if (line.Has(kPreferFileOption) && line.Has(kPreferPelmOption)) {
+      return misused("--prefer-file and --prefer-pelm cannot be given together");
+    }
+    if (line.Has(kPreferFileOption)) request.prefer = pelm::exchange::Prefer::kFile;
+    if (line.Has(kPreferPelmOption)) request.prefer = pelm::exchange::Prefer::kPelm;
   } else {
+    if (preferring) return misused("--prefer-file and --prefer-pelm are only for --import");
     const std::string format = line.Value(kExportOption);
     if (format == "ical") {
       request.action = Action::kExportCalendar;
