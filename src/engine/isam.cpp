@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/db_file.h"
+#include "engine/file_format.h"
 #include "engine/table.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -233,6 +234,13 @@ void Isam::CommitIfDue() {
 
 void Isam::SetCommitHookForTesting(std::function<void()> before_commit) {
   impl_->before_commit = std::move(before_commit);
+}
+
+int CompareKeyTexts(std::string_view a, std::string_view b) {
+  std::string stored_a, stored_b;
+  StoreText(a, static_cast<int>(a.size()), stored_a);
+  StoreText(b, static_cast<int>(b.size()), stored_b);
+  return CompareStoredTexts(stored_a, stored_b);
 }
 
 }  // namespace pelm::engine

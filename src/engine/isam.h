@@ -85,6 +85,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/catalogue.h"
@@ -220,5 +221,11 @@ class Isam {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// How an index orders two texts of records (code page 437, padded or not;
+// the Order above): below 0, 0 or above 0 as `a` comes before, with or
+// after `b`. For a caller that read records in another order and sorts
+// them as an index gives them.
+int CompareKeyTexts(std::string_view a, std::string_view b);
 
 }  // namespace pelm::engine
