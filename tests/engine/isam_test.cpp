@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,30 @@ TEST_F(IsamTest, TextsOrderWithoutRegardToLetterCaseAndComeBackPadded) {
   Record r;
   isam.Retrieve(kCh, r);
   EXPECT_EQ(std::get<std::string>(r[0]), "Zebra     ");
+}
+
+// CompareKeyTexts orders texts as an index does: random texts of letters
+// in both cases, code page 437 letters and signs, blanks and punctuation,
+// sorted by it, come in the order of index "ByName" (equal texts by record
+// id, as the index gives them).
+TEST_F(IsamTest, KeyTextsCompareAsTheIndexOrdersThem) {
+  const std::string alphabet = std::string("aAbBzZ _-.!~0") + "\x81\x9A\x82\x90\x8A\xE1\xC4\x01";
+  std::mt19937 rng(23);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 400; ++i) {
+    std::string t;
+    for (std::size_t n = rng() % 6; n > 0; --n) t += alphabet[rng() % alphabet.size()];
+    texts.push_back(t);
+    isam.Insert(kCh, Row(t, 0));
+  }
+  std::vector<std::size_t> order(texts.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return CompareKeyTexts(texts[a], texts[b]) < 0; });
+  std::vector<std::string> sorted;
+  for (std::size_t i : order) sorted.push_back(texts[i].substr(0, texts[i].find_last_not_of(' ') + 1));
+  isam.SetIndex(kCh, "ByName");
+  EXPECT_EQ(Walk(), sorted);
 }
 
 // The file holds each text as UTF-8 without its trailing blanks; every
