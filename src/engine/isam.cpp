@@ -163,6 +163,10 @@ bool Isam::AtEnd(int channel) const { return impl_->At(channel).AtEnd(); }
 bool Isam::AtBeginning(int channel) const { return impl_->At(channel).AtBeginning(); }
 
 void Isam::Retrieve(int channel, Record& out) { impl_->At(channel).Retrieve(out); }
+
+void Isam::Search(int channel, const std::vector<int>& fields, const TextTest& accept, const TakeRecord& take) {
+  impl_->At(channel).Search(fields, accept, take);
+}
 void Isam::Insert(int channel, const Record& record) { impl_->At(channel).Insert(record); }
 void Isam::Update(int channel, const Record& record) { impl_->At(channel).Update(record); }
 void Isam::Delete(int channel) { impl_->At(channel).Delete(); }

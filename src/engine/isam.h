@@ -176,6 +176,16 @@ class Isam {
                            const std::vector<Value>& kept);
   // REQUIRES: an open channel. LEAVES: unchanged.
   std::int64_t RecordCount(int channel);
+  // A search of the whole table: `accept` is asked of each record, in the
+  // order of their record ids, with the texts of the fields `fields`
+  // (positions in the layout) as the record holds them (code page 437),
+  // without their padding; each record it accepts is given whole, with its
+  // id, to `take`. The other fields are read only for the records taken,
+  // so that the search costs little more than a plain read of the fields
+  // it tests. A failure of `accept` or `take` ends it and rises.
+  // REQUIRES: `fields` text fields; `accept` and `take` use no channel of
+  // the file. LEAVES: AtEnd.
+  void Search(int channel, const std::vector<int>& fields, const TextTest& accept, const TakeRecord& take);
 
   // The identity of the current record (0 without one), and a way back to
   // it: MoveToRecord makes the record current in the current index (AtEnd
