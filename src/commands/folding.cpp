@@ -43,7 +43,9 @@ Folding::Folding() : icu_(std::make_unique<Icu>()) {
   for (int code = 0; code < 256; ++code) {
     std::string character;
     platform::AppendUtf8(character, platform::Cp437ToUnicode(static_cast<std::uint8_t>(code)));
-    table_[static_cast<std::size_t>(code)] = Fold(t, character);
+    const std::string folded = Fold(t, character);
+    table_[static_cast<std::size_t>(code)] = folded;
+    if (folded.size() == 1) single_[static_cast<std::size_t>(code)] = folded[0];
   }
 }
 

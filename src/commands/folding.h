@@ -30,13 +30,22 @@ class Folding {
   std::string FoldText(std::string_view utf8) const;
   // Appends record text (code page 437), folded, to `out`.
   void AppendFolded(std::string& out, std::string_view cp437) const {
-    for (unsigned char c : cp437) out += table_[c];
+    for (unsigned char c : cp437) {
+      if (single_[c] != '\0') {
+        out += single_[c];
+      } else {
+        out += table_[c];
+      }
+    }
   }
 
  private:
   struct Icu;
   std::unique_ptr<Icu> icu_;
   std::array<std::string, 256> table_;
+  // The folded form of a code that folds to one character, for speed; a
+  // zero byte for the others, which table_ holds.
+  std::array<char, 256> single_{};
 };
 
 }  // namespace pelm::commands

@@ -13,23 +13,31 @@
 namespace pelm::commands {
 namespace {
 
-// A field without its padding: what it holds, and what is sought in.
-std::string_view Held(const std::string& field) {
-  const std::size_t end = field.find_last_not_of(' ');
-  return std::string_view(field).substr(0, end == std::string::npos ? 0 : end + 1);
+// The positions of the fields named in the layout.
+std::vector<int> Positions(const engine::Layout& layout, std::initializer_list<const char*> names) {
+  std::vector<int> positions;
+  for (const char* name : names) {
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+      if (layout[i].name == name) positions.push_back(static_cast<int>(i));
+    }
+  }
+  return positions;
 }
 
-// Every record of the table open on `channel` that `matches`, with its
-// record id, read in the order the records are stored.
-template <class R, class Match>
-std::vector<std::pair<R, engine::RecordId>> Matching(engine::Isam& isam, int channel, Match matches) {
+// Every record of the table open on `channel` whose `fields` the matcher
+// finds the text in, with its record id, in the order the records are
+// stored.
+template <class R>
+std::vector<std::pair<R, engine::RecordId>> Matching(engine::Isam& isam, int channel, const engine::Layout& layout,
+                                                     std::initializer_list<const char*> fields, Matcher& matcher) {
   std::vector<std::pair<R, engine::RecordId>> found;
-  R r;
-  isam.SetIndex(channel, "");
-  for (isam.MoveFirst(channel); !isam.AtEnd(channel); isam.MoveNext(channel)) {
-    store::Retrieve(isam, channel, r);
-    if (matches(r)) found.emplace_back(r, isam.CurrentRecordId(channel));
-  }
+  isam.Search(
+      channel, Positions(layout, fields), [&](const std::vector<std::string_view>& texts) { return matcher.Holds(texts); },
+      [&](engine::RecordId id, const engine::Record& record) {
+        R r;
+        store::FromRecord(record, r);
+        found.emplace_back(std::move(r), id);
+      });
   return found;
 }
 
@@ -65,27 +73,22 @@ std::string PlainEntry(const store::AppointmentRecord& e) {
 Matcher::Matcher(const Folding& folding, std::string_view utf8)
     : folding_(folding), sought_(folding.FoldText(utf8)) {}
 
-// The folded fields run together, each ended by a zero byte, which no
+// The folded texts run together, each ended by a zero byte, which no
 // folded record text holds and no text of the command line can: what is
-// sought is found within a field, never across two.
-bool Matcher::Holds(std::initializer_list<const std::string*> fields) {
+// sought is found within a text, never across two.
+bool Matcher::Holds(const std::vector<std::string_view>& texts) {
   folded_.clear();
-  for (const std::string* field : fields) {
-    folding_.AppendFolded(folded_, Held(*field));
+  for (std::string_view text : texts) {
+    folding_.AppendFolded(folded_, text);
     folded_ += '\0';
   }
   return folded_.find(sought_) != std::string::npos;
 }
 
-bool Matcher::Matches(const store::NameRecord& c) {
-  return Holds({&c.NAME, &c.BUSINESS, &c.STREET, &c.SUITE, &c.CITY, &c.COMMENT1, &c.COMMENT2, &c.COMMENT3});
-}
-
-bool Matcher::Matches(const store::AppointmentRecord& e) { return Holds({&e.EVENT, &e.COMMENT1, &e.COMMENT2}); }
-
 std::vector<store::NameRecord> ReadMatchingCards(engine::Isam& isam, Matcher& matcher) {
-  auto found = Matching<store::NameRecord>(isam, store::kNamesChannel,
-                                           [&](const store::NameRecord& c) { return matcher.Matches(c); });
+  auto found = Matching<store::NameRecord>(
+      isam, store::kNamesChannel, store::NameLayout(),
+      {"NAME", "BUSINESS", "STREET", "SUITE", "CITY", "COMMENT1", "COMMENT2", "COMMENT3"}, matcher);
   // As index "AssocName" gives them: by NAME, cards of one name in the
   // order of their record ids.
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
@@ -96,8 +99,8 @@ std::vector<store::NameRecord> ReadMatchingCards(engine::Isam& isam, Matcher& ma
 }
 
 std::vector<store::AppointmentRecord> ReadMatchingEntries(engine::Isam& isam, Matcher& matcher) {
-  auto found = Matching<store::AppointmentRecord>(
-      isam, store::kTimeChannel, [&](const store::AppointmentRecord& e) { return matcher.Matches(e); });
+  auto found = Matching<store::AppointmentRecord>(isam, store::kTimeChannel, store::AppointmentLayout(),
+                                                  {"EVENT", "COMMENT1", "COMMENT2"}, matcher);
   // As index "CalDate" gives them: by DATE, TIME and EVENT, then record id.
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     const store::AppointmentRecord &x = a.first, &y = b.first;

@@ -6,8 +6,9 @@
 //
 // The cards come first, in the card file's name order (index "AssocName"),
 // then the entries, in date order (index "CalDate": day, time, event).
-// Each file is read in one plain pass in the order its records are stored
-// and only what matched is put in order.
+// Each file is read in one pass in the order its records are stored, which
+// reads only the fields searched of the records that do not match
+// (engine::Isam::Search), and only what matched is put in order.
 //
 //   plain  a card: its name, its first number in the order Work, Home,
 //          Fax, Modem, Other, Beeper that is not blank, as the card shows
@@ -37,16 +38,16 @@
 
 namespace pelm::commands {
 
-// Whether a record holds a text, folded as the search folds.
+// Whether a record's texts hold what is sought, both folded as the search
+// folds.
 class Matcher {
  public:
+  // What is sought: a UTF-8 text.
   Matcher(const Folding& folding, std::string_view utf8);
-  bool Matches(const store::NameRecord& card);
-  bool Matches(const store::AppointmentRecord& entry);
+  // Whether one of `texts` (record text, code page 437) holds it.
+  bool Holds(const std::vector<std::string_view>& texts);
 
  private:
-  bool Holds(std::initializer_list<const std::string*> fields);
-
   const Folding& folding_;
   std::string sought_;
   std::string folded_;  // the fields of the record at hand, folded
