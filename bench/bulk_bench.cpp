@@ -3,9 +3,13 @@
 // with their ratio:
 //
 //   archive   all 100,000 cards of Names.MDB into a new Archive.MDB (the
-//             walk of the utilities menu), against one INSERT ... SELECT;
+//             walk of the utilities menu), against one INSERT ... SELECT of
+//             the cards and one of the rows of CopyOf that name their cards;
 //   retrieve  all 100,000 archived cards into an empty Names.MDB, against
-//             the same INSERT ... SELECT the other way;
+//             the same INSERT ... SELECT the other way and the rows of
+//             CopyOf set to the new cards: from an archive of this version
+//             (each copy has its row) and from one of an earlier version
+//             (no rows: matched by NAME, and the rows made);
 //   delete    the appointments of 1980-2019 of a calendar of 1,000,000
 //             (ordinary, T and D entries deleted, to-do entries kept,
 //             permanent ones moved a year), against one UPDATE and one
@@ -148,14 +152,34 @@ const char* const kNameColumns =
     "isam_id, isam_seq, NAME, BUSINESS, STREET, SUITE, CITY, STATE, ZIP, \"GROUP\", WORK, EXT, HOME, FAX, "
     "MODEM, TELECOPY, BEEPER, COMMENT1, COMMENT2, COMMENT3";
 
-// The floor of both walks: every card of `from` whose NAME `to` lacks,
-// copied into `to` (empty, with the engine's table and indexes) in one
-// statement and one transaction.
-void CopyCardsRaw(const fs::path& dir, const char* from, const char* to) {
-  Raw raw((dir / to).c_str(), false);
-  raw.Exec("ATTACH '" + (dir / from).string() + "' AS src; BEGIN");
+// The floor of archiving: every card of Names.MDB that has no copy yet
+// copied into Archive.MDB (empty, with the engine's tables and indexes),
+// and the rows of CopyOf that name their cards, in one transaction.
+void ArchiveRaw(const fs::path& dir) {
+  Raw raw((dir / store::kArchiveFile).c_str(), false);
+  raw.Exec("ATTACH '" + (dir / store::kNamesFile).string() + "' AS src; BEGIN");
   raw.Exec(std::string("INSERT INTO main.Names(") + kNameColumns + ") SELECT " + kNameColumns +
-           " FROM src.Names WHERE NAME NOT IN (SELECT NAME FROM main.Names) ORDER BY NAME");
+           " FROM src.Names WHERE isam_id NOT IN (SELECT CARD FROM main.CopyOf) ORDER BY NAME");
+  raw.Exec("INSERT INTO main.CopyOf(isam_id, isam_seq, COPY, CARD) SELECT isam_id, isam_id, isam_id, isam_id "
+           "FROM main.Names");
+  raw.Exec("COMMIT; DETACH src");
+}
+
+// The floor of retrieving into an empty Names.MDB: every archived card
+// whose card is not there (by its row of CopyOf, or by NAME in an archive
+// without rows) copied back, and the rows set to the new cards, in one
+// transaction.
+void RetrieveRaw(const fs::path& dir, bool with_rows) {
+  Raw raw((dir / store::kNamesFile).c_str(), false);
+  raw.Exec("ATTACH '" + (dir / store::kArchiveFile).string() + "' AS src; BEGIN");
+  const std::string held = with_rows
+                               ? "isam_id NOT IN (SELECT r.COPY FROM src.CopyOf r JOIN main.Names n ON n.isam_id = r.CARD)"
+                               : "NAME NOT IN (SELECT NAME FROM main.Names)";
+  raw.Exec(std::string("INSERT INTO main.Names(") + kNameColumns + ") SELECT " + kNameColumns + " FROM src.Names WHERE " +
+           held + " ORDER BY NAME");
+  raw.Exec(with_rows ? "UPDATE src.CopyOf SET CARD = COPY"
+                     : "INSERT INTO src.CopyOf(isam_id, isam_seq, COPY, CARD) SELECT isam_id, isam_id, isam_id, isam_id "
+                       "FROM src.Names");
   raw.Exec("COMMIT; DETACH src");
 }
 
@@ -168,7 +192,7 @@ std::int64_t Walk(const fs::path& dir, std::int64_t (*walk)(Context&, const std:
   return count;
 }
 
-// An empty Names.MDB (or Archive.MDB, as `name`) with the engine's table
+// An empty Names.MDB (or Archive.MDB, as `name`) with the engine's tables
 // and indexes, in `dir`.
 void EmptyCardFile(const fs::path& dir, const char* name) {
   bench::InDirectory in(dir);
@@ -196,25 +220,47 @@ void BenchArchive() {
         fresh();
         EmptyCardFile(dir, store::kArchiveFile);  // as the walk makes it
       },
-      [&] { CopyCardsRaw(dir, store::kNamesFile, store::kArchiveFile); });
+      [&] { ArchiveRaw(dir); });
   bench::Report("archive all of 100,000 cards", best.pelm, best.floor);
+}
+
+// The cards as an archive holds them: Archive.MDB with every card of
+// `cards` and, `with_rows`, the row of CopyOf of each (naming a card of
+// its own record id, which the empty Names.MDB does not have).
+fs::path ArchiveDir(const fs::path& cards, bool with_rows) {
+  const fs::path dir = BulkDir(with_rows ? "archive-rows" : "archive-earlier");
+  if (fs::exists(dir / "complete")) return dir;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(cards / store::kNamesFile, dir / store::kArchiveFile);
+  EmptyCardFile(dir, store::kArchiveFile);  // the archive's table CopyOf, empty
+  if (with_rows) {
+    Raw raw((dir / store::kArchiveFile).c_str());
+    raw.Exec("INSERT INTO CopyOf(isam_id, isam_seq, COPY, CARD) SELECT isam_id, isam_id, isam_id, isam_id FROM Names");
+  }
+  if (std::FILE* done = std::fopen((dir / "complete").c_str(), "w")) std::fclose(done);
+  return dir;
 }
 
 void BenchRetrieve() {
   const fs::path cards = CardsDir();
-  fs::path dir;
-  auto fresh = [&] {
-    dir = Scratch("retrieve", cards, {});
-    CopyToDisk(cards / "Names.MDB", dir / "Archive.MDB");
-    EmptyCardFile(dir, store::kNamesFile);
-  };
-  const bench::Paired best = bench::BestPaired(
-      kRuns, fresh,
-      [&] {
-        if (Walk(dir, RetrieveGroupRange) != kCards) std::abort();
-      },
-      [&] { CopyCardsRaw(dir, store::kArchiveFile, store::kNamesFile); });
-  bench::Report("retrieve all of 100,000 archived cards", best.pelm, best.floor);
+  for (const bool with_rows : {true, false}) {
+    const fs::path archive = ArchiveDir(cards, with_rows);
+    fs::path dir;
+    auto fresh = [&] {
+      dir = Scratch("retrieve", cards, {});
+      CopyToDisk(archive / store::kArchiveFile, dir / store::kArchiveFile);
+      EmptyCardFile(dir, store::kNamesFile);
+    };
+    const bench::Paired best = bench::BestPaired(
+        kRuns, fresh,
+        [&] {
+          if (Walk(dir, RetrieveGroupRange) != kCards) std::abort();
+        },
+        [&] { RetrieveRaw(dir, with_rows); });
+    bench::Report(with_rows ? "retrieve all of 100,000 archived cards" : "  ... archived by an earlier version",
+                  best.pelm, best.floor);
+  }
 }
 
 // ---- Deletion by date range --------------------------------------------------------

@@ -54,7 +54,9 @@ std::int64_t DeleteDateRange(Context& ctx, DaySerial first, DaySerial last, bool
   // Everything else of the range goes but the to-do entries and, unless
   // asked for, the kinds T and D: deleted by the engine a stretch of days
   // at a time, one statement for all the entries of a stretch, and
-  // committed about once a second as bulk work is.
+  // committed about once a second as bulk work is. A deletion cut off here
+  // has moved no permanent entry, and one run again over the range deletes
+  // what is left and then moves them.
   std::vector<engine::Value> kept = {engine::Value(std::string("A")), engine::Value(std::string("P"))};
   if (!delete_t) kept.emplace_back(std::string("T"));
   if (!delete_d) kept.emplace_back(std::string("D"));
@@ -67,6 +69,9 @@ std::int64_t DeleteDateRange(Context& ctx, DaySerial first, DaySerial last, bool
     isam.CommitIfDue();
   }
 
+  // The moves, all in one transaction: a permanent entry moved into the
+  // range is in it as any other, so a commit among the moves would leave
+  // some moved and some not, and a second run could not tell them apart.
   for (engine::RecordId id : permanent) {
     isam.MoveToRecord(kChannel, id);
     if (isam.AtEnd(kChannel)) continue;
@@ -75,8 +80,8 @@ std::int64_t DeleteDateRange(Context& ctx, DaySerial first, DaySerial last, bool
     entry.DATE += days;
     entry.LEAD = AddDays(entry.LEAD, days);
     store::Update(isam, kChannel, entry);
-    isam.CommitIfDue();
   }
+  isam.Commit();
   return deleted;
 }
 

@@ -33,8 +33,12 @@ std::string DeletedCountText(std::int64_t count);
 // the calendar (after 31 December 2100) is kept as it is. The permanent
 // entries are found first and moved once the rest of the range has been
 // deleted (by the engine, a stretch of days in one statement), so that
-// none is dealt with twice. Commits about once a second as it goes.
-// Returns the number deleted. A last day before the first deletes nothing.
+// none is dealt with twice. The deletion commits about once a second as it
+// goes; the moves are committed together, in one transaction at the end,
+// so that a deletion cut off at any point and run again over the same
+// range ends as one run ends (a second run after a complete one moves
+// them again). Returns the number deleted. A last day before the first
+// deletes nothing.
 std::int64_t DeleteDateRange(Context& ctx, DaySerial first, DaySerial last, bool delete_t,
                              bool delete_d);
 

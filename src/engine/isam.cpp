@@ -8,6 +8,7 @@
 #include <climits>
 #include <exception>
 #include <map>
+#include <utility>
 
 #include "engine/db_file.h"
 #include "engine/table.h"
@@ -42,6 +43,7 @@ struct Isam::Impl {
   const Catalogue* catalogue = nullptr;
   Waits waits;
   DbFile* snapshot = nullptr;  // the file a ReadSnapshot reads now
+  std::function<void()> before_commit;  // a test's (SetCommitHookForTesting)
 
   // A reader lets go of its file between two reads (isam.h), except
   // inside a snapshot.
@@ -124,6 +126,16 @@ Isam::~Isam() {
 
 void Isam::OpenTable(int channel, const std::string& file, const std::string& table,
                      const Layout& layout, OpenMode mode) {
+  OpenTableWhere(channel, file, table, layout, mode, false);
+}
+
+bool Isam::OpenTableIfPresent(int channel, const std::string& file, const std::string& table,
+                              const Layout& layout) {
+  return OpenTableWhere(channel, file, table, layout, OpenMode::kReadOnly, true);
+}
+
+bool Isam::OpenTableWhere(int channel, const std::string& file, const std::string& table, const Layout& layout,
+                          OpenMode mode, bool only_if_present) {
   if (impl_->channels.count(channel) != 0) {
     throw platform::ProgramError("channel " + std::to_string(channel), "a table is open on it already");
   }
@@ -140,6 +152,13 @@ void Isam::OpenTable(int channel, const std::string& file, const std::string& ta
   Impl::OpenFile& open = found->second;
   ++open.channels;
   try {
+    if (only_if_present) {
+      open.file->Begin();
+      if (!open.file->HasTable(table)) {
+        impl_->Release(*open.file);
+        return false;
+      }
+    }
     impl_->channels[channel] =
         std::make_unique<Table>(*open.file, table, layout, mode == OpenMode::kCreate);
     impl_->LetGo(*open.file);
@@ -152,6 +171,7 @@ void Isam::OpenTable(int channel, const std::string& file, const std::string& ta
     }
     throw;
   }
+  return true;
 }
 
 bool Isam::IsOpen(int channel) const { return impl_->channels.count(channel) != 0; }
@@ -227,6 +247,7 @@ void Isam::CloseAll() {
 }
 
 void Isam::Commit() {
+  if (impl_->before_commit) impl_->before_commit();
   std::exception_ptr first;
   for (auto& [name, open] : impl_->files) {
     try {
@@ -288,7 +309,13 @@ void Isam::SetConversionProgress(ConversionProgress progress) { impl_->progress 
 void Isam::SetCatalogue(const Catalogue& catalogue) { impl_->catalogue = &catalogue; }
 
 void Isam::CommitIfDue() {
-  if (std::chrono::steady_clock::now() - impl_->last_commit >= std::chrono::seconds(1)) Commit();
+  if (impl_->before_commit || std::chrono::steady_clock::now() - impl_->last_commit >= std::chrono::seconds(1)) {
+    Commit();
+  }
+}
+
+void Isam::SetCommitHookForTesting(std::function<void()> before_commit) {
+  impl_->before_commit = std::move(before_commit);
 }
 
 }  // namespace pelm::engine

@@ -109,6 +109,11 @@ class Isam {
   // until every channel on it is closed.
   void OpenTable(int channel, const std::string& file, const std::string& table,
                  const Layout& layout, OpenMode mode = OpenMode::kCreate);
+  // OpenTable for reading only (kReadOnly) of a table that the file may
+  // lack: false, and the channel left closed, when the file holds no table
+  // of that name (a file left empty by a kill during its first start, say,
+  // which a reader reads as holding nothing).
+  bool OpenTableIfPresent(int channel, const std::string& file, const std::string& table, const Layout& layout);
   bool IsOpen(int channel) const;
   // Whether the file open on `channel` holds a table of that name (any
   // letter case): a reader opens a table that may be missing only when it
@@ -184,6 +189,11 @@ class Isam {
   // How long a wait for the change of another program lasts (10 seconds
   // unless set).
   void SetPatience(std::chrono::milliseconds patience);
+  // A test seam: from now on CommitIfDue commits at every call, and
+  // `before_commit` runs before every commit, so that a test can stop bulk
+  // work at a chosen commit (killing its process there) whatever the speed
+  // of the machine.
+  void SetCommitHookForTesting(std::function<void()> before_commit);
   // Told while a file opened from now on is converted from the earlier
   // text format (record.h).
   void SetConversionProgress(ConversionProgress progress);
@@ -196,6 +206,8 @@ class Isam {
   void Abandon() noexcept;
 
  private:
+  bool OpenTableWhere(int channel, const std::string& file, const std::string& table, const Layout& layout,
+                      OpenMode mode, bool only_if_present);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -97,14 +97,21 @@ int ExportToFile(Exchange& x, Action action, const platform::OutputTarget& targe
 bool OpenForExport(engine::Isam& isam, store::GroupTable& groups, const std::string& manager, Action action,
                    std::string& failure) {
   const bool cards = action == Action::kExportCards;
+  // The files are judged by what PELM keeps in each, as at every start: a
+  // file of the wrong kind is refused, not read as empty.
+  isam.SetCatalogue(store::PelmFiles());
   if (cards && (NoManager(manager, failure) || !store::ReadGroupTable(isam, manager, groups, &failure))) {
     return false;
   }
   const char* file = cards ? store::kNamesFile : store::kCalendarFile;
   const int channel = cards ? store::kNamesChannel : store::kTimeChannel;
-  if (!platform::FileExists(file)) return true;
-  isam.OpenTable(channel, file, cards ? "Names" : "Time", cards ? store::NameLayout() : store::AppointmentLayout(),
-                 engine::OpenMode::kReadOnly);
+  // A missing file, or one without the table (left empty by a kill during
+  // a first start), is an export of nothing.
+  if (!platform::FileExists(file) ||
+      !isam.OpenTableIfPresent(channel, file, cards ? "Names" : "Time",
+                               cards ? store::NameLayout() : store::AppointmentLayout())) {
+    return true;
+  }
   if (isam.FileHasTable(channel, store::kExchangeUidTable)) {
     isam.OpenTable(cards ? store::kNamesUidChannel : store::kTimeUidChannel, file, store::kExchangeUidTable,
                    store::ExchangeUidLayout(), engine::OpenMode::kReadOnly);

@@ -4,6 +4,7 @@
 
 #include "appointments/session.h"
 #include "names/add_card.h"
+#include "names/archived_copies.h"
 #include "names/card_form.h"
 #include "names/card_lines.h"
 #include "names/groups.h"
@@ -82,10 +83,11 @@ void DeleteShownCard(Context& ctx, CardSessionState& st, bool archived_copy_too)
     Beep(ctx);
     return;
   }
+  const engine::RecordId id = ctx.isam.CurrentRecordId(kNames);
   ctx.isam.Delete(kNames);
   ctx.isam.MovePrevious(kNames);
   st.shown = 0;
-  if (archived_copy_too) DeleteArchivedCopy(ctx);
+  if (archived_copy_too) DeleteArchivedCopy(ctx, id);
 }
 
 // Closes the archive when its work ends on a failure, a failed opening
@@ -96,14 +98,14 @@ class ArchiveGuard {
   explicit ArchiveGuard(engine::Isam& isam) : isam_(isam) {}
   ~ArchiveGuard() {
     try {
-      isam_.Close(kArchive);
+      store::CloseArchive(isam_);
     } catch (const platform::ProgramError&) {
       // The failure that brought us here is the one to report.
     }
   }
   ArchiveGuard(const ArchiveGuard&) = delete;
   ArchiveGuard& operator=(const ArchiveGuard&) = delete;
-  void Close() { isam_.Close(kArchive); }
+  void Close() { store::CloseArchive(isam_); }
 
  private:
   engine::Isam& isam_;
@@ -241,7 +243,7 @@ void HighlightSurname(Context& ctx) {
   SetColour(ctx, 14, 1);
 }
 
-void DeleteArchivedCopy(Context& ctx) {
+void DeleteArchivedCopy(Context& ctx, engine::RecordId card) {
   engine::Isam& isam = ctx.isam;
   ArchiveGuard archive(isam);
   store::OpenArchive(isam);
@@ -253,9 +255,10 @@ void DeleteArchivedCopy(Context& ctx) {
     platform::RemoveFile(store::kArchiveFile);
     return;
   }
-  if (SeekExactName(isam, kArchive, ctx.CardBuffer.NAME)) {
+  ArchivedCopies copies(isam);
+  if (copies.SeekCopyOf(card, ctx.CardBuffer.NAME)) {
     store::Retrieve(isam, kArchive, ctx.CardBuffer);
-    isam.Delete(kArchive);
+    copies.Delete();
   }
   // Closing commits the removal: a failure here must rise, not be passed
   // over by the guard as if the copy were gone.

@@ -55,10 +55,12 @@ void ToggleCardView(Context& ctx);
 // Shows the surname part of the name on row 2 in light red.
 void HighlightSurname(Context& ctx);
 
-// Removes the archived copy of the card in the CardBuffer: the first card
-// of Archive.MDB with exactly the same NAME is deleted (retrieved into the
-// CardBuffer first); an archive without cards is deleted as a file.
-// Channel 3 is closed on every way out.
-void DeleteArchivedCopy(Context& ctx);
+// Removes the archived copy of the card in the CardBuffer, whose record id
+// was `card`: the copy that belongs to it (its own copy, else a copy of
+// exactly its NAME that is no card's, archived_copies.h) is deleted with its
+// row of CopyOf, retrieved into the CardBuffer first; the copies of other
+// cards of that NAME stay. An archive without cards is deleted as a file.
+// Channels 3 and 4 are closed on every way out.
+void DeleteArchivedCopy(Context& ctx, engine::RecordId card);
 
 }  // namespace pelm

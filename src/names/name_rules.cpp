@@ -192,6 +192,10 @@ std::string GroupDescription(const Context& ctx, std::string_view letter) {
 // --- Matching cards by name -----------------------------------------------------
 
 bool SeekExactName(engine::Isam& isam, int channel, std::string_view name) {
+  return SeekExactName(isam, channel, name, [] { return true; });
+}
+
+bool SeekExactName(engine::Isam& isam, int channel, std::string_view name, const std::function<bool()>& accept) {
   const std::string wanted = Pad(name, kNameWidth);
   isam.SeekEqual(channel, {engine::Value(wanted)});
   // Most names sought by the walks over a whole table are not there: the
@@ -201,7 +205,7 @@ bool SeekExactName(engine::Isam& isam, int channel, std::string_view name) {
   for (; !isam.AtEnd(channel); isam.MoveNext(channel)) {
     store::Retrieve(isam, channel, card);
     const std::string stored = Pad(card.NAME, kNameWidth);
-    if (stored == wanted) return true;
+    if (stored == wanted && accept()) return true;
     if (Upper(stored) != Upper(wanted)) return false;  // past the name's cards
   }
   return false;

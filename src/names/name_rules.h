@@ -21,6 +21,7 @@
 // on ctx.CardBuffer and the screen in the caller's colours.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -131,6 +132,10 @@ std::string GroupDescription(const Context& ctx, std::string_view letter);
 // Smith") are stepped over, never the rest of the table. False when there
 // is none; the position is then undefined.
 bool SeekExactName(engine::Isam& isam, int channel, std::string_view name);
+// The same for the first such card that `accept` takes: it is called with
+// each card of exactly that NAME current in turn, and must leave the
+// position of `channel` as it found it.
+bool SeekExactName(engine::Isam& isam, int channel, std::string_view name, const std::function<bool()>& accept);
 
 // --- The card buffer ---------------------------------------------------------
 

@@ -69,4 +69,11 @@ struct ExchangeUidRecord {
   std::int32_t RECORD = 0;
 };
 
+// Table "CopyOf" of Archive.MDB (schema.h): the card an archived card is a
+// copy of.
+struct CopyOfRecord {
+  std::int32_t COPY = 0;  // the isam_id of the copy in Archive.MDB "Names"
+  std::int32_t CARD = 0;  // the isam_id of its card in Names.MDB "Names"
+};
+
 }  // namespace pelm::store

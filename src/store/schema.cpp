@@ -40,6 +40,14 @@ const Indexes& NamesIndexes() {
   return indexes;
 }
 
+const Indexes& CopyOfIndexes() {
+  static const Indexes indexes = {
+      {"Copy", {"COPY"}},
+      {"Card", {"CARD"}},
+  };
+  return indexes;
+}
+
 const Indexes& ExchangeUidIndexes() {
   static const Indexes indexes = {
       {"Uid", {"UID", "RID"}},
@@ -151,6 +159,11 @@ const Layout& ExchangeUidLayout() {
   return layout;
 }
 
+const Layout& CopyOfLayout() {
+  static const Layout layout = {Int32("COPY"), Int32("CARD")};
+  return layout;
+}
+
 const engine::Catalogue& PelmFiles() {
   using engine::TableDefinition;
   using Supplied = TableDefinition::Supplied;
@@ -167,7 +180,7 @@ const engine::Catalogue& PelmFiles() {
     return engine::Catalogue{
         {kCalendarFile, {time, uids}},
         {kNamesFile, {names, uids}},
-        {kArchiveFile, {names}},
+        {kArchiveFile, {names, table(kCopyOfTable, CopyOfLayout(), CopyOfIndexes())}},
         {kManagerFile,
          {table("Messages", MessageLayout(), {{"Mess", {"KEY"}}}, Supplied::kWhole, "", "help texts"),
           table("Group", GroupLayout(), {{"Grouper", {"NUM"}}}, Supplied::kByKey, "NUM", "group records")}},
@@ -215,6 +228,7 @@ void ToRecord(const NameRecord& r, Record& out) {
 void ToRecord(const MessageRecord& r, Record& out) { PutAll(out, r.KEY, r.TXT, static_cast<std::int32_t>(r.HGT)); }
 void ToRecord(const GroupRecord& r, Record& out) { PutAll(out, static_cast<std::int32_t>(r.NUM), r.TAG, r.DESC); }
 void ToRecord(const ExchangeUidRecord& r, Record& out) { PutAll(out, r.UID, r.RID, r.RECORD); }
+void ToRecord(const CopyOfRecord& r, Record& out) { PutAll(out, r.COPY, r.CARD); }
 
 Record ToRecord(const AppointmentRecord& r) {
   return {r.DATE, r.TIME, r.DURATION, r.MERIDIAN, r.LEAD, r.PERMANENT, r.EVENT, r.COMMENT1, r.COMMENT2};
@@ -230,6 +244,8 @@ Record ToRecord(const MessageRecord& r) { return {r.KEY, r.TXT, static_cast<std:
 Record ToRecord(const GroupRecord& r) { return {static_cast<std::int32_t>(r.NUM), r.TAG, r.DESC}; }
 
 Record ToRecord(const ExchangeUidRecord& r) { return {r.UID, r.RID, r.RECORD}; }
+
+Record ToRecord(const CopyOfRecord& r) { return {r.COPY, r.CARD}; }
 
 namespace {
 
@@ -289,6 +305,7 @@ void MoveFromRecord(Record& in, NameRecord& r) {
 void MoveFromRecord(Record& in, MessageRecord& r) { FromRecord(in, r); }
 void MoveFromRecord(Record& in, GroupRecord& r) { FromRecord(in, r); }
 void MoveFromRecord(Record& in, ExchangeUidRecord& r) { FromRecord(in, r); }
+void MoveFromRecord(Record& in, CopyOfRecord& r) { FromRecord(in, r); }
 
 void FromRecord(const Record& in, MessageRecord& r) {
   r.KEY = TextAt(in, 0, 5);
@@ -307,6 +324,11 @@ void FromRecord(const Record& in, ExchangeUidRecord& r) {
   r.UID = TextAt(in, 0, kUidWidth);
   r.RID = TextAt(in, 1, kRidWidth);
   r.RECORD = IntAt(in, 2);
+}
+
+void FromRecord(const Record& in, CopyOfRecord& r) {
+  r.COPY = IntAt(in, 0);
+  r.CARD = IntAt(in, 1);
 }
 
 bool OpenDatabase(engine::Isam& isam, GroupTable& groups, std::string* failure) {
@@ -360,6 +382,25 @@ void OpenArchive(engine::Isam& isam) {
   isam.OpenTable(kArchiveChannel, kArchiveFile, "Names", NameLayout());
   CreateMissingIndexes(isam, kArchiveChannel, NamesIndexes());
   isam.SetIndex(kArchiveChannel, "AssocName");
+  isam.OpenTable(kCopyOfChannel, kArchiveFile, kCopyOfTable, CopyOfLayout());
+  CreateMissingIndexes(isam, kCopyOfChannel, CopyOfIndexes());
+  isam.SetIndex(kCopyOfChannel, "Copy");
+}
+
+void CloseArchive(engine::Isam& isam) {
+  // The first close commits the file's work; when that fails, channel 3
+  // is closed all the same and the first failure is the one reported.
+  try {
+    isam.Close(kCopyOfChannel);
+  } catch (const platform::ProgramError&) {
+    try {
+      isam.Close(kArchiveChannel);
+    } catch (const platform::ProgramError&) {
+      // The same failure again: the one already caught is reported.
+    }
+    throw;
+  }
+  isam.Close(kArchiveChannel);
 }
 
 void OpenExchangeUids(engine::Isam& isam) {

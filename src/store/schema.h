@@ -14,6 +14,7 @@ namespace pelm::store {
 inline constexpr int kTimeChannel = 1;      // Calendar.MDB "Time"
 inline constexpr int kNamesChannel = 2;     // Names.MDB "Names"
 inline constexpr int kArchiveChannel = 3;   // Archive.MDB "Names" (only inside an archive operation)
+inline constexpr int kCopyOfChannel = 4;    // Archive.MDB "CopyOf" (opened and closed with channel 3)
 inline constexpr int kMessagesChannel = 5;  // Manager.MDB "Messages"
 inline constexpr int kGroupChannel = 6;     // Manager.MDB "Group"
 // The exchange's record of imported identities (OpenExchangeUids).
@@ -36,11 +37,21 @@ inline constexpr const char* kExchangeUidTable = "ExchangeUid";
 inline constexpr int kUidWidth = 255;
 inline constexpr int kRidWidth = 16;
 
+// The table of the archive's own in Archive.MDB: one row per archived card
+// (COPY, its record id in the archive's "Names") naming the card of
+// Names.MDB it is a copy of (CARD, that card's record id): the card it was
+// archived from, or the card a retrieve made from it since. The row is
+// written in the same transaction as the copy, so that two cards of one
+// NAME each keep a copy of their own. A copy without a row (archived by an
+// earlier version) is matched by its NAME alone.
+inline constexpr const char* kCopyOfTable = "CopyOf";
+
 const engine::Layout& AppointmentLayout();
 const engine::Layout& NameLayout();
 const engine::Layout& MessageLayout();
 const engine::Layout& GroupLayout();
 const engine::Layout& ExchangeUidLayout();  // UID, RID, RECORD
+const engine::Layout& CopyOfLayout();       // COPY, CARD
 // The program's files with their tables, layouts and indexes, as the
 // engine judges and repairs them (engine/catalogue.h). The routines below
 // give it to the engine before they open anything. Manager.MDB's help
@@ -57,17 +68,20 @@ engine::Record ToRecord(const NameRecord& r);
 engine::Record ToRecord(const MessageRecord& r);
 engine::Record ToRecord(const GroupRecord& r);
 engine::Record ToRecord(const ExchangeUidRecord& r);
+engine::Record ToRecord(const CopyOfRecord& r);
 // The same into `out`, whose texts keep their room.
 void ToRecord(const AppointmentRecord& r, engine::Record& out);
 void ToRecord(const NameRecord& r, engine::Record& out);
 void ToRecord(const MessageRecord& r, engine::Record& out);
 void ToRecord(const GroupRecord& r, engine::Record& out);
 void ToRecord(const ExchangeUidRecord& r, engine::Record& out);
+void ToRecord(const CopyOfRecord& r, engine::Record& out);
 void FromRecord(const engine::Record& in, AppointmentRecord& r);
 void FromRecord(const engine::Record& in, NameRecord& r);
 void FromRecord(const engine::Record& in, MessageRecord& r);
 void FromRecord(const engine::Record& in, GroupRecord& r);
 void FromRecord(const engine::Record& in, ExchangeUidRecord& r);
+void FromRecord(const engine::Record& in, CopyOfRecord& r);
 // The same, exchanging texts with `in` where they fit as they are: `in`
 // is left holding texts of `r`'s former ones.
 void MoveFromRecord(engine::Record& in, AppointmentRecord& r);
@@ -75,6 +89,7 @@ void MoveFromRecord(engine::Record& in, NameRecord& r);
 void MoveFromRecord(engine::Record& in, MessageRecord& r);
 void MoveFromRecord(engine::Record& in, GroupRecord& r);
 void MoveFromRecord(engine::Record& in, ExchangeUidRecord& r);
+void MoveFromRecord(engine::Record& in, CopyOfRecord& r);
 
 // Record operations on a channel in terms of the in-memory layouts. The
 // engine's record between the two is a buffer kept for the next operation,
@@ -131,8 +146,11 @@ bool ReadGroupTable(engine::Isam& isam, const std::string& manager, GroupTable& 
                     std::string* failure = nullptr);
 
 // Opens Archive.MDB "Names" on channel 3 with its four indexes and selects
-// "AssocName". The caller closes channel 3 when its operation ends.
+// "AssocName", and its table "CopyOf" on channel 4 with its indexes "Copy"
+// (COPY) and "Card" (CARD), each made when missing. The caller closes both
+// with CloseArchive when its operation ends.
 void OpenArchive(engine::Isam& isam);
+void CloseArchive(engine::Isam& isam);
 
 // Opens table "ExchangeUid" of Calendar.MDB on channel 7 and of Names.MDB on
 // channel 8, each created with its indexes "Uid" (UID, RID) and "Record"

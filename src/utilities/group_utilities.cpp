@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "names/archived_copies.h"
 #include "names/name_rules.h"
 #include "names/select_items.h"
 #include "platform/error.h"
@@ -29,23 +30,25 @@ bool EscPressed(Context& ctx) {
   return key && *key == platform::keys::Esc;
 }
 
-// The card of a walk's target (the archive for Archive, the card file for
-// Retrieve) with the exact NAME of the card the walk is on. Both walks go
-// in name order ("AssocName", which folds only the letter case), and only
-// they write to the target while they run. So when the target held no
-// card as the walk began, the only card that can match is one the walk
-// stored itself among the names equal but for letter case that it is
-// going through: those are kept here, and the target is not sought at all.
-// (An optimization only: seeking the target gives the same answer.)
-class NameTarget {
+// The card file as the retrieve walk asks it whether a copy's card is
+// there. The walk goes in name order ("AssocName", which folds only the
+// letter case), and only it writes to the card file while it runs. So when
+// the card file held no card as the walk began, the only cards there are
+// those the walk stored itself: a card of another NAME can match none of
+// them, nor a card of a record id below the first it stored (ids are given
+// in rising order). The cards it stored among the names equal but for
+// letter case that it is going through are kept here, and the card file is
+// not sought at all. (An optimization only: seeking the card file gives the
+// same answers.)
+class RetrieveTarget {
  public:
-  NameTarget(engine::Isam& isam, int channel) : isam_(isam), channel_(channel) {
+  RetrieveTarget(engine::Isam& isam, int channel) : isam_(isam), channel_(channel) {
     isam_.MoveFirst(channel_);
     began_empty_ = isam_.AtEnd(channel_);
   }
 
-  // True with the matching card current on the target's channel.
-  bool Seek(const std::string& name) {
+  // Whether a card has exactly the NAME `name`.
+  bool HasName(const std::string& name) {
     if (!began_empty_) return SeekExactName(isam_, channel_, name);
     const std::string exact = RTrim(name);
     const std::string folded = Upper(exact);
@@ -54,24 +57,36 @@ class NameTarget {
       run_.clear();
     }
     for (const auto& [stored, id] : run_) {
-      if (stored != exact) continue;
-      isam_.MoveToRecord(channel_, id);
-      return !isam_.AtEnd(channel_);
+      if (stored == exact) return true;
     }
     return false;
   }
 
-  // Notes the card just stored in the target (its current record).
+  // Whether the card of record id `id` is there, under exactly `name`.
+  bool HasCard(engine::RecordId id, const std::string& name) {
+    if (began_empty_ && (first_stored_ == 0 || id < first_stored_)) return false;
+    isam_.MoveToRecord(channel_, id);
+    if (isam_.AtEnd(channel_)) return false;
+    store::Retrieve(isam_, channel_, found_);
+    return RTrim(found_.NAME) == RTrim(name);
+  }
+
+  // Notes the card just stored (its current record).
   void Stored(const std::string& name) {
-    if (began_empty_) run_.emplace_back(RTrim(name), isam_.CurrentRecordId(channel_));
+    if (!began_empty_) return;
+    const engine::RecordId id = isam_.CurrentRecordId(channel_);
+    if (first_stored_ == 0) first_stored_ = id;
+    run_.emplace_back(RTrim(name), id);
   }
 
  private:
   engine::Isam& isam_;
   int channel_;
   bool began_empty_ = false;
+  engine::RecordId first_stored_ = 0;
   std::string run_folded_;
   std::vector<std::pair<std::string, engine::RecordId>> run_;
+  store::NameRecord found_;
 };
 
 // Keeps the archive open for one walk. A walk that ends well closes it
@@ -84,7 +99,7 @@ class OpenedArchive {
     try {
       store::OpenArchive(isam_);
     } catch (const platform::ProgramError&) {
-      CloseQuietly();  // the table may be open without its indexes
+      CloseQuietly();  // a table may be open without its indexes
       throw;
     }
   }
@@ -92,12 +107,12 @@ class OpenedArchive {
   OpenedArchive(const OpenedArchive&) = delete;
   OpenedArchive& operator=(const OpenedArchive&) = delete;
 
-  void Close() { isam_.Close(kArchive); }
+  void Close() { store::CloseArchive(isam_); }
 
  private:
   void CloseQuietly() {
     try {
-      isam_.Close(kArchive);
+      store::CloseArchive(isam_);
     } catch (const platform::ProgramError&) {
       // The failure already on its way says what went wrong.
     }
@@ -177,11 +192,13 @@ std::int64_t ArchiveGroupRange(Context& ctx, const std::string& first, const std
   engine::Isam& isam = ctx.isam;
   store::NameRecord& card = ctx.CardBuffer;
   OpenedArchive archive(isam);
-  // The walk's order decides which of two cards with the same NAME the
-  // archive keeps (the later one): the name order, whatever view the card
-  // session left.
+  ArchivedCopies copies(isam);
+  // An archive that held no card as the walk began holds no copy of a
+  // card the walk has still to reach: each copy it stores is of a card it
+  // has passed, and names that card. So it is not sought at all.
+  isam.MoveFirst(kArchive);
+  const bool began_empty = isam.AtEnd(kArchive);
   isam.SetIndex(kNames, "AssocName");
-  NameTarget target(isam, kArchive);
   isam.MoveFirst(kNames);
   std::int64_t read = 0, archived = 0;
   while (!isam.AtEnd(kNames)) {
@@ -189,12 +206,14 @@ std::int64_t ArchiveGroupRange(Context& ctx, const std::string& first, const std
     ShowProgress(ctx, ++read);
     store::Retrieve(isam, kNames, card);
     if (InGroupRange(card.GROUP, first, last)) {
-      if (!target.Seek(card.NAME)) {
-        store::Insert(isam, kArchive, card);
-        target.Stored(card.NAME);
-        ++archived;
+      // The copy and its row of CopyOf go in one transaction: nothing
+      // commits between them.
+      const engine::RecordId id = isam.CurrentRecordId(kNames);
+      if (!began_empty && copies.SeekCopyOf(id, card.NAME)) {
+        copies.Replace(card, id);
       } else {
-        store::Update(isam, kArchive, card);
+        copies.Add(card, id);
+        ++archived;
       }
     }
     isam.MoveNext(kNames);
@@ -209,10 +228,11 @@ std::int64_t RetrieveGroupRange(Context& ctx, const std::string& first, const st
   engine::Isam& isam = ctx.isam;
   store::NameRecord& card = ctx.CardBuffer;
   OpenedArchive archive(isam);
-  // The seek below is on NAME: table "Names" must be in the name order,
-  // whatever view the card session left.
+  ArchivedCopies copies(isam);
+  // The seeks by NAME need table "Names" in the name order, whatever view
+  // the card session left.
   isam.SetIndex(kNames, "AssocName");
-  NameTarget target(isam, kNames);
+  RetrieveTarget target(isam, kNames);
   // The opening leaves the archive at its oldest card, which need not be
   // the first in name order: the walk starts at the first.
   isam.MoveFirst(kArchive);
@@ -223,9 +243,15 @@ std::int64_t RetrieveGroupRange(Context& ctx, const std::string& first, const st
     if (esc) break;
     store::Retrieve(isam, kArchive, card);
     if (InGroupRange(card.GROUP, first, last)) {
-      if (!target.Seek(card.NAME)) {
+      const engine::RecordId from = copies.CardOf();
+      if (from != 0 ? !target.HasCard(from, card.NAME) : !target.HasName(card.NAME)) {
         store::Insert(isam, kNames, card);
         target.Stored(card.NAME);
+        // The copy is the new card's from now on. Should the commit of
+        // Names.MDB be lost while the archive's is kept, the row names a
+        // card that is not there, and the next retrieve brings the copy
+        // back again.
+        copies.Pair(isam.CurrentRecordId(kNames));
         ++retrieved;
       }
     }

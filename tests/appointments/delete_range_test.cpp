@@ -1,14 +1,27 @@
 // Deleting appointments by date range: the year a permanent entry moves,
-// the count texts, which kinds go, stay or move, and the box with its two
-// dates, two questions and ways out.
+// the count texts, which kinds go, stay or move, a deletion killed and run
+// again, and the box with its two dates, two questions and ways out.
 #include "appointments/delete_range.h"
 
+#include <signal.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "appointments/calendar.h"
 #include "appointments/rules.h"
+#include "engine/child_process.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
 #include "shell/text.h"
@@ -88,10 +101,11 @@ TEST_F(DeleteRangeTest, WhichKindsGoStayOrMove) {
                                  });
     const std::int64_t expected = 6 - static_cast<std::int64_t>(c.kept.size());
     EXPECT_EQ(DeleteDateRange(w.ctx(), mar10, mar10, c.delete_t, c.delete_d), expected);
-    std::vector<std::string> kept = testing::EventsOf(testing::ReadAll(w.ctx()));
+    const std::vector<store::AppointmentRecord> all = testing::ReadAll(w.ctx());
     // The permanent entry has moved to the end, a year later.
-    EXPECT_EQ(kept, c.kept) << c.delete_t << c.delete_d;
-    const store::AppointmentRecord moved = testing::ReadAll(w.ctx()).back();
+    EXPECT_EQ(testing::EventsOf(all), c.kept) << c.delete_t << c.delete_d;
+    ASSERT_FALSE(all.empty());
+    const store::AppointmentRecord& moved = all.back();
     EXPECT_EQ(moved.DATE, SerialOf(2027, 3, 10));
     EXPECT_EQ(moved.DATE - moved.LEAD, 5);
   }
@@ -148,6 +162,126 @@ TEST_F(DeleteRangeTest, APermanentEntryOfTheCalendarsLastYearStays) {
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].DATE, d);
   EXPECT_EQ(all[0].LEAD, d - 2);
+}
+
+// Every entry of the calendar, one line each with its record id and its
+// fields, in "CalDate" order.
+std::vector<std::string> Calendar(Context& ctx) {
+  std::vector<std::string> all;
+  ctx.isam.SetIndex(store::kTimeChannel, "CalDate");
+  engine::Record r;
+  for (ctx.isam.MoveFirst(store::kTimeChannel); !ctx.isam.AtEnd(store::kTimeChannel);
+       ctx.isam.MoveNext(store::kTimeChannel)) {
+    ctx.isam.Retrieve(store::kTimeChannel, r);
+    std::string line = std::to_string(ctx.isam.CurrentRecordId(store::kTimeChannel));
+    for (const engine::Value& v : r) {
+      line += " | " + (std::holds_alternative<std::string>(v) ? RTrim(std::get<std::string>(v))
+                                                              : std::to_string(std::get<std::int32_t>(v)));
+    }
+    all.push_back(line);
+  }
+  return all;
+}
+
+// Two years of every kind, with permanent entries early enough in the
+// range that a year forward keeps them in it.
+class InterruptedDeletion : public ::testing::Test {
+ protected:
+  const DaySerial first = SerialOf(2026, 1, 1), last = SerialOf(2027, 12, 31);
+  testing::World w;
+
+  void SetUp() override {
+    std::vector<Entry> entries = {{first - 1, T(9, 0), 0, "day before"}, {last + 1, T(9, 0), 0, "day after"}};
+    const char* kinds[] = {" ", "A", "P", "T", "D"};
+    for (int i = 0; i < 60; ++i) {
+      entries.push_back({first + i * 12, T(8 + i % 9, 0), 0, "entry " + std::to_string(i), kinds[i % 5], i % 4});
+    }
+    testing::AddEntries(w.ctx(), entries);
+    w.ctx().isam.CloseAll();
+    original_ = ReadBytes("Calendar.MDB");
+  }
+
+  // Runs DeleteDateRange over the range (T entries deleted, D entries
+  // kept) on the database opened anew, with a commit hook when given, and
+  // returns the calendar it leaves.
+  std::vector<std::string> Delete(std::function<void()> hook = {}) {
+    Context& ctx = w.ctx();
+    if (!store::OpenDatabase(ctx.isam, ctx.GroupTable)) throw std::runtime_error("no database");
+    if (hook) ctx.isam.SetCommitHookForTesting(std::move(hook));
+    DeleteDateRange(ctx, first, last, true, false);
+    ctx.isam.SetCommitHookForTesting({});
+    std::vector<std::string> all = Calendar(ctx);
+    ctx.isam.CloseAll();
+    return all;
+  }
+
+  // The calendar file as SetUp left it, without the journal a kill left.
+  void PutBackTheOriginal() {
+    std::filesystem::remove("Calendar.MDB-journal");
+    std::ofstream("Calendar.MDB", std::ios::binary | std::ios::trunc) << original_;
+  }
+
+  static std::string ReadBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  std::string original_;
+};
+
+// Killed before one of its commits (at the start, in the middle, near the
+// end and before the last one, of the moves) and run again over the same
+// range, the deletion ends exactly as one uninterrupted run ends: every
+// permanent entry a year on, not two.
+TEST_F(InterruptedDeletion, RunAgainEndsAsOneRunEnds) {
+  int commits = 0;
+  const std::vector<std::string> once = Delete([&] { ++commits; });
+  ASSERT_GE(commits, 40) << "a commit after each stretch of days, and one of the moves";
+  for (int kill_at : {1, 2, commits / 2, commits - 2, commits - 1, commits}) {
+    SCOPED_TRACE("killed before commit " + std::to_string(kill_at) + " of " + std::to_string(commits));
+    PutBackTheOriginal();
+    const std::string child = testing::RunInChild([&] {
+      int seen = 0;
+      Delete([&] {
+        if (++seen == kill_at) ::raise(SIGKILL);
+      });
+      return std::string("not killed");
+    });
+    ASSERT_EQ(child, "the child process died");
+    EXPECT_EQ(Delete(), once);
+  }
+}
+
+// A second run after a complete one is a deletion of its own: the
+// permanent entries of the range's first year, moved into its second by
+// the first run, move once more; all else stays.
+TEST_F(InterruptedDeletion, ASecondCompleteRunMovesThePermanentEntriesAgain) {
+  auto entries = [&] {
+    Context& ctx = w.ctx();
+    if (!store::OpenDatabase(ctx.isam, ctx.GroupTable)) throw std::runtime_error("no database");
+    std::map<std::string, store::AppointmentRecord> by_event;
+    for (const store::AppointmentRecord& e : testing::ReadAll(ctx)) by_event[e.EVENT] = e;
+    ctx.isam.CloseAll();
+    return by_event;
+  };
+  Delete();
+  const auto once = entries();
+  Delete();
+  const auto twice = entries();
+  ASSERT_EQ(twice.size(), once.size());
+  int moved_again = 0;
+  for (const auto& [event, entry] : once) {
+    store::AppointmentRecord expected = entry;
+    if (entry.DATE >= first && entry.DATE <= last && entry.MERIDIAN == "P") {
+      ++moved_again;
+      expected.DATE += YearForwardDays(entry.DATE);
+      expected.LEAD += YearForwardDays(entry.DATE);
+    }
+    ASSERT_EQ(twice.count(event), 1u) << event;
+    EXPECT_EQ(store::ToRecord(twice.at(event)), store::ToRecord(expected)) << event;
+  }
+  EXPECT_GE(moved_again, 5);
 }
 
 TEST_F(DeleteRangeTest, TheBoxAndItsPrompts) {

@@ -218,13 +218,14 @@ TEST(Pelmutl, WhatPelmRefusesAtTheStartPelmutlKeepsAndBringsBack) {
     MakeNames("Names.MDB", 800);
     c.make();
     const std::string bytes = ReadBytes(c.file);
-    for (const char* format : {"ical", "vcard"}) {
-      Ran ran = RunProgram({kBin + "/pelm", "--export", format});
-      EXPECT_EQ(ran.status, 1);
-      EXPECT_EQ(ran.out, "");
-      EXPECT_EQ(ran.err, std::string("pelm: ") + c.file + ": " + c.refusal + "\n");
-      EXPECT_EQ(ReadBytes(c.file), bytes);
-    }
+    // Each export opens only the file it reads: the calendar's for ical,
+    // the cards' for vcard.
+    const char* format = std::string(c.file) == "Calendar.MDB" ? "ical" : "vcard";
+    Ran ran = RunProgram({kBin + "/pelm", "--export", format});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, std::string("pelm: ") + c.file + ": " + c.refusal + "\n");
+    EXPECT_EQ(ReadBytes(c.file), bytes);
 
     Ran repaired = RunProgram({kBin + "/pelmutl"});
     EXPECT_TRUE(repaired.status == 0 || repaired.status == 3) << repaired.err;

@@ -585,6 +585,41 @@ TEST_F(Upkeep, TheLeftoversOfKilledRunsGoAndNothingElse) {
   }
 }
 
+// The archive's table of the card each copy came from (CopyOf) is the
+// engine's own: the program opens the file, a sound archive is left as it
+// is, and a rebuild and a pack keep its rows and its indexes.
+TEST_F(Upkeep, TheArchivesTableOfCopiesComesThroughRepairAndPacking) {
+  {
+    Isam isam;
+    store::OpenArchive(isam);
+    for (int i = 1; i <= 50; ++i) {
+      store::NameRecord card;
+      card.NAME = "Dup Name";
+      card.STREET = std::to_string(i) + " Main Street";
+      store::Insert(isam, store::kArchiveChannel, card);
+      store::Insert(isam, store::kCopyOfChannel,
+                    store::CopyOfRecord{static_cast<std::int32_t>(isam.CurrentRecordId(store::kArchiveChannel)), 1000 + i});
+    }
+  }
+  const std::string pairs_sql = "SELECT group_concat(COPY || ':' || CARD) FROM (SELECT * FROM CopyOf ORDER BY COPY)";
+  const std::string pairs = QueryText("Archive.MDB", pairs_sql);
+  const std::string schema = QueryText("Archive.MDB", kSchema);
+  ASSERT_NE(schema.find("index CopyOf.Card"), std::string::npos) << schema;
+  const std::string bytes = ReadBytes("Archive.MDB");
+  RepairFile("Archive.MDB");
+  EXPECT_EQ(ReadBytes("Archive.MDB"), bytes) << "a sound archive was rebuilt";
+
+  RunSql("Archive.MDB", "CREATE VIEW Everyone AS SELECT NAME FROM Names");
+  RepairFile("Archive.MDB");
+  EXPECT_EQ(QueryText("Archive.MDB", kSchema), schema);
+  EXPECT_EQ(QueryText("Archive.MDB", pairs_sql), pairs);
+  PackFile("Archive.MDB");
+  EXPECT_EQ(QueryText("Archive.MDB", kSchema), schema);
+  EXPECT_EQ(QueryText("Archive.MDB", pairs_sql), pairs);
+  Isam isam;
+  EXPECT_NO_THROW(store::OpenArchive(isam));
+}
+
 TEST(UpkeepNames, TheBackupTakesTheExtensionBak) {
   const std::pair<const char*, const char*> cases[] = {
       {"Names.MDB", "Names.bak"},

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "appointments/session.h"
+#include "names/archived_copies.h"
 #include "names/session_fixture.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -390,12 +391,12 @@ class ArchiveTest : public CardSessionTest {
   void Archive(const std::vector<testing::Card>& cards) {
     store::OpenArchive(ctx().isam);
     testing::AddCards(ctx(), store::kArchiveChannel, cards);
-    ctx().isam.Close(store::kArchiveChannel);
+    store::CloseArchive(ctx().isam);
   }
   std::vector<std::string> Archived() {
     store::OpenArchive(ctx().isam);
     auto names = testing::NamesOf(testing::ReadCards(ctx(), "AssocName", store::kArchiveChannel));
-    ctx().isam.Close(store::kArchiveChannel);
+    store::CloseArchive(ctx().isam);
     return names;
   }
 };
@@ -427,7 +428,7 @@ TEST_F(ArchiveTest, AltF10RemovesOnlyTheCopyOfExactlyThatName) {
   RunUntilKeysRunOut();
   store::OpenArchive(ctx().isam);
   auto left = testing::ReadCards(ctx(), "AssocName", store::kArchiveChannel);
-  ctx().isam.Close(store::kArchiveChannel);
+  store::CloseArchive(ctx().isam);
   ASSERT_EQ(left.size(), 3u);
   EXPECT_EQ(RTrim(left[0].NAME) + " " + RTrim(left[0].WORK), "JOHN SMITH 5550001");
   EXPECT_EQ(RTrim(left[1].NAME) + " " + RTrim(left[1].WORK), "john smith 5550002");
@@ -437,6 +438,48 @@ TEST_F(ArchiveTest, AltF10RemovesOnlyTheCopyOfExactlyThatName) {
   Press(k::AltF10);
   RunUntilKeysRunOut();
   EXPECT_EQ(Archived().size(), 3u);
+}
+
+// Of two cards of one NAME, each with a copy of its own, ALT+F10 removes
+// the shown card's copy (and its row of CopyOf) and leaves the other's; a
+// card without a copy of its own takes none of another card's.
+TEST_F(ArchiveTest, AltF10RemovesTheCardsOwnCopyOnly) {
+  testing::AddCards(ctx(), {{"Dup Name", "", "A", "5550001"}, {"Dup Name", "", "A", "5550002"}});
+  store::OpenArchive(ctx().isam);
+  ctx().isam.SetIndex(kNames, "");
+  for (ctx().isam.MoveFirst(kNames); !ctx().isam.AtEnd(kNames); ctx().isam.MoveNext(kNames)) {
+    store::NameRecord card;
+    store::Retrieve(ctx().isam, kNames, card);
+    if (RTrim(card.NAME) == "Dup Name") ArchivedCopies(ctx().isam).Add(card, ctx().isam.CurrentRecordId(kNames));
+  }
+  store::CloseArchive(ctx().isam);
+  auto archived = [&] {
+    store::OpenArchive(ctx().isam);
+    std::vector<std::string> works;
+    for (const store::NameRecord& c : testing::ReadCards(ctx(), "AssocName", store::kArchiveChannel)) {
+      works.push_back(RTrim(c.WORK));
+    }
+    works.push_back(std::to_string(ctx().isam.RecordCount(store::kCopyOfChannel)) + " rows");
+    store::CloseArchive(ctx().isam);
+    return works;
+  };
+
+  Type("dup\r");
+  Press(k::F(9));  // the second of them, 555-0002
+  Press(k::AltF10);
+  RunUntilKeysRunOut();
+  EXPECT_EQ(archived(), (std::vector<std::string>{"5550001", "1 rows"}));
+
+  testing::AddCards(ctx(), {{"Dup Name", "", "A", "5550003"}});  // a new card, without a copy
+  Type("dup\r");
+  Press(k::F(9));  // the next card of that name, 555-0003
+  Press(k::AltF10);
+  RunUntilKeysRunOut();
+  EXPECT_EQ(archived(), (std::vector<std::string>{"5550001", "1 rows"}));
+  std::vector<std::string> left;
+  for (const store::NameRecord& c : testing::ReadCards(ctx())) left.push_back(RTrim(c.NAME) + " " + RTrim(c.WORK));
+  EXPECT_EQ(left, (std::vector<std::string>{"Anne Brown ", "Bob ", "Carl Jones ", "Dup Name 5550001",
+                                            "John Smith 3125551234", "Zed Adams "}));
 }
 
 TEST_F(ArchiveTest, AnEmptyArchiveIsDeletedAsAFile) {

@@ -316,6 +316,15 @@ TEST(ExchangeFiles, ARefusedImportAndAStrayExportMakeNoFile) {
   }
   EXPECT_TRUE(fs::exists("../input/cards.vcf"));
   EXPECT_EQ(ReadText("../input/cards.vcf"), "");
+
+  // A data file left empty by a kill during a first start holds nothing
+  // to export, and stays as it is.
+  WriteText("Calendar.MDB", "");
+  const Ran empty = RunProgram({kPelm, "--export", "ical"});
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(empty.out.substr(0, 15), "BEGIN:VCALENDAR");
+  EXPECT_EQ(ReadText("Calendar.MDB"), "");
+  EXPECT_EQ(FilesIn("."), std::set<std::string>{"Calendar.MDB"});
 }
 
 // An export reads the data for reading only: from a data directory that

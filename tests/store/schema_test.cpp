@@ -197,8 +197,12 @@ TEST_F(StoreTest, TheArchiveExistsOnlyFromItsFirstUse) {
   EXPECT_FALSE(fs::exists("Archive.MDB"));
   OpenArchive(isam);
   EXPECT_EQ(isam.GetIndex(kArchiveChannel), "AssocName");
-  isam.Close(kArchiveChannel);
-  EXPECT_EQ(IndexesIn("Archive.MDB"), kNamesIndexes);
+  EXPECT_EQ(isam.GetIndex(kCopyOfChannel), "Copy");
+  CloseArchive(isam);
+  EXPECT_FALSE(isam.IsOpen(kCopyOfChannel));
+  std::set<std::string> archive = kNamesIndexes;
+  archive.insert({"CopyOf.Copy", "CopyOf.Card"});
+  EXPECT_EQ(IndexesIn("Archive.MDB"), archive);
   // Removed when found empty, while the other files stay open.
   fs::remove("Archive.MDB");
   EXPECT_EQ(isam.RecordCount(kNamesChannel), 0);

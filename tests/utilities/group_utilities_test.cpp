@@ -1,6 +1,7 @@
 // Delete, archive and retrieve by group: which cards each takes, that every
-// card is examined once, Esc during a walk, the counts on the screen, and
-// the archive opened and closed around each run.
+// card is examined once, which copy belongs to which card, Esc during a
+// walk, the counts on the screen, and the archive opened and closed around
+// each run.
 #include "utilities/group_utilities.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "names/archived_copies.h"
 #include "names/cards.h"
 #include "names/name_rules.h"
 #include "platform/files.h"
@@ -47,13 +49,36 @@ class GroupUtilityTest : public ::testing::Test {
   std::vector<store::NameRecord> Archived() {
     store::OpenArchive(ctx().isam);
     std::vector<store::NameRecord> cards = ReadCards(ctx(), "AssocName", store::kArchiveChannel);
-    ctx().isam.Close(store::kArchiveChannel);
+    store::CloseArchive(ctx().isam);
     return cards;
   }
   void RunUntilKeysRunOut(void (*utility)(Context&)) {
     ASSERT_TRUE(testing::StopsForAKey([&] { utility(ctx()); })) << con().Screen();
   }
+  // An archive as an earlier version left it: copies of cards, without the
+  // table that names the card of each.
+  static void EarlierArchive(const std::vector<Card>& cards) {
+    engine::Isam isam;
+    isam.OpenTable(store::kArchiveChannel, store::kArchiveFile, "Names", store::NameLayout());
+    for (const Card& c : cards) store::Insert(isam, store::kArchiveChannel, testing::RecordOf(c));
+  }
 };
+
+// "NAME WORK" of each card, sorted.
+std::vector<std::string> Works(const std::vector<store::NameRecord>& cards) {
+  std::vector<std::string> out;
+  for (const auto& c : cards) out.push_back(RTrim(c.NAME) + " " + RTrim(c.WORK));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Every field of each card, sorted.
+std::vector<engine::Record> Fields(const std::vector<store::NameRecord>& cards) {
+  std::vector<engine::Record> out;
+  for (const auto& c : cards) out.push_back(store::ToRecord(c));
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 TEST_F(GroupUtilityTest, DeleteTakesEveryCardOfTheRangeAndNoOther) {
   struct Case {
@@ -162,46 +187,103 @@ TEST_F(GroupUtilityTest, ArchivingTwiceArchivesOnceAndUpdatesTheCopies) {
   EXPECT_EQ(Active().size(), kCards.size()) << "archiving removes nothing";
 }
 
-TEST_F(GroupUtilityTest, TwoCardsWithOneNameLeaveOneCopyWithTheLaterData) {
-  AddCards(ctx(), {{"Sam Same", "Same", "B", "5551111"}, {"Sam Same", "Other", "B", "5552222"}});
+// Two cards of one NAME (one person at two addresses, or two people) keep
+// a copy each: archived, deleted and retrieved, both come back with every
+// field. Archiving again writes each card over its own copy and counts
+// none, before the deletion and after the retrieve alike.
+TEST_F(GroupUtilityTest, TwoCardsOfOneNameSurviveArchiveDeleteAndRetrieve) {
+  auto card = [](char n, const std::string& street) {
+    store::NameRecord r;
+    std::string* fields[] = {&r.BUSINESS, &r.SUITE, &r.CITY, &r.STATE, &r.ZIP, &r.WORK, &r.EXT, &r.HOME,
+                             &r.FAX, &r.MODEM, &r.TELECOPY, &r.BEEPER, &r.COMMENT1, &r.COMMENT2, &r.COMMENT3};
+    for (std::string* f : fields) *f = Pad(std::string(f->size() < 5 ? f->size() : 5, n), static_cast<int>(f->size()));
+    r.NAME = Pad("Dup Name", 35);
+    r.STREET = Pad(street, 30);
+    r.GROUP = "A";
+    return r;
+  };
+  store::Insert(ctx().isam, store::kNamesChannel, card('1', "1 First Street"));
+  store::Insert(ctx().isam, store::kNamesChannel, card('2', "2 Second Street"));
+  AddCards(ctx(), {{"Other Group", "", "B"}});
+  const std::vector<engine::Record> cards = Fields(ReadCards(ctx()));
+
+  auto run = [&](void (*utility)(Context&), int chars, const char* count) {
+    con().Keys({Key::Char('A'), Key::Char('A')});
+    RunUntilKeysRunOut(utility);
+    EXPECT_EQ(con().TextAt(15, 46, chars), count);
+  };
+  run(ArchiveNames, 20, "    2 Items Archived");
+  run(ArchiveNames, 20, "    0 Items Archived");
+  EXPECT_EQ(Fields(Archived()), std::vector<engine::Record>(cards.begin(), cards.begin() + 2));
+  run(DeleteNamesByGroup, 19, "Items Deleted     2");
+  EXPECT_EQ(Active(), (std::vector<std::string>{"Other Group"}));
+  run(RetrieveNames, 21, "    2 Items Retrieved");
+  EXPECT_EQ(Fields(ReadCards(ctx())), cards);
+  run(RetrieveNames, 21, "    0 Items Retrieved");
+  run(ArchiveNames, 20, "    0 Items Archived");
+  EXPECT_EQ(Archived().size(), 2u);
+}
+
+// A copy is its card's while it has the card's NAME: a card that has only
+// the record id of the card a copy was made from (in a Names.MDB made anew,
+// whose numbers start again from 1) neither writes over that copy nor keeps
+// it from coming back.
+TEST_F(GroupUtilityTest, ACardThatOnlySharesTheRecordIdOfACopysCardIsAnother) {
+  AddCards(ctx(), {{"Zed Adams", "", "B", "5550001"}});
+  ctx().isam.MoveFirst(store::kNamesChannel);
+  const engine::RecordId zed = ctx().isam.CurrentRecordId(store::kNamesChannel);
+  store::OpenArchive(ctx().isam);
+  ArchivedCopies(ctx().isam).Add(testing::RecordOf({"Anne Brown", "", "B", "5550002"}), zed);
+  store::CloseArchive(ctx().isam);
+
   EXPECT_EQ(ArchiveGroupRange(ctx(), "B", "B"), 1);
-  const std::vector<store::NameRecord> archived = Archived();
-  ASSERT_EQ(archived.size(), 1u);
-  EXPECT_EQ(RTrim(archived[0].WORK), "5552222");
-  EXPECT_EQ(RTrim(archived[0].EXT), "Other");
+  EXPECT_EQ(Works(Archived()), (std::vector<std::string>{"Anne Brown 5550002", "Zed Adams 5550001"}));
+  EXPECT_EQ(RetrieveGroupRange(ctx(), "B", "B"), 1);
+  EXPECT_EQ(Works(ReadCards(ctx())), (std::vector<std::string>{"Anne Brown 5550002", "Zed Adams 5550001"}));
 }
 
-// Into an empty archive, a name that comes again after another spelling of
-// it (equal but for letter case) still finds its own copy.
-TEST_F(GroupUtilityTest, ARepeatedNameFindsItsCopyAcrossOtherSpellings) {
-  AddCards(ctx(), {{"Sam Same", "", "B", "5551111"},
-                   {"SAM SAME", "", "B", "5552222"},
-                   {"Sam Same", "", "B", "5553333"},
-                   {"Sam Samer", "", "B", "5554444"}});
-  EXPECT_EQ(ArchiveGroupRange(ctx(), "B", "B"), 3);
-  std::vector<std::string> out;
-  for (const auto& c : Archived()) out.push_back(RTrim(c.NAME) + " " + RTrim(c.WORK));
-  std::sort(out.begin(), out.end());
-  EXPECT_EQ(out, (std::vector<std::string>{"SAM SAME 5552222", "Sam Same 5553333", "Sam Samer 5554444"}));
+// An archive of an earlier version has no table naming the card of each
+// copy: its copies keep the NAME rule. Retrieve brings back only those
+// whose NAME no card has (a NAME that differs only in case is another
+// one); archiving writes a card over the copy of its NAME. Each copy is
+// then the copy of that card.
+TEST_F(GroupUtilityTest, AnArchiveOfAnEarlierVersionKeepsTheNameRule) {
+  EarlierArchive({{"Cy Cole", "", "C", "5550001"}, {"JOHN SMITH", "", "B", "5550002"},
+                  {"John Smith", "", "B", "5550003"}});
+  AddCards(ctx(), {{"Cy Cole", "", "C", "5559999"}, {"john smith", "", "B", "5550004"}});
+  EXPECT_EQ(RetrieveGroupRange(ctx(), kAllFirst, kAllLast), 2);
+  const std::vector<std::string> all = {"Cy Cole 5559999", "JOHN SMITH 5550002", "John Smith 5550003",
+                                        "john smith 5550004"};
+  EXPECT_EQ(Works(ReadCards(ctx())), all);
+  EXPECT_EQ(ArchiveGroupRange(ctx(), kAllFirst, kAllLast), 1) << "john smith's copy is the one new";
+  EXPECT_EQ(Works(Archived()), all);
+  EXPECT_EQ(RetrieveGroupRange(ctx(), kAllFirst, kAllLast), 0);
 }
 
-// Cards are matched by NAME exactly as stored: names that differ only in
-// case are different cards, archived, updated and retrieved each on its
-// own, none lost.
+// Into an empty card file, an earlier version's copy whose NAME comes
+// again after another spelling of it (equal but for letter case) still
+// finds the card retrieved before it.
+TEST_F(GroupUtilityTest, ARepeatedNameFindsItsCardAcrossOtherSpellings) {
+  EarlierArchive({{"Sam Same", "", "B", "5551111"},
+                  {"SAM SAME", "", "B", "5552222"},
+                  {"Sam Same", "", "B", "5553333"},
+                  {"Sam Samer", "", "B", "5554444"}});
+  EXPECT_EQ(RetrieveGroupRange(ctx(), "B", "B"), 3);
+  EXPECT_EQ(Works(ReadCards(ctx())),
+            (std::vector<std::string>{"SAM SAME 5552222", "Sam Same 5551111", "Sam Samer 5554444"}));
+}
+
+// NAMEs compare exactly as stored: names that differ only in case are
+// different cards, archived, updated and retrieved each on its own, none
+// lost.
 TEST_F(GroupUtilityTest, NamesThatDifferOnlyInCaseAreDifferentCards) {
   AddCards(ctx(), {{"John Smith", "", "B", "5550001"},
                    {"JOHN SMITH", "", "B", "5550002"},
                    {"john smith", "", "B", "5550003"}});
   EXPECT_EQ(ArchiveGroupRange(ctx(), "B", "B"), 3);
-  auto works = [](const std::vector<store::NameRecord>& cards) {
-    std::vector<std::string> out;
-    for (const auto& c : cards) out.push_back(RTrim(c.NAME) + " " + RTrim(c.WORK));
-    std::sort(out.begin(), out.end());
-    return out;
-  };
   const std::vector<std::string> all = {"JOHN SMITH 5550002", "John Smith 5550001",
                                         "john smith 5550003"};
-  EXPECT_EQ(works(Archived()), all);
+  EXPECT_EQ(Works(Archived()), all);
 
   // A second run writes each card over its own copy.
   ctx().isam.SetIndex(store::kNamesChannel, "AssocName");
@@ -211,34 +293,41 @@ TEST_F(GroupUtilityTest, NamesThatDifferOnlyInCaseAreDifferentCards) {
   small.WORK = Pad("5559999", 10);
   store::Update(ctx().isam, store::kNamesChannel, small);
   EXPECT_EQ(ArchiveGroupRange(ctx(), "B", "B"), 0);
-  EXPECT_EQ(works(Archived()),
-            (std::vector<std::string>{"JOHN SMITH 5550002", "John Smith 5550001", "john smith 5559999"}));
+  const std::vector<std::string> changed = {"JOHN SMITH 5550002", "John Smith 5550001", "john smith 5559999"};
+  EXPECT_EQ(Works(Archived()), changed);
 
-  // With only one of them active, the other two come back.
-  DeleteGroupRange(ctx(), "B", "B");
-  AddCards(ctx(), {{"JOHN SMITH", "", "B", "5550002"}});
+  // With one of them still active, the other two come back.
+  for (const char* name : {"John Smith", "john smith"}) {
+    ASSERT_TRUE(SeekExactName(ctx().isam, store::kNamesChannel, name));
+    ctx().isam.Delete(store::kNamesChannel);
+  }
   EXPECT_EQ(RetrieveGroupRange(ctx(), "B", "B"), 2);
-  EXPECT_EQ(works(ReadCards(ctx())),
-            (std::vector<std::string>{"JOHN SMITH 5550002", "John Smith 5550001", "john smith 5559999"}));
+  EXPECT_EQ(Works(ReadCards(ctx())), changed);
 }
 
-TEST_F(GroupUtilityTest, RetrieveBringsBackOnlyNamesThatAreNotActive) {
+// A copy comes back unless the card it is a copy of is still active: a new
+// card of the same NAME is another card, and the copy of the deleted one
+// comes back beside it. The card a retrieve makes is the copy's card from
+// then on: a second retrieve brings nothing back, and archiving again adds
+// a copy only for the new card.
+TEST_F(GroupUtilityTest, RetrieveBringsBackOnlyCopiesWhoseCardIsNotActive) {
   AddCards(ctx(), kCards);
   ArchiveGroupRange(ctx(), kAllFirst, kAllLast);
   DeleteGroupRange(ctx(), "B", "C");
-  // Cy Cole comes back as a new card under the same name with other data.
   AddCards(ctx(), {{"Cy Cole", "", "C", "5559999"}});
   // The card session may have left the Surname view.
   ctx().isam.SetIndex(store::kNamesChannel, "Alpha");
   con().Keys({k::F(1), k::F(1)});
   RunUntilKeysRunOut(RetrieveNames);
-  EXPECT_EQ(con().TextAt(15, 46, 21), "    3 Items Retrieved");
+  EXPECT_EQ(con().TextAt(15, 46, 21), "    4 Items Retrieved");
   EXPECT_FALSE(ctx().isam.IsOpen(store::kArchiveChannel));
-  const std::vector<store::NameRecord> active = ReadCards(ctx());
-  EXPECT_EQ(NamesOf(active), (std::vector<std::string>{"Ann Able", "Ann Able Jr", "Bea Baker", "Cy Cole",
-                                                       "Di Dunn", "Ed Eads", "Flo Ford", "Gus Gray",
-                                                       "Hal Hunt"}));
-  EXPECT_EQ(RTrim(active[3].WORK), "5559999") << "the active card is left as it was";
+  EXPECT_FALSE(ctx().isam.IsOpen(store::kCopyOfChannel));
+  EXPECT_EQ(Works(ReadCards(ctx())),
+            (std::vector<std::string>{"Ann Able ", "Ann Able Jr ", "Bea Baker ", "Cy Cole ", "Cy Cole 5559999",
+                                      "Di Dunn ", "Ed Eads ", "Flo Ford ", "Gus Gray ", "Hal Hunt "}));
+  EXPECT_EQ(RetrieveGroupRange(ctx(), kAllFirst, kAllLast), 0);
+  EXPECT_EQ(ArchiveGroupRange(ctx(), kAllFirst, kAllLast), 1);
+  EXPECT_EQ(Archived().size(), kCards.size() + 1);
 }
 
 TEST_F(GroupUtilityTest, RetrieveWalksTheWholeArchiveWhateverOrderItWasFilledIn) {
