@@ -271,8 +271,11 @@ void Isam::Abandon() noexcept {
 
 void Isam::ReadSnapshot(int channel, const std::function<void()>& read) {
   DbFile* file = &impl_->At(channel).file();
-  if (!file->read_only()) file->Fail("the file is open for writing, not for reading only");
   if (impl_->snapshot != nullptr) file->Fail("a snapshot of a file is being read already");
+  if (!file->read_only()) {
+    read();
+    return;
+  }
   auto open = impl_->files.begin();
   while (open->second.file.get() != file) ++open;
   file->Commit();

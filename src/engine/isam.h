@@ -180,8 +180,9 @@ class Isam {
   // it wait (a pipe, a terminal): the file's lock is held while it runs. It
   // places the channels itself (a file opened again has each channel in
   // its index, on its first record) and starts afresh each time it runs.
-  // Fails (throws) for a channel of a file open for writing, and inside
-  // another ReadSnapshot.
+  //   On a file open for writing, `read` just runs, in the transaction of
+  // the program's own changes, which holds the file anyway. Fails (throws)
+  // inside another ReadSnapshot.
   void ReadSnapshot(int channel, const std::function<void()>& read);
   // Told when a change of a file waits for a reader (record.h); nullptr
   // for none. It must outlive the engine.
