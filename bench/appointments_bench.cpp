@@ -18,10 +18,10 @@
 
 #include "appointments/conflicts.h"
 #include "appointments/day_view.h"
+#include "model/text.h"
 #include "platform/clock.h"
 #include "platform/headless_console.h"
 #include "shell/context.h"
-#include "shell/text.h"
 #include "store/schema.h"
 
 namespace fs = std::filesystem;

@@ -47,17 +47,17 @@
 
 #include "app/startup.h"
 #include "appointments/delete_range.h"
-#include "appointments/rules.h"
 #include "bench_data.h"
 #include "bench_words.h"
 #include "bench_run.h"
+#include "model/entry_rules.h"
+#include "model/text.h"
 #include "raw_sqlite.h"
 #include "names/select_items.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
 #include "reports/name_reports.h"
-#include "shell/text.h"
 #include "utilities/group_utilities.h"
 
 namespace fs = std::filesystem;

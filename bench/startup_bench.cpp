@@ -14,11 +14,11 @@
 #include <string>
 
 #include "bench_data.h"
+#include "model/text.h"
 #include "platform/clock.h"
 #include "platform/headless_console.h"
 #include "shell/context.h"
 #include "app/startup.h"
-#include "shell/text.h"
 #include "store/schema.h"
 
 namespace fs = std::filesystem;

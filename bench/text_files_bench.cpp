@@ -37,12 +37,12 @@
 
 #include "bench_data.h"
 #include "bench_run.h"
+#include "model/text.h"
 #include "raw_sqlite.h"
 #include "names/import.h"
 #include "platform/clock.h"
 #include "platform/headless_console.h"
 #include "shell/context.h"
-#include "shell/text.h"
 #include "store/schema.h"
 #include "utilities/export_names.h"
 

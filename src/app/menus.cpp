@@ -7,6 +7,7 @@
 #include "appointments/session.h"
 #include "dates/calculators.h"
 #include "dates/month_calendar.h"
+#include "model/text.h"
 #include "names/card_session.h"
 #include "names/import.h"
 #include "platform/error.h"
@@ -16,7 +17,6 @@
 #include "store/schema.h"
 #include "utilities/group_utilities.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 
 namespace pelm {
 

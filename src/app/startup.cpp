@@ -9,13 +9,13 @@
 #include "appointments/session.h"
 #include "appointments/todays_activities.h"
 #include "exchange/exchange.h"
+#include "model/text.h"
 #include "names/card_session.h"
 #include "platform/adapter.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "app/menus.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "store/schema.h"
 
 namespace pelm {
@@ -99,7 +99,7 @@ bool OpenOrExplain(Context& ctx, StartupFiles* files) {
   PlaceHelpFile(files);
   if (store::OpenDatabase(ctx.isam, ctx.GroupTable)) {
     // While pelm writes the files anyway, each keeps the id from which the
-    // UIDs of its exports are made (exchange/uid_map.h), so that they stay
+    // UIDs of its exports are made (formats/uid_map.h), so that they stay
     // the same once the data directory is moved.
     exchange::KeepFileIds(ctx.isam);
     return true;

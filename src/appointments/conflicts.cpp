@@ -4,10 +4,11 @@
 #include <algorithm>
 
 #include "appointments/day_view.h"
+#include "appointments/entry_fields.h"
 #include "appointments/form.h"
-#include "appointments/rules.h"
+#include "model/entry_rules.h"
+#include "model/text.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 #include "store/schema.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "dates/date_model.h"
 #include "engine/isam.h"
+#include "model/dates.h"
 #include "shell/context.h"
 
 namespace pelm {

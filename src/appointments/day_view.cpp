@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "appointments/form.h"
-#include "appointments/rules.h"
+#include "model/entry_rules.h"
+#include "model/text.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 #include "store/schema.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dates/date_model.h"
+#include "model/dates.h"
 #include "shell/context.h"
 #include "store/records.h"
 

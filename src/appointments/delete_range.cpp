@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "appointments/rules.h"
+#include "dates/date_fields.h"
+#include "model/entry_rules.h"
+#include "model/text.h"
 #include "platform/keys.h"
 #include "shell/help.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 #include "store/schema.h"
 

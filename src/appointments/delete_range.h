@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dates/date_model.h"
+#include "model/dates.h"
 #include "shell/context.h"
 
 namespace pelm {

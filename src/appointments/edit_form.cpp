@@ -4,15 +4,17 @@
 // entry or another command key ends the form.
 #include "appointments/conflicts.h"
 #include "appointments/day_view.h"
+#include "appointments/entry_fields.h"
 #include "appointments/form.h"
-#include "appointments/rules.h"
 #include "appointments/session.h"
 #include "appointments/session_fields.h"
+#include "dates/date_fields.h"
+#include "model/entry_rules.h"
+#include "model/text.h"
 #include "platform/keys.h"
 #include "shell/field_editor.h"
 #include "shell/help.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "store/schema.h"
 
 namespace pelm {

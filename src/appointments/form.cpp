@@ -1,8 +1,9 @@
 // The fixed parts of the appointment entry form.
 #include "appointments/form.h"
 
+#include "dates/date_fields.h"
+#include "model/text.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 
 namespace pelm {
 

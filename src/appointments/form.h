@@ -4,7 +4,7 @@
 // lines and labels again when they close over the form.
 #pragma once
 
-#include "dates/date_model.h"
+#include "model/dates.h"
 #include "shell/context.h"
 
 namespace pelm {

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <string>
 
-#include "dates/date_model.h"
 #include "engine/isam.h"
+#include "model/dates.h"
 #include "shell/context.h"
 
 namespace pelm {

@@ -1,10 +1,10 @@
 // Field reading and entry display shared by the session's forms.
 #include "appointments/session_fields.h"
 
+#include "model/text.h"
 #include "shell/field_editor.h"
 #include "shell/help.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 
 namespace pelm::session {
 

@@ -1,14 +1,16 @@
-// Today's activities.
+// Today's activities on the screen.
 #include "appointments/todays_activities.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "appointments/rules.h"
 #include "appointments/session.h"
+#include "dates/date_fields.h"
+#include "model/activities.h"
+#include "model/entry_rules.h"
+#include "model/text.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 #include "store/schema.h"
 
@@ -18,10 +20,6 @@ namespace {
 
 constexpr int kChannel = store::kTimeChannel;
 
-// The kind is held in upper case; the index compares it without regard to
-// case, so a small "a" is taken for a to-do entry as well.
-bool IsToDo(const store::AppointmentRecord& r) { return Upper(r.MERIDIAN.substr(0, 1)) == "A"; }
-
 // A comment is shown when it holds anything but blanks and zero bytes.
 bool HasText(const std::string& s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return c != ' ' && c != '\0'; });
@@ -29,66 +27,7 @@ bool HasText(const std::string& s) {
 
 }  // namespace
 
-std::string OrdinalSuffix(int day) {
-  if (day >= 11 && day <= 13) return "th";
-  switch (day % 10) {
-    case 1: return "st";
-    case 2: return "nd";
-    case 3: return "rd";
-    default: return "th";
-  }
-}
-
-std::string FullDateText(DaySerial d) {
-  FormattedDate f = FormatDate(d);
-  return WeekdayName(d) + ", " + kMonthShortNames[f.month] + " " + std::to_string(f.day) +
-         OrdinalSuffix(f.day) + ",  " + std::to_string(f.year);
-}
-
-std::string ShortDateText(DaySerial d) {
-  FormattedDate f = FormatDate(d);
-  return WeekdayName(d) + "," + std::to_string(f.day) + OrdinalSuffix(f.day);
-}
-
-// The window opens on the LEAD day itself: a lead of n days announces the
-// entry on each of the n days before its date, so a lead of 1 day shows it
-// the day before. (Opening it only after the LEAD day would never announce
-// a one-day lead at all.) An entry without a lead (LEAD = DATE) is never
-// announced, and on its own day it is listed as scheduled instead.
-bool IsAnnounced(DaySerial lead, DaySerial date, DaySerial today) {
-  return lead <= today && today < date;
-}
-
-void CarryForwardToDo(Context& ctx) {
-  engine::Isam& isam = ctx.isam;
-  const DaySerial today = Today(ctx);
-  isam.SetIndex(kChannel, "Permanent");
-
-  // A rewritten entry moves within the index (its DATE is a key column), so
-  // the entries due are collected first and rewritten afterwards: each is
-  // rewritten exactly once, and the walk reads only the to-do entries dated
-  // on or before today, which come together at the start of the kind-A part
-  // of the index.
-  std::vector<engine::RecordId> due;
-  store::AppointmentRecord entry;
-  for (isam.SeekGreaterOrEqual(kChannel, {engine::Value(std::string("A"))}); !isam.AtEnd(kChannel);
-       isam.MoveNext(kChannel)) {
-    store::Retrieve(isam, kChannel, entry);
-    if (!IsToDo(entry) || entry.DATE > today) break;
-    if (entry.DATE != today || entry.LEAD != today || entry.TIME != 0)
-      due.push_back(isam.CurrentRecordId(kChannel));
-  }
-  for (engine::RecordId id : due) {
-    isam.MoveToRecord(kChannel, id);
-    if (isam.AtEnd(kChannel)) continue;
-    store::Retrieve(isam, kChannel, entry);
-    entry.DATE = today;
-    entry.LEAD = today;
-    entry.TIME = 0;
-    store::Update(isam, kChannel, entry);
-  }
-  isam.SetIndex(kChannel, "CalDate");
-}
+void CarryForwardToDo(Context& ctx) { CarryForwardToDo(ctx.isam, Today(ctx)); }
 
 namespace {
 
@@ -199,51 +138,22 @@ Block ScheduledEntry(const store::AppointmentRecord& r) {
   return b;
 }
 
-// Entries dated after today whose announcement window includes today. Only
-// entries after today can qualify, so the walk starts there; and no entry
-// is announced more than kMaxLeadDays ahead (every form keeps its lead
-// within that), so it ends there too, however far the calendar runs.
 void ListUpcoming(ActivityScreen& s, DaySerial today) {
-  engine::Isam& isam = s.ctx.isam;
   ActivityList list{{{{0, 5, " Upcoming Events . . . "}}, 2}};
-  store::AppointmentRecord entry;
-  isam.SetIndex(kChannel, "CalDate");
-  for (isam.SeekGreaterOrEqual(kChannel, {engine::Value(today + 1)}); !isam.AtEnd(kChannel);
-       isam.MoveNext(kChannel)) {
-    store::Retrieve(isam, kChannel, entry);
-    if (entry.DATE > today + kMaxLeadDays) break;
-    if (IsAnnounced(entry.LEAD, entry.DATE, today) && !IsToDo(entry))
-      ListEntry(s, list, UpcomingEntry(entry));
-  }
+  ForEachUpcoming(s.ctx.isam, today,
+                  [&](const store::AppointmentRecord& r) { ListEntry(s, list, UpcomingEntry(r)); });
 }
 
 void ListToDo(ActivityScreen& s, DaySerial today) {
-  engine::Isam& isam = s.ctx.isam;
   ActivityList list{{{{1, 5, " Today's Activities . . ."}, {3, 7, " To Do . . ."}}, 5}};
-  store::AppointmentRecord entry;
-  isam.SetIndex(kChannel, "Permanent");
-  for (isam.SeekGreaterOrEqual(kChannel, {engine::Value(std::string("A"))}); !isam.AtEnd(kChannel);
-       isam.MoveNext(kChannel)) {
-    store::Retrieve(isam, kChannel, entry);
-    if (!IsToDo(entry) || entry.DATE > today) break;
-    ListEntry(s, list, ToDoEntry(entry));
-  }
-  isam.SetIndex(kChannel, "CalDate");
+  ForEachToDo(s.ctx.isam, today,
+              [&](const store::AppointmentRecord& r) { ListEntry(s, list, ToDoEntry(r)); });
 }
 
-// Today's entries other than to-do ones; earlier days hold nothing to list,
-// so the walk starts at today.
 void ListScheduled(ActivityScreen& s, DaySerial today) {
-  engine::Isam& isam = s.ctx.isam;
   ActivityList list{{{{1, 7, " Scheduled Events . . ."}}, 3}};
-  store::AppointmentRecord entry;
-  isam.SetIndex(kChannel, "CalDate");
-  for (isam.SeekGreaterOrEqual(kChannel, {engine::Value(today)}); !isam.AtEnd(kChannel);
-       isam.MoveNext(kChannel)) {
-    store::Retrieve(isam, kChannel, entry);
-    if (entry.DATE > today) break;
-    if (!IsToDo(entry)) ListEntry(s, list, ScheduledEntry(entry));
-  }
+  ForEachScheduled(s.ctx.isam, today,
+                   [&](const store::AppointmentRecord& r) { ListEntry(s, list, ScheduledEntry(r)); });
 }
 
 }  // namespace

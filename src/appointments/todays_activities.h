@@ -1,7 +1,8 @@
-// Today's activities: the start-of-day carry-forward of overdue to-do
-// entries, the screen of what matters today (entries announced by their
-// lead, the to-do list, today's scheduled entries), and the question that
-// offers to make appointments afterwards.
+// Today's activities on the screen: the start-of-day carry-forward of
+// overdue to-do entries, the screen of what matters today (entries
+// announced by their lead, the to-do list, today's scheduled entries), and
+// the question that offers to make appointments afterwards. Which entries
+// each list holds is the model's (model/activities.h).
 //
 // All of it works on table "Time" (channel 1) and switches between the
 // indexes "CalDate" (DATE, TIME, EVENT) and "Permanent" (MERIDIAN, DATE,
@@ -10,26 +11,11 @@
 
 #include <string>
 
-#include "dates/date_model.h"
 #include "shell/context.h"
 
 namespace pelm {
 
-// "st", "nd", "rd" or "th" for a day of the month (11, 12 and 13 take "th").
-std::string OrdinalSuffix(int day);
-// "Monday, Dec 21st,  2026": weekday, month short name, day with its suffix
-// and the year (printed with its leading blank after ", ").
-std::string FullDateText(DaySerial d);
-// "Wedensday,23rd": weekday and day with its suffix, no blank between.
-std::string ShortDateText(DaySerial d);
-
-// Whether an entry with this LEAD and DATE is announced on `today` as an
-// upcoming event: from its LEAD day on, up to the day before its date.
-bool IsAnnounced(DaySerial lead, DaySerial date, DaySerial today);
-
-// Moves every to-do entry (kind A) dated on or before today to today, with
-// LEAD today and no time. Reads only those entries, through index
-// "Permanent"; leaves "CalDate" current.
+// CarryForwardToDo (model/activities.h) to today from the clock.
 void CarryForwardToDo(Context& ctx);
 
 // Shows the upcoming, to-do and scheduled lists of today (paging after row

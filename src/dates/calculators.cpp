@@ -11,13 +11,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "dates/date_model.h"
+#include "dates/date_fields.h"
+#include "model/dates.h"
+#include "model/text.h"
 #include "platform/keys.h"
 #include "shell/field_editor.h"
 #include "shell/format.h"
 #include "shell/help.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 
 namespace pelm {

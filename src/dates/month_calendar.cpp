@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <string>
 
-#include "dates/date_model.h"
+#include "dates/date_fields.h"
+#include "model/dates.h"
+#include "model/text.h"
 #include "platform/keys.h"
 #include "shell/format.h"
 #include "shell/help.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 
 namespace pelm {

@@ -27,16 +27,34 @@
 // (`AtBeginning`), past the last one (`AtEnd`), or - for an empty table -
 // both. The position is the key of the current record in the current index
 // plus its record id, so every move and seek is one index seek whatever the
-// size of the table. Placement after the operations:
+// size of the table. Placement after the operations (the row each method's
+// LEAVES line names):
 //   OpenTable     no index is current (record-id order, GetIndex gives "")
 //                 and the first record is current.
 //   SetIndex      the current record stays current, now in the new order;
 //                 without a current record the channel is past the end.
+//   seek          the first record with the key (SeekEqual) or at or
+//                 after it (SeekGreaterOrEqual) is current; failed: AtEnd.
+//   MoveFirst     the first record (MoveLast: the last) is current; an
+//                 empty table is at both ends.
+//   MoveNext      the next record is current; after the last, AtEnd, where
+//                 it stays; from AtBeginning, the first record.
+//   MovePrevious  the previous record is current; before the first,
+//                 AtBeginning, where it stays; from AtEnd (after a failed
+//                 seek too), the last record.
+//   MoveToRecord  that record is current in the current order; AtEnd when
+//                 it is gone.
 //   Insert        the new record becomes current.
 //   Update        the record stays current at the place of its new key.
 //   Delete        the record that followed becomes current (AtEnd when the
 //                 deleted one was the last).
-//   failed seek   AtEnd; MovePrevious then goes to the last record.
+//   DeleteRange   AtEnd.
+//   unchanged     every other operation, the commits among them, leaves
+//                 the position where it was.
+//
+// Every operation on a channel requires a table open on it and fails
+// (throws) without one; its REQUIRES line says what else it needs, and a
+// change needs a file open for writing (not kReadOnly).
 //
 // Transactions. Work runs inside one transaction per file, begun by the
 // first operation after a commit. `Commit` ends them all; the console calls
@@ -96,8 +114,10 @@ namespace pelm::engine {
 
 class Isam {
  public:
+  // REQUIRES: nothing. LEAVES: no channel open.
   Isam();
-  ~Isam();  // closes everything, committing
+  // REQUIRES: nothing. LEAVES: every file committed and closed (CloseAll).
+  ~Isam();
   Isam(const Isam&) = delete;
   Isam& operator=(const Isam&) = delete;
 
@@ -107,64 +127,92 @@ class Isam {
   // (throws) when the channel is open already, and when `file` is open on
   // another channel in the other way - for reading only, or for writing -
   // until every channel on it is closed.
+  // REQUIRES: `channel` not open, `file` not open the other way. LEAVES: row OpenTable.
   void OpenTable(int channel, const std::string& file, const std::string& table,
                  const Layout& layout, OpenMode mode = OpenMode::kCreate);
   // OpenTable for reading only (kReadOnly) of a table that the file may
   // lack: false, and the channel left closed, when the file holds no table
   // of that name (a file left empty by a kill during its first start, say,
   // which a reader reads as holding nothing).
+  // REQUIRES: as OpenTable. LEAVES: row OpenTable, or the channel closed.
   bool OpenTableIfPresent(int channel, const std::string& file, const std::string& table, const Layout& layout);
+  // REQUIRES: nothing. LEAVES: unchanged.
   bool IsOpen(int channel) const;
   // Whether the file open on `channel` holds a table of that name (any
   // letter case): a reader opens a table that may be missing only when it
   // is there.
+  // REQUIRES: an open channel. LEAVES: unchanged.
   bool FileHasTable(int channel, const std::string& table) const;
   // Whether the table open on `channel` has an index of that name.
+  // REQUIRES: an open channel. LEAVES: unchanged.
   bool HasIndex(int channel, const std::string& index) const;
 
   // Fails (throws) when an index of that name already exists on the table.
+  // REQUIRES: no index of that name; `columns` fields of the table. LEAVES: unchanged.
   void CreateIndex(int channel, const std::string& index, const std::vector<std::string>& columns);
   // Fails (throws) when the table has no index of that name. Index names
   // compare without regard to letter case; "" selects record-id order.
+  // REQUIRES: an index of that name, or "". LEAVES: row SetIndex.
   void SetIndex(int channel, const std::string& index);
+  // REQUIRES: an open channel. LEAVES: unchanged.
   std::string GetIndex(int channel) const;
 
   // One or two key values for the leading columns of the current index. On
   // success the first matching record is current; otherwise AtEnd is true.
+  // REQUIRES: an index (not record-id order); 1 key value up to one per column. LEAVES: row seek.
   void SeekEqual(int channel, const std::vector<Value>& key);
+  // REQUIRES: as SeekEqual. LEAVES: row seek.
   void SeekGreaterOrEqual(int channel, const std::vector<Value>& key);
 
+  // REQUIRES: an open channel. LEAVES: row MoveFirst.
   void MoveFirst(int channel);
+  // REQUIRES: an open channel. LEAVES: row MoveFirst.
   void MoveLast(int channel);
+  // REQUIRES: an open channel. LEAVES: row MoveNext.
   void MoveNext(int channel);
+  // REQUIRES: an open channel. LEAVES: row MovePrevious.
   void MovePrevious(int channel);
+  // REQUIRES: an open channel. LEAVES: unchanged.
   bool AtEnd(int channel) const;
+  // REQUIRES: an open channel. LEAVES: unchanged.
   bool AtBeginning(int channel) const;
 
+  // REQUIRES: a current record (neither AtEnd nor AtBeginning). LEAVES: unchanged.
   void Retrieve(int channel, Record& out);
+  // REQUIRES: a record of the layout. LEAVES: row Insert.
   void Insert(int channel, const Record& record);
+  // REQUIRES: a current record; a record of the layout. LEAVES: row Update.
   void Update(int channel, const Record& record);
+  // REQUIRES: a current record. LEAVES: row Delete.
   void Delete(int channel);
   // Deletes in one statement every record whose first key column of the
   // current index lies from `first` to `last` (both included) and whose
   // field `column` holds none of the values `kept` (texts compared as keys
   // compare). Returns how many went; the channel is then past the end.
   // Fails (throws) in record-id order or for an unknown field.
+  // REQUIRES: an index (not record-id order); `column` a field. LEAVES: row DeleteRange.
   std::int64_t DeleteRange(int channel, const Value& first, const Value& last, const std::string& column,
                            const std::vector<Value>& kept);
+  // REQUIRES: an open channel. LEAVES: unchanged.
   std::int64_t RecordCount(int channel);
 
   // The identity of the current record (0 without one), and a way back to
   // it: MoveToRecord makes the record current in the current index (AtEnd
   // when it is gone).
+  // REQUIRES: an open channel. LEAVES: unchanged.
   RecordId CurrentRecordId(int channel) const;
+  // REQUIRES: an open channel. LEAVES: row MoveToRecord.
   void MoveToRecord(int channel, RecordId id);
 
   // Closing a channel that is not open does nothing.
+  // REQUIRES: nothing. LEAVES: the channel closed, its file's work committed.
   void Close(int channel);
+  // REQUIRES: nothing. LEAVES: no channel open, every file committed.
   void CloseAll();
 
+  // REQUIRES: nothing. LEAVES: unchanged, every file's work committed.
   void Commit();
+  // REQUIRES: nothing. LEAVES: unchanged.
   void CommitIfDue();
 
   // Reads in one snapshot of the file open for reading only on `channel`:
@@ -183,27 +231,34 @@ class Isam {
   //   On a file open for writing, `read` just runs, in the transaction of
   // the program's own changes, which holds the file anyway. Fails (throws)
   // inside another ReadSnapshot.
+  // REQUIRES: an open channel; no ReadSnapshot running. LEAVES: the channels where `read` left them.
   void ReadSnapshot(int channel, const std::function<void()>& read);
   // Told when a change of a file waits for a reader (record.h); nullptr
   // for none. It must outlive the engine.
+  // REQUIRES: nothing. LEAVES: unchanged.
   void SetWaitNote(WaitNote* note);
   // How long a wait for the change of another program lasts (10 seconds
   // unless set).
+  // REQUIRES: nothing. LEAVES: unchanged.
   void SetPatience(std::chrono::milliseconds patience);
   // A test seam: from now on CommitIfDue commits at every call, and
   // `before_commit` runs before every commit, so that a test can stop bulk
   // work at a chosen commit (killing its process there) whatever the speed
   // of the machine.
+  // REQUIRES: nothing. LEAVES: unchanged.
   void SetCommitHookForTesting(std::function<void()> before_commit);
   // Told while a file opened from now on is converted from the earlier
   // text format (record.h).
+  // REQUIRES: nothing. LEAVES: unchanged (it applies to files opened later).
   void SetConversionProgress(ConversionProgress progress);
   // What the program keeps in its files (catalogue.h), by which the files
   // opened from now on are judged; it must outlive the engine.
+  // REQUIRES: nothing. LEAVES: unchanged (it applies to files opened later).
   void SetCatalogue(const Catalogue& catalogue);
   // Ends every file's transaction without committing it and closes
   // everything: for a program that stops on a failure and must not write
   // the half-done work since its last wait for a key.
+  // REQUIRES: nothing. LEAVES: no channel open; the work since the last commit undone.
   void Abandon() noexcept;
 
  private:

@@ -4,13 +4,13 @@
 #include <new>
 #include <optional>
 
-#include "exchange/ical_export.h"
-#include "exchange/ical_import.h"
-#include "exchange/input.h"
-#include "exchange/report.h"
-#include "exchange/uid_map.h"
-#include "exchange/vcard_export.h"
-#include "exchange/vcard_import.h"
+#include "formats/ical_export.h"
+#include "formats/ical_import.h"
+#include "formats/input.h"
+#include "formats/report.h"
+#include "formats/uid_map.h"
+#include "formats/vcard_export.h"
+#include "formats/vcard_import.h"
 #include "platform/error.h"
 #include "platform/files.h"
 

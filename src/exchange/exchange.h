@@ -11,10 +11,10 @@
 // structure that is broken) says so, naming the line, stores nothing and
 // gives status 1. Otherwise every component is taken, cut or refused on
 // its own, all that is taken is stored in one transaction, the account of
-// it goes to standard error (report.h) and the status is 0. What each
-// format maps to is said in ical_import.h, ical_export.h, vcard_import.h
-// and vcard_export.h; a second import of the same file stores nothing
-// twice (uid_map.h).
+// it goes to standard error (formats/report.h) and the status is 0. What
+// each format maps to is said in formats/ical_import.h, ical_export.h,
+// vcard_import.h and vcard_export.h; a second import of the same file
+// stores nothing twice (formats/uid_map.h).
 //
 // Neither way makes a file it does not need. An import reads and checks
 // its file before it opens the database, so that a file it refuses (or
@@ -26,7 +26,9 @@
 // own Manager.MDB, or else from the one installed with the program.
 //
 // Both formats are UTF-8; texts pass through the converter of
-// platform/cp437.h into the records' code page 437 and out of it.
+// platform/cp437.h into the records' code page 437 and out of it
+// (model/field_text.h). This is the command only: the formats themselves
+// are in src/formats, and link no screen.
 #pragma once
 
 #include <filesystem>
@@ -35,7 +37,7 @@
 #include <string>
 
 #include "engine/isam.h"
-#include "exchange/input.h"
+#include "formats/input.h"
 #include "platform/clock.h"
 #include "platform/output_file.h"
 #include "store/schema.h"
@@ -65,7 +67,7 @@ bool OpenExchange(engine::Isam& isam, store::GroupTable& groups, const std::stri
                   std::string& failure);
 
 // Keeps in Calendar.MDB and Names.MDB the ids their place gives them where
-// they keep none yet (uid_map.h), so that the UIDs of their exports go
+// they keep none yet (formats/uid_map.h), so that the UIDs of their exports go
 // with them when the data directory is moved: pelm does this as it starts,
 // an import as it opens them. Channels 1 and 2 are open for writing; the
 // UID channels (7 and 8) are opened for it when they are not, and closed
@@ -75,7 +77,7 @@ void KeepFileIds(engine::Isam& isam);
 // Each returns the exit status, 0 or 1. An import commits what it did;
 // after a failure of the files the engine is abandoned: nothing of the
 // work is kept and every channel is closed. `open`, when given, opens the
-// database once the file is known to be sound (input.h); without it the
+// database once the file is known to be sound (formats/input.h); without it the
 // database is open already.
 int ImportFile(Exchange& x, const std::filesystem::path& file, std::ostream& err,
                const DatabaseOpener& open = {});

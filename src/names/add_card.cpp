@@ -5,13 +5,14 @@
 #include <string>
 
 #include "appointments/session.h"
+#include "model/card_rules.h"
+#include "model/text.h"
+#include "names/card_fields.h"
 #include "names/card_form.h"
 #include "names/groups.h"
-#include "names/name_rules.h"
 #include "shell/field_editor.h"
 #include "shell/help.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 
 namespace pelm {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "names/name_rules.h"
-#include "shell/text.h"
+#include "model/card_rules.h"
+#include "model/text.h"
 #include "store/schema.h"
 
 namespace pelm {

@@ -3,9 +3,10 @@
 
 #include <array>
 
-#include "names/name_rules.h"
+#include "model/card_rules.h"
+#include "model/text.h"
+#include "names/card_fields.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "store/schema.h"
 
 namespace pelm {

@@ -16,13 +16,14 @@
 
 #include <algorithm>
 
+#include "model/card_rules.h"
+#include "model/text.h"
+#include "names/card_fields.h"
 #include "names/card_form.h"
 #include "names/groups.h"
-#include "names/name_rules.h"
 #include "shell/field_editor.h"
 #include "shell/help.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "store/schema.h"
 
 namespace pelm {

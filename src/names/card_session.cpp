@@ -3,19 +3,20 @@
 #include "names/card_session.h"
 
 #include "appointments/session.h"
+#include "model/card_rules.h"
+#include "model/text.h"
 #include "names/add_card.h"
 #include "names/archived_copies.h"
+#include "names/card_fields.h"
 #include "names/card_form.h"
 #include "names/card_lines.h"
 #include "names/groups.h"
-#include "names/name_rules.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "shell/field_editor.h"
 #include "shell/help.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "store/schema.h"
 
 namespace pelm {

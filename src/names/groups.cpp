@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <string>
 
-#include "names/name_rules.h"
+#include "model/card_rules.h"
+#include "model/text.h"
 #include "platform/keys.h"
 #include "shell/field_editor.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 #include "store/schema.h"
 

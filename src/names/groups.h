@@ -1,7 +1,7 @@
 // The 52 name groups: the "Review Groups" window in which the user pages
 // through the group descriptions and edits one, keeping table "Group" of
 // Manager.MDB (channel 6, index "Grouper") and ctx.GroupTable in step.
-// GroupDescription (names/name_rules.h) reads the in-memory copy.
+// GroupDescription (model/card_rules.h) reads the in-memory copy.
 #pragma once
 
 #include "shell/context.h"

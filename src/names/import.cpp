@@ -1,19 +1,23 @@
-// The import of names: the file, the column map, the run and its summary.
+// The import of names: its screens, from the check of the file to the
+// summary of the run.
 #include "names/import.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "names/name_rules.h"
+#include "formats/name_import.h"
+#include "model/card_rules.h"
+#include "model/text.h"
 #include "platform/charset.h"
-#include "platform/cp437.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "shell/field_editor.h"
 #include "shell/format.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 #include "store/schema.h"
 
@@ -21,289 +25,28 @@ namespace pelm {
 namespace {
 
 namespace keys = platform::keys;
-using store::NameRecord;
 
 constexpr int kImportDone = 69;      // LastKey for the menus: the screen was used whole
 constexpr int kEntryLength = 10;
 constexpr int kColumnsKey = 5;       // F5 in the map lists the first line's fields
-constexpr char kDosEndOfFile = '\x1A';
-constexpr int kNameItem = 1;
-constexpr int kSurnameItem = 3;
 
-const ImportItem kItems[kImportItems] = {
-    {"Name : 1st Line", 5, 10, 5, 29, 35, &NameRecord::NAME, 0},
-    {"Name : 2nd Line", 6, 10, 6, 29, 45, &NameRecord::BUSINESS, 0},
-    {"Surname ", 7, 10, 7, 29, 10, &NameRecord::EXT, 0},
-    {"Street Address ", 8, 10, 8, 29, 30, &NameRecord::STREET, 0},
-    {"Suite Address", 5, 45, 5, 60, 30, &NameRecord::SUITE, 0},
-    {"City", 6, 45, 6, 60, 20, &NameRecord::CITY, 0},
-    {"State ", 7, 45, 7, 60, 2, &NameRecord::STATE, 0},
-    {"Zip Code", 8, 45, 8, 60, 9, &NameRecord::ZIP, 1},
-    {"Work", 12, 10, 12, 29, 10, &NameRecord::WORK, 2},
-    {"Home", 13, 10, 13, 29, 10, &NameRecord::HOME, 2},
-    {"Fax", 14, 10, 14, 29, 10, &NameRecord::FAX, 2},
-    {"Modem", 12, 45, 12, 60, 10, &NameRecord::MODEM, 2},
-    {"Other", 13, 45, 13, 60, 10, &NameRecord::TELECOPY, 2},
-    {"Beeper", 14, 45, 14, 60, 10, &NameRecord::BEEPER, 2},
-    {"Comment 1", 18, 10, 18, 29, 50, &NameRecord::COMMENT1, 0},
-    {"Comment 2", 19, 10, 19, 29, 50, &NameRecord::COMMENT2, 0},
-    {"Comment 3", 20, 10, 20, 29, 50, &NameRecord::COMMENT3, 0},
+// Where each item of the map stands on the screen: its label, and its entry.
+struct ItemPlace {
+  const char* label;
+  int label_row, label_col;
+  int row, col;
 };
 
-// The numbers of a map entry, each as written (an empty one stays empty).
-std::vector<std::string_view> MapNumbers(std::string_view map) {
-  std::vector<std::string_view> numbers;
-  for (;;) {
-    const std::size_t comma = map.find(',');
-    numbers.push_back(map.substr(0, comma));
-    if (comma == std::string_view::npos) return numbers;
-    map.remove_prefix(comma + 1);
-  }
-}
+const ItemPlace kItemPlaces[kImportItems] = {
+    {"Name : 1st Line", 5, 10, 5, 29}, {"Name : 2nd Line", 6, 10, 6, 29}, {"Surname ", 7, 10, 7, 29},
+    {"Street Address ", 8, 10, 8, 29}, {"Suite Address", 5, 45, 5, 60},   {"City", 6, 45, 6, 60},
+    {"State ", 7, 45, 7, 60},          {"Zip Code", 8, 45, 8, 60},        {"Work", 12, 10, 12, 29},
+    {"Home", 13, 10, 13, 29},          {"Fax", 14, 10, 14, 29},           {"Modem", 12, 45, 12, 60},
+    {"Other", 13, 45, 13, 60},         {"Beeper", 14, 45, 14, 60},        {"Comment 1", 18, 10, 18, 29},
+    {"Comment 2", 19, 10, 19, 29},     {"Comment 3", 20, 10, 20, 29},
+};
 
-// The value of a run of digits, held at a ceiling far above any field
-// number instead of overflowing.
-int NumberOf(std::string_view digits) {
-  long long v = 0;
-  for (char c : digits) v = std::min(v * 10 + (c - '0'), 1000000LL);
-  return static_cast<int>(v);
-}
-
-}  // namespace
-
-// --- The file ----------------------------------------------------------------
-
-namespace {
-
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-// Passes over a line end (CR LF, LF or a lone CR) at `pos`.
-void SkipLineEnd(std::string_view text, std::size_t& pos) {
-  if (pos < text.size() && text[pos] == '\r') ++pos;
-  if (pos < text.size() && text[pos] == '\n') ++pos;
-}
-
-// Reads the record that starts at `pos` (lines of nothing but blanks are
-// passed over) into `fields`, UTF-8 as the file holds them; false when no
-// record is left. A quoted field that runs to the end of the text stops
-// the reading with `open_quote` set to the place of its quote, for the
-// caller to read the record again with that quote among the `unclosed`.
-bool ParseRecord(std::string_view text, std::size_t& pos, const std::vector<std::size_t>& unclosed,
-                 std::vector<std::string>& fields, std::size_t& open_quote) {
-  const std::size_t n = text.size();
-  for (;;) {
-    std::size_t i = pos;
-    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i >= n) {
-      pos = n;
-      return false;
-    }
-    if (!IsLineEnd(text[i])) break;
-    pos = i;
-    SkipLineEnd(text, pos);
-  }
-  // The fields are read into the texts `fields` already holds, which keep
-  // their room from one record to the next.
-  std::size_t count = 0;
-  auto done = [&](bool read) {
-    fields.resize(count);
-    return read;
-  };
-  auto trim = [](std::string& f) { f.erase(f.find_last_not_of(' ') + 1); };
-  for (;;) {
-    while (pos < n && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
-    if (count == fields.size()) fields.emplace_back();
-    std::string& field = fields[count++];
-    field.clear();
-    if (pos < n && text[pos] == '"' && std::binary_search(unclosed.begin(), unclosed.end(), pos)) {
-      // A quote that nothing closes: the rest of the line is the field.
-      const std::size_t start = ++pos;
-      while (pos < n && !IsLineEnd(text[pos])) ++pos;
-      field.assign(text.substr(start, pos - start));
-      trim(field);
-      SkipLineEnd(text, pos);
-      return done(true);
-    }
-    if (pos < n && text[pos] == '"') {
-      const std::size_t quote = pos++;
-      for (;;) {
-        if (pos >= n) {
-          open_quote = quote;
-          --count;  // the field that runs to the end is not one
-          return done(true);
-        }
-        const char c = text[pos];
-        if (c == '"') {
-          if (pos + 1 < n && text[pos + 1] == '"') {
-            field.push_back('"');
-            pos += 2;
-            continue;
-          }
-          ++pos;
-          break;
-        }
-        if (IsLineEnd(c)) {
-          field.push_back(' ');
-          SkipLineEnd(text, pos);
-          continue;
-        }
-        field.push_back(c);
-        ++pos;
-      }
-    }
-    const std::size_t start = pos;
-    while (pos < n && text[pos] != ',' && !IsLineEnd(text[pos])) ++pos;
-    field.append(text.substr(start, pos - start));
-    trim(field);
-    if (pos < n && text[pos] == ',') {
-      ++pos;
-      continue;
-    }
-    SkipLineEnd(text, pos);
-    return done(true);
-  }
-}
-
-// The next record of `file` from `pos`, its quotes that nothing closes
-// known.
-bool NextRecord(const ImportFile& file, std::size_t& pos, std::vector<std::string>& fields) {
-  std::size_t open_quote = std::string::npos;
-  return ParseRecord(file.text, pos, file.unclosed, fields, open_quote);
-}
-
-}  // namespace
-
-ImportFile ReadImportFile(const std::string& name) {
-  std::string bytes;
-  {
-    platform::TextFileReader reader(name);
-    for (std::string chunk; !(chunk = reader.ReadBytes(1 << 16)).empty();) bytes += chunk;
-  }
-  ImportFile file;
-  file.text = platform::DecodeImportBytes(bytes, platform::CharsetSetting());
-  const std::size_t eof = file.text.find(kDosEndOfFile);
-  if (eof != std::string::npos) file.text.erase(eof);
-
-  // The first reading finds the quotes that nothing closes (each one is
-  // met at the end of the text, and its record is read again without it)
-  // and counts the columns.
-  std::vector<std::string> fields;
-  for (std::size_t pos = 0;;) {
-    const std::size_t start = pos;
-    std::size_t open_quote = std::string::npos;
-    if (!ParseRecord(file.text, pos, file.unclosed, fields, open_quote)) break;
-    if (open_quote != std::string::npos) {
-      file.unclosed.insert(std::upper_bound(file.unclosed.begin(), file.unclosed.end(), open_quote),
-                           open_quote);
-      pos = start;
-      continue;
-    }
-    if (file.records++ == 0) {
-      for (const std::string& f : fields) file.first_line.push_back(platform::Utf8ToCp437(f));
-    }
-    file.columns = std::max(file.columns, static_cast<int>(fields.size()));
-  }
-  return file;
-}
-
-bool ImportReader::ReadRecord(std::vector<std::string>& fields) {
-  if (!NextRecord(file_, pos_, fields)) return false;
-  for (std::string& f : fields) {
-    // Plain printable ASCII reads the same in code page 437.
-    if (std::all_of(f.begin(), f.end(), [](char c) { return static_cast<unsigned char>(c) - 32u < 95u; })) continue;
-    converted_.clear();
-    platform::AppendUtf8AsCp437(converted_, f);
-    f.swap(converted_);
-  }
-  return true;
-}
-
-// --- The column map ----------------------------------------------------------
-
-const ImportItem& ImportItemOf(int item) { return kItems[std::clamp(item, 1, kImportItems) - 1]; }
-
-MapCheck CheckMapping(std::string_view entry, int columns) {
-  MapCheck check;
-  std::string cleaned;
-  for (char c : entry) {
-    if ((c >= '0' && c <= '9') || c == ',') {
-      cleaned.push_back(c);
-    } else if (c != ' ') {
-      return check;
-    }
-  }
-  if (!cleaned.empty()) {
-    for (std::string_view number : MapNumbers(cleaned)) {
-      const int k = NumberOf(number);
-      if (number.empty() || k < 1) return check;
-      if (k > columns) check.beyond = true;
-    }
-    if (check.beyond) return check;
-  }
-  check.cleaned = cleaned;
-  return check;
-}
-
-std::string JoinColumns(std::string_view map, const std::vector<std::string>& fields) {
-  std::string joined;
-  // The numbers between the commas, read in place: this runs for every
-  // item of every imported record.
-  while (!map.empty()) {
-    const std::size_t comma = map.find(',');
-    const std::string_view number = map.substr(0, comma);
-    const int k = NumberOf(number);
-    if (!number.empty() && k >= 1 && k <= static_cast<int>(fields.size())) joined += fields[k - 1];
-    if (comma == std::string_view::npos) break;
-    map.remove_prefix(comma + 1);
-  }
-  return joined;
-}
-
-std::optional<std::string> CheckImportDigits(int kind, std::string_view text) {
-  std::string digits = DigitsOf(text);
-  const std::size_t n = digits.size();
-  if (n == 0) return digits;
-  if (kind == 1 && (n == 5 || n == 9)) return digits;
-  if (kind == 2 && (n == 7 || n == 10)) return digits;
-  return std::nullopt;
-}
-
-// --- The run -----------------------------------------------------------------
-
-NameRecord ImportCard(const std::vector<std::string>& map, const std::vector<std::string>& fields,
-                      const std::string& group, ImportCounts& counts) {
-  NameRecord card;
-  card.GROUP = Pad(group, 1);
-  auto entry_of = [&](int item) { return static_cast<std::size_t>(item) <= map.size() ? map[item - 1] : ""; };
-  for (int item = 1; item <= kImportItems; ++item) {
-    const ImportItem& it = ImportItemOf(item);
-    std::string text = JoinColumns(entry_of(item), fields);
-    if (item == kNameItem) {
-      // The name as the card screen stores a typed one: the surname key
-      // from a "*" in it when no column feeds the key, and no "*" or
-      // control character left in NAME.
-      if (entry_of(kSurnameItem).empty()) card.EXT = SurnameKey(text);
-      text = CleanNameText(text);
-    }
-    if (it.check != 0) {
-      std::optional<std::string> digits = CheckImportDigits(it.check, text);
-      if (!digits) {
-        ++(it.check == 1 ? counts.zip_errors : counts.phone_errors);
-        digits.emplace();
-      }
-      text = *digits;
-    }
-    if (item == kSurnameItem && entry_of(item).empty()) continue;  // taken from the name
-    std::string& field = card.*it.field;
-    field.assign(text, 0, static_cast<std::size_t>(it.width));
-    field.resize(static_cast<std::size_t>(it.width), ' ');
-  }
-  return card;
-}
-
-namespace {
-
-// --- The screens -------------------------------------------------------------
+const ItemPlace& PlaceOf(int item) { return kItemPlaces[std::clamp(item, 1, kImportItems) - 1]; }
 
 void ImportFailedBox(Context& ctx) {
   DrawBox(ctx, 10, 15, 50, 13, 9, 15);
@@ -343,7 +86,7 @@ void DrawImportScreen(Context& ctx) {
   BlankAt(ctx, 1, 1, 80);
   PrintAt(ctx, 1, 8, "Import File");
   SetColour(ctx, 14, 1);
-  for (const ImportItem& it : kItems) PrintAt(ctx, it.label_row, it.label_col, it.label);
+  for (const ItemPlace& it : kItemPlaces) PrintAt(ctx, it.label_row, it.label_col, it.label);
   PrintAt(ctx, 10, 10, "Telephone Numbers");
   PrintAt(ctx, 16, 10, "Comments");
   SetColour(ctx, 10, 1);
@@ -426,7 +169,7 @@ enum class MapOutcome { kComplete, kLeave, kStartOver };
 MapOutcome MapColumns(Context& ctx, const ImportFile& file, std::vector<std::string>& map) {
   map.assign(kImportItems, "");
   for (int item = 1; item <= kImportItems;) {
-    const ImportItem& it = ImportItemOf(item);
+    const ItemPlace& it = PlaceOf(item);
     SetColour(ctx, 14, 1);
     ctx.LastKey = 0;
     const std::string entry = EditField(ctx, it.row, it.col, kEntryLength, "");
@@ -439,7 +182,7 @@ MapOutcome MapColumns(Context& ctx, const ImportFile& file, std::vector<std::str
       continue;
     }
     const MapCheck check = CheckMapping(entry, file.columns);
-    if (!check.cleaned || (item == 1 && check.cleaned->empty())) {
+    if (!check.cleaned || (item == kImportNameItem && check.cleaned->empty())) {
       Beep(ctx);
       if (check.beyond) ShowMapMessage(ctx, "The file has " + std::to_string(file.columns) + " columns");
       BlankAt(ctx, it.row, it.col, kEntryLength + 1);

@@ -1,11 +1,11 @@
 // The "Select Items" box and the group range it hands back.
 #include "names/select_items.h"
 
+#include "model/card_rules.h"
+#include "model/text.h"
 #include "names/groups.h"
-#include "names/name_rules.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 
 namespace pelm {

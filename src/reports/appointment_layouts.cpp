@@ -2,10 +2,10 @@
 // reports.
 #include "reports/appointment_layouts.h"
 
-#include "appointments/rules.h"
-#include "appointments/todays_activities.h"
 #include "engine/isam.h"
-#include "shell/text.h"
+#include "model/dates.h"
+#include "model/entry_rules.h"
+#include "model/text.h"
 #include "store/schema.h"
 
 namespace pelm {

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dates/date_model.h"
+#include "model/dates.h"
 #include "reports/output.h"
 #include "shell/context.h"
 #include "store/records.h"

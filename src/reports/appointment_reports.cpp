@@ -4,14 +4,15 @@
 
 #include <string>
 
-#include "appointments/rules.h"
+#include "dates/date_fields.h"
+#include "model/entry_rules.h"
+#include "model/text.h"
 #include "platform/error.h"
 #include "platform/keys.h"
 #include "reports/output.h"
 #include "shell/field_editor.h"
 #include "shell/help.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 #include "store/schema.h"
 

@@ -4,14 +4,14 @@
 
 #include <optional>
 
-#include "names/name_rules.h"
+#include "model/card_rules.h"
+#include "model/text.h"
 #include "names/select_items.h"
 #include "platform/error.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
 #include "reports/output.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 #include "store/schema.h"
 

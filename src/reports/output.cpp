@@ -4,10 +4,11 @@
 
 #include "appointments/session.h"
 #include "appointments/todays_activities.h"
+#include "model/dates.h"
+#include "model/text.h"
 #include "platform/error.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 
 namespace pelm {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/isam.h"
+#include "model/dates.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "shell/wait_note.h"
@@ -25,11 +26,6 @@ struct SaveBuffer {
   int top = 0, left = 0, bottom = 0, right = 0;  // rows and columns, inclusive
   std::vector<platform::Cell> cells;             // row by row
   bool empty() const { return cells.empty(); }
-};
-
-// Day, month and year of the date text last converted by DateToSerial.
-struct DateParts {
-  int day = 0, month = 0, year = 0;
 };
 
 struct Context : platform::KeyWaitHook {
@@ -73,7 +69,7 @@ struct Context : platform::KeyWaitHook {
   store::GroupTable GroupTable{};        // channel 6, elements 1-52
 
   SaveBuffer Saved;
-  DateParts dateParts;
+  DateParts dateParts;  // of the date text last converted by DateToSerial
   std::array<int, 6> KindFlags{};  // elements 1-5: -1 set, 0 clear
   bool BannerShown = false;
 

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
+#include "model/text.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 
 namespace pelm {
 namespace {

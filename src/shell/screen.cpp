@@ -2,7 +2,7 @@
 // bell conventions.
 #include "shell/screen.h"
 
-#include "shell/text.h"
+#include "model/text.h"
 
 namespace pelm {
 

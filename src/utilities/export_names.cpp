@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "names/name_rules.h"
+#include "model/card_rules.h"
+#include "model/text.h"
 #include "names/select_items.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "shell/format.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "store/schema.h"
 #include "utilities/utility_box.h"
 
@@ -47,27 +47,11 @@ std::string Trimmed(std::string_view s) { return RTrim(s); }
 
 std::string Phone(std::string_view phone) { return RTrim(PhoneDisplay(phone)); }
 
-std::string FiveDashFour(std::string_view zip) {
-  return std::string(zip.substr(0, 5)) + "-" + std::string(zip.substr(5));
-}
-
-// The Zip Code column of Names.Prn: an empty zip as one blank, 5 digits as
-// they are, 9 as 5 "-" 4. A stored zip of another length (the card rules
-// never store one) is written trimmed, as it is.
-std::string ExportZip(std::string_view zip) {
-  const std::string z = RTrim(zip);
-  if (z.empty()) return " ";
-  if (z.size() == 5) return LTrim(z).substr(0, 5);
-  if (z.size() == 9) return FiveDashFour(z);
-  return LTrim(z);
-}
-
-// The zip column of Names.Mrg: as above, but an empty zip is empty.
-std::string MergeZip(std::string_view zip) {
-  const std::string z = RTrim(zip);
-  if (z.size() == 9) return FiveDashFour(z);
-  return LTrim(z);
-}
+// The Zip Code column of Names.Prn: an empty zip as one blank, else as
+// the files show it (ZipFileText: 5 digits as they are, 9 as 5 "-" 4, a
+// stored zip of another length, which the card rules never store,
+// trimmed). The zip column of Names.Mrg leaves an empty zip empty.
+std::string ExportZip(std::string_view zip) { return IsBlank(zip) ? " " : ZipFileText(zip); }
 
 // What tells the two utilities apart.
 struct NamesFile {
@@ -145,7 +129,7 @@ std::string MergeLine(const store::NameRecord& c) {
     surname = Trimmed(name.substr(k));
   }
   return Joined({Trimmed(c.GROUP), before, surname, Trimmed(c.NAME), Trimmed(c.BUSINESS),
-                 Trimmed(c.STREET), Trimmed(c.SUITE), Trimmed(c.CITY), Pad(c.STATE, 2), MergeZip(c.ZIP),
+                 Trimmed(c.STREET), Trimmed(c.SUITE), Trimmed(c.CITY), Pad(c.STATE, 2), ZipFileText(c.ZIP),
                  Phone(c.WORK), Phone(c.HOME), Phone(c.FAX), Phone(c.MODEM), Phone(c.TELECOPY),
                  Phone(c.BEEPER), Trimmed(c.COMMENT1), Trimmed(c.COMMENT2), Trimmed(c.COMMENT3)});
 }

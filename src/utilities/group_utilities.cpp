@@ -6,15 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "model/card_rules.h"
+#include "model/text.h"
 #include "names/archived_copies.h"
-#include "names/name_rules.h"
 #include "names/select_items.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "shell/format.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "store/schema.h"
 #include "utilities/utility_box.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "model/text.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 
 namespace pelm {

@@ -201,7 +201,7 @@ TEST(Startup, AMissingManagerIsCopiedFromTheInstallationAndTheStartGoesOn) {
 }
 
 // While pelm writes its files anyway, each keeps the id from which the
-// UIDs of its exports are made (exchange/uid_map.h), so that they go with
+// UIDs of its exports are made (formats/uid_map.h), so that they go with
 // it when the data directory is moved: a row of its own in ExchangeUid.
 TEST(Startup, EachDataFileKeepsTheIdOfItsExports) {
   testing::World w = Unopened();

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "dates/date_model.h"
+#include "model/dates.h"
 #include "platform/headless_console.h"
 #include "shell/context.h"
 #include "store/records.h"

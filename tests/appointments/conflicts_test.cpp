@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "appointments/calendar.h"
-#include "appointments/rules.h"
+#include "model/entry_rules.h"
+#include "model/text.h"
 #include "platform/keys.h"
-#include "shell/text.h"
 #include "support/world.h"
 
 namespace pelm {

@@ -8,8 +8,8 @@
 
 #include "appointments/calendar.h"
 #include "appointments/form.h"
+#include "model/text.h"
 #include "platform/keys.h"
-#include "shell/text.h"
 #include "support/world.h"
 
 namespace pelm {

@@ -20,11 +20,11 @@
 #include <gtest/gtest.h>
 
 #include "appointments/calendar.h"
-#include "appointments/rules.h"
 #include "engine/child_process.h"
+#include "model/entry_rules.h"
+#include "model/text.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "shell/windows.h"
 #include "support/world.h"
 

@@ -1,14 +1,15 @@
 // The appointment rules: typed times, durations and leads, the time,
 // duration and date texts, and the outcome codes of the two commits.
-#include "appointments/rules.h"
+#include "model/entry_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "appointments/calendar.h"
+#include "appointments/entry_fields.h"
+#include "model/text.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "support/world.h"
 
 namespace pelm {

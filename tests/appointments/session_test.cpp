@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "appointments/calendar.h"
+#include "dates/date_fields.h"
+#include "model/text.h"
 #include "platform/keys.h"
-#include "shell/text.h"
 #include "support/world.h"
 
 namespace pelm {

@@ -9,8 +9,9 @@
 #include <limits>
 
 #include "appointments/calendar.h"
+#include "model/activities.h"
+#include "model/text.h"
 #include "platform/keys.h"
-#include "shell/text.h"
 #include "support/bare_context.h"
 #include "support/world.h"
 

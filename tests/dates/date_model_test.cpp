@@ -1,6 +1,6 @@
 // The date rules: checking and converting typed dates, day numbers back to
 // dates and long date texts, today, and the digit reader.
-#include "dates/date_model.h"
+#include "model/dates.h"
 
 #include <chrono>
 #include <climits>
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dates/date_fields.h"
 #include "support/bare_context.h"
 #include "platform/keys.h"
 #include "shell/screen.h"

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "dates/calculators.h"
-#include "dates/date_model.h"
 #include "dates/month_calendar.h"
+#include "model/dates.h"
 #include "platform/keys.h"
 #include "shell/help.h"
 #include "store/records.h"

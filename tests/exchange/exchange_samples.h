@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dates/date_model.h"
-#include "shell/text.h"
+#include "model/dates.h"
+#include "model/text.h"
 #include "store/records.h"
 
 namespace pelm::testing {

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "dates/date_model.h"
 #include "exchange/exchange_world.h"
-#include "shell/text.h"
+#include "model/dates.h"
+#include "model/text.h"
 
 namespace pelm {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <regex>
 
-#include "dates/date_model.h"
 #include "exchange/exchange_samples.h"
 #include "exchange/exchange_world.h"
-#include "shell/text.h"
+#include "model/dates.h"
+#include "model/text.h"
 
 namespace pelm {
 namespace {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "exchange/exchange_world.h"
-#include "exchange/vcard.h"
-#include "shell/text.h"
+#include "formats/vcard.h"
+#include "model/text.h"
 
 namespace pelm {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/text.h"
 #include "names/session_fixture.h"
-#include "shell/text.h"
 
 namespace pelm {
 namespace {

@@ -8,11 +8,11 @@
 #include <chrono>
 
 #include "appointments/session.h"
+#include "model/text.h"
 #include "names/archived_copies.h"
 #include "names/session_fixture.h"
 #include "platform/error.h"
 #include "platform/files.h"
-#include "shell/text.h"
 
 namespace pelm {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "model/text.h"
 #include "platform/headless_console.h"
 #include "shell/context.h"
-#include "shell/text.h"
 #include "store/records.h"
 #include "store/schema.h"
 #include "support/key_script.h"

@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "model/card_rules.h"
+#include "model/text.h"
+#include "names/card_fields.h"
 #include "names/cards.h"
-#include "names/name_rules.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "support/world.h"
 
 namespace pelm {

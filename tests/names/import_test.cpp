@@ -11,12 +11,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "formats/name_import.h"
+#include "model/text.h"
 #include "names/cards.h"
 #include "platform/charset.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/keys.h"
-#include "shell/text.h"
 #include "store/schema.h"
 #include "support/env_setting.h"
 #include "support/world.h"

@@ -1,13 +1,14 @@
 // The rules of a name card: tables of names, phones and zips, the phone
 // and zip entry on the headless console, group letters, and the commit of
 // a new card into table "Names".
-#include "names/name_rules.h"
+#include "model/card_rules.h"
 
 #include <gtest/gtest.h>
 
+#include "model/text.h"
+#include "names/card_fields.h"
 #include "names/cards.h"
 #include "platform/keys.h"
-#include "shell/text.h"
 #include "support/bare_context.h"
 #include "support/world.h"
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "model/text.h"
 #include "names/cards.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "support/world.h"
 
 namespace pelm {

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "appointments/calendar.h"
+#include "model/text.h"
 #include "platform/printer.h"
 #include "reports/printer_files.h"
-#include "shell/text.h"
 #include "support/world.h"
 
 namespace pelm {

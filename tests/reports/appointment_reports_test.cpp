@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "appointments/calendar.h"
+#include "model/text.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "reports/printer_files.h"
-#include "shell/text.h"
 #include "support/world.h"
 
 namespace pelm {

@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include "model/text.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "platform/keys.h"
 #include "reports/printer_files.h"
-#include "shell/text.h"
 #include "store/schema.h"
 #include "support/world.h"
 

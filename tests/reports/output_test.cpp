@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "model/text.h"
 #include "platform/error.h"
 #include "platform/keys.h"
 #include "reports/printer_files.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "appointments/calendar.h"
 #include "support/bare_context.h"
 #include "support/world.h"

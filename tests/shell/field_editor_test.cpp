@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/text.h"
+#include "model/text.h"
 #include "support/bare_context.h"
 
 namespace pelm {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/text.h"
 #include "shell/screen.h"
-#include "shell/text.h"
 #include "store/schema.h"
 #include "support/world.h"
 

@@ -11,10 +11,10 @@
 #include <sstream>
 #include <vector>
 
+#include "model/text.h"
 #include "names/cards.h"
 #include "platform/files.h"
 #include "platform/keys.h"
-#include "shell/text.h"
 #include "store/schema.h"
 #include "support/bare_context.h"
 #include "support/world.h"

@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "model/card_rules.h"
+#include "model/text.h"
 #include "names/archived_copies.h"
 #include "names/cards.h"
-#include "names/name_rules.h"
 #include "platform/files.h"
 #include "names/select_items.h"
 #include "platform/keys.h"
-#include "shell/text.h"
 #include "store/schema.h"
 #include "utilities/utility_world.h"
 

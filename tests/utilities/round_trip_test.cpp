@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "model/text.h"
 #include "names/cards.h"
 #include "names/import.h"
 #include "platform/charset.h"
 #include "platform/keys.h"
-#include "shell/text.h"
 #include "store/schema.h"
 #include "support/env_setting.h"
 #include "support/python.h"

@@ -1,0 +1,237 @@
+#include "formats/uid_map.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+#include "model/text.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "store/schema.h"
+
+namespace pelm::exchange {
+namespace {
+
+constexpr const char* kOwnSuffix = "@pelm";
+constexpr std::size_t kFileIdLength = 16;
+
+std::uint64_t Fnv1a(std::string_view text, std::uint64_t basis) {
+  std::uint64_t h = basis;
+  for (char c : text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+std::string Hex(std::uint64_t v) {
+  char buffer[17];
+  std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(v));
+  return buffer;
+}
+
+bool IsDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+bool IsHex(std::string_view s) {
+  for (char c : s) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+store::ExchangeUidRecord Row(engine::Isam& isam, int channel) {
+  store::ExchangeUidRecord r;
+  store::Retrieve(isam, channel, r);
+  return r;
+}
+
+}  // namespace
+
+std::string UidMap::KeyOf(std::string_view uid) {
+  const std::string trimmed = RTrim(LTrim(uid));
+  bool plain = trimmed.size() <= static_cast<std::size_t>(store::kUidWidth) &&
+               (trimmed.empty() || trimmed[0] != '#');
+  for (char c : trimmed) plain = plain && c >= 32 && c < 127;
+  if (plain) return trimmed;
+  return "#" + Hex(Fnv1a(trimmed, 0xcbf29ce484222325ULL)) + Hex(Fnv1a(trimmed, 0x84222325cbf29ce4ULL));
+}
+
+bool UidMap::IsRid(std::string_view t) {
+  if (t.size() == 8) return IsDigits(t);
+  if (t.size() == 16 && t.back() == 'Z') t.remove_suffix(1);
+  return t.size() == 15 && IsDigits(t.substr(0, 8)) && t[8] == 'T' && IsDigits(t.substr(9));
+}
+
+UidMap::UidMap(engine::Isam& isam, const char* file, int uid_channel, int data_channel)
+    : isam_(isam),
+      file_(file),
+      uid_channel_(uid_channel),
+      data_channel_(data_channel),
+      table_(isam.IsOpen(uid_channel)) {
+  if (!table_) return;
+  isam_.SetIndex(uid_channel_, "Record");
+  isam_.MoveLast(uid_channel_);
+  if (!isam_.AtEnd(uid_channel_)) highest_ = Row(isam_, uid_channel_).RECORD;
+  isam_.SetIndex(uid_channel_, "Uid");
+}
+
+bool UidMap::Kept(const std::string& key, std::string_view rid) {
+  if (!table_) return false;
+  // The index compares texts without regard to letter case; UIDs are
+  // compared exactly.
+  const std::string padded_rid = Pad(rid, store::kRidWidth);
+  isam_.SeekEqual(uid_channel_, {key, padded_rid});
+  for (; !isam_.AtEnd(uid_channel_); isam_.MoveNext(uid_channel_)) {
+    const store::ExchangeUidRecord r = Row(isam_, uid_channel_);
+    if (Upper(RTrim(r.UID)) != Upper(key) || Upper(r.RID) != Upper(padded_rid)) return false;
+    if (RTrim(r.UID) == key && r.RID == padded_rid && r.RECORD != 0) return true;
+  }
+  return false;
+}
+
+// The record id in a UID this file gave out, when it names a record of
+// the file that still exists.
+std::optional<engine::RecordId> UidMap::OwnRecord(std::string_view uid) {
+  const std::string suffix = kOwnSuffix;
+  if (uid.size() <= kFileIdLength + 1 + suffix.size() || uid.substr(uid.size() - suffix.size()) != suffix) {
+    return std::nullopt;
+  }
+  const std::string_view id = uid.substr(0, kFileIdLength);
+  const std::string_view number = uid.substr(kFileIdLength + 1, uid.size() - kFileIdLength - 1 - suffix.size());
+  if (uid[kFileIdLength] != '-' || !IsHex(id) || !IsDigits(number) || number.size() > 18) return std::nullopt;
+  if (id != FileId()) return std::nullopt;
+  const engine::RecordId record = std::stoll(std::string(number));
+  isam_.MoveToRecord(data_channel_, record);
+  if (isam_.AtEnd(data_channel_)) return std::nullopt;
+  return record;
+}
+
+bool UidMap::Present(std::string_view uid, std::string_view rid) {
+  const std::string key = KeyOf(uid);
+  if (key.empty()) return false;
+  if (Kept(key, rid)) return true;
+  if (!rid.empty()) return false;
+  const std::size_t slash = key.rfind('/');
+  if (slash != std::string::npos && IsRid(key.substr(slash + 1)) &&
+      Kept(key.substr(0, slash), key.substr(slash + 1))) {
+    return true;
+  }
+  return OwnRecord(key).has_value();
+}
+
+void UidMap::Remember(std::string_view uid, std::string_view rid, engine::RecordId record) {
+  const std::string key = KeyOf(uid);
+  if (key.empty() || record <= 0 || record > INT32_MAX) return;  // beyond what the table holds: not kept
+  if (record <= highest_) {
+    isam_.SetIndex(uid_channel_, "Record");
+    isam_.SeekEqual(uid_channel_, {static_cast<std::int32_t>(record)});
+    while (!isam_.AtEnd(uid_channel_) && Row(isam_, uid_channel_).RECORD == record) {
+      isam_.Delete(uid_channel_);
+    }
+    isam_.SetIndex(uid_channel_, "Uid");
+  }
+  highest_ = std::max(highest_, record);
+  store::ExchangeUidRecord r;
+  r.UID = Pad(key, store::kUidWidth);
+  r.RID = Pad(rid, store::kRidWidth);
+  r.RECORD = static_cast<std::int32_t>(record);
+  store::Insert(isam_, uid_channel_, r);
+}
+
+std::string UidMap::KeptFileId() {
+  if (!table_) return "";
+  isam_.SeekEqual(uid_channel_, {Blanks(store::kUidWidth)});
+  for (; !isam_.AtEnd(uid_channel_); isam_.MoveNext(uid_channel_)) {
+    const store::ExchangeUidRecord r = Row(isam_, uid_channel_);
+    if (!IsBlank(r.UID)) break;
+    const std::string id = RTrim(r.RID);
+    if (r.RECORD == 0 && id.size() == kFileIdLength && IsHex(id)) return id;
+  }
+  return "";
+}
+
+const std::string& UidMap::FileId() {
+  if (!file_id_.empty()) return file_id_;
+  file_id_ = KeptFileId();
+  if (file_id_.empty()) {
+    // The file's place: the data directory as the system names it (every
+    // link resolved) and the file's name in capitals, as DOS names compare.
+    std::error_code lost;  // a working directory removed meanwhile: its name is gone
+    const std::string place = platform::MachineIdentity() + '\0' + std::filesystem::current_path(lost).string() +
+                              '/' + Upper(platform::ResolveFileName(file_));
+    file_id_ = Hex(Fnv1a(place, 0xcbf29ce484222325ULL));
+  }
+  return file_id_;
+}
+
+void UidMap::KeepFileId() {
+  if (!KeptFileId().empty()) return;
+  store::ExchangeUidRecord r;
+  r.UID = Blanks(store::kUidWidth);
+  r.RID = Pad(FileId(), store::kRidWidth);
+  r.RECORD = 0;
+  store::Insert(isam_, uid_channel_, r);
+}
+
+std::string UidMap::ExportUid(const store::ExchangeUidRecord* row, engine::RecordId record) {
+  if (row != nullptr && row->UID[0] != '#' && !IsBlank(row->UID)) {
+    const std::string rid = RTrim(row->RID);
+    return RTrim(row->UID) + (rid.empty() ? "" : "/" + rid);
+  }
+  return FileId() + "-" + std::to_string(record) + kOwnSuffix;
+}
+
+UidWalk::UidWalk(engine::Isam& isam, int uid_channel)
+    : isam_(isam), channel_(uid_channel), open_(isam.IsOpen(uid_channel)) {
+  if (!open_) return;
+  isam_.SetIndex(channel_, "Record");
+  isam_.MoveFirst(channel_);
+}
+
+UidWalk::~UidWalk() {
+  if (!open_) return;
+  try {
+    isam_.SetIndex(channel_, "Uid");
+  } catch (const platform::ProgramError&) {
+    // The walk's own failure, if any, is the one that is reported.
+  }
+}
+
+const store::ExchangeUidRecord* UidWalk::For(engine::RecordId id) {
+  if (!open_) return nullptr;
+  for (;;) {
+    if (!have_) {
+      if (isam_.AtEnd(channel_)) return nullptr;
+      store::Retrieve(isam_, channel_, row_);
+      have_ = true;
+    }
+    if (row_.RECORD >= id) return row_.RECORD == id ? &row_ : nullptr;
+    isam_.MoveNext(channel_);
+    have_ = false;
+  }
+}
+
+void ForEachExported(engine::Isam& isam, const char* file, int data_channel, int uid_channel, const char* index,
+                     const std::function<void(const std::string& uid)>& visit) {
+  if (!isam.IsOpen(data_channel)) return;
+  UidMap uids(isam, file, uid_channel, data_channel);
+  uids.FileId();
+  {
+    UidWalk walk(isam, uid_channel);
+    isam.SetIndex(data_channel, "");
+    for (isam.MoveFirst(data_channel); !isam.AtEnd(data_channel); isam.MoveNext(data_channel)) {
+      const engine::RecordId id = isam.CurrentRecordId(data_channel);
+      visit(uids.ExportUid(walk.For(id), id));
+    }
+  }
+  if (isam.HasIndex(data_channel, index)) isam.SetIndex(data_channel, index);
+}
+
+}  // namespace pelm::exchange

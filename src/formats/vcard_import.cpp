@@ -1,0 +1,318 @@
+#include "formats/vcard_import.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "formats/uid_map.h"
+#include "formats/vcard.h"
+#include "model/card_rules.h"
+#include "model/field_text.h"
+#include "model/text.h"
+
+namespace pelm::exchange {
+namespace {
+
+using store::NameRecord;
+
+const std::string kPresent = "already present";
+
+// The phone fields, and the words that name them in the comments.
+enum class Phone { kWork, kHome, kFax, kModem, kOther, kBeeper, kCell };
+
+const char* PhoneLabel(Phone kind) {
+  switch (kind) {
+    case Phone::kWork: return "Work";
+    case Phone::kHome: return "Home";
+    case Phone::kFax: return "Fax";
+    case Phone::kModem: return "Modem";
+    case Phone::kOther: return "Other";
+    case Phone::kBeeper: return "Beeper";
+    case Phone::kCell: return "Cell";
+  }
+  return "";
+}
+
+Phone PhoneKind(const VcardProperty& p) {
+  const std::vector<std::string> types = p.Types();
+  auto has = [&](const char* type) { return std::find(types.begin(), types.end(), type) != types.end(); };
+  if (has("fax")) return Phone::kFax;
+  if (has("pager")) return Phone::kBeeper;
+  if (has("x-modem") || has("modem")) return Phone::kModem;
+  if (has("cell")) return Phone::kCell;
+  if (has("work")) return Phone::kWork;
+  if (has("home")) return Phone::kHome;
+  return Phone::kOther;
+}
+
+std::string* PhoneField(NameRecord& card, Phone kind) {
+  switch (kind) {
+    case Phone::kWork: return &card.WORK;
+    case Phone::kHome: return &card.HOME;
+    case Phone::kFax: return &card.FAX;
+    case Phone::kModem: return &card.MODEM;
+    case Phone::kBeeper: return &card.BEEPER;
+    default: return &card.TELECOPY;
+  }
+}
+
+// The non-empty texts joined by `separator`, each as one line.
+std::string Joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string out;
+  for (const std::string& part : parts) {
+    const std::string p = RTrim(LTrim(OneLine(part)));
+    if (p.empty()) continue;
+    if (!out.empty()) out += separator;
+    out += p;
+  }
+  return out;
+}
+
+// The letters a-z and A-Z of a text compared without regard to case.
+bool SameText(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
+
+// A label and a value as a comment item ("Birthday 1965-04-01").
+std::string Labelled(const char* label, const std::string& value) {
+  return label[0] == '\0' ? value : std::string(label) + " " + value;
+}
+
+class CardImporter {
+ public:
+  CardImporter(engine::Isam& isam, const store::GroupTable& groups, ImportReport& report)
+      : isam_(isam), groups_(groups), report_(report), uids_(isam, store::kNamesFile, store::kNamesUidChannel, store::kNamesChannel) {
+    isam_.SetIndex(store::kNamesChannel, "AssocName");
+  }
+
+  void Take(const Vcard& v) {
+    NameRecord card;
+    std::vector<std::string> cuts;
+    auto cut = [&](const std::string& reason) {
+      if (std::find(cuts.begin(), cuts.end(), reason) == cuts.end()) cuts.push_back(reason);
+    };
+    if (v.unreadable > 0) cut("a line that could not be read was left out");
+
+    std::string uid, fn, ext, group, note;
+    bool have_ext = false;
+    const VcardProperty* n = nullptr;
+    const VcardProperty* org = nullptr;
+    std::vector<const VcardProperty*> adrs, tels, categories;
+    std::vector<std::string> emails, others;
+    for (const VcardProperty& p : v.properties) {
+      if (p.binary || p.name == "PHOTO" || p.name == "LOGO" || p.name == "SOUND" || p.name == "KEY") {
+        cut("a picture, sound or key left out");
+        continue;
+      }
+      const std::string& name = p.name;
+      if (name == "UID") uid = RTrim(LTrim(Unescape(p.value)));
+      else if (name == "FN" && fn.empty()) fn = RTrim(LTrim(OneLine(Unescape(p.value))));
+      else if (name == "N" && n == nullptr) n = &p;
+      else if (name == "ORG" && org == nullptr) org = &p;
+      else if (name == "ADR") adrs.push_back(&p);
+      else if (name == "TEL") tels.push_back(&p);
+      else if (name == "EMAIL") emails.push_back(RTrim(LTrim(OneLine(Unescape(p.value)))));
+      else if (name == "NOTE") note += (note.empty() ? "" : "\n") + Unescape(p.value);
+      else if (name == "CATEGORIES") categories.push_back(&p);
+      else if (name == "X-PELM-EXT") {
+        ext = OneLine(Unescape(p.value));
+        have_ext = true;
+      } else if (name == "X-PELM-GROUP") group = RTrim(LTrim(p.value));
+      else if (const char* label = OtherLabel(name)) others.push_back(Labelled(label, OneLine(Unescape(p.value))));
+    }
+
+    // The name.
+    std::vector<std::string> n_parts = n ? SplitValue(n->value, ';') : std::vector<std::string>{};
+    n_parts.resize(5);
+    const std::vector<std::string> org_parts = org ? SplitValue(org->value, ';') : std::vector<std::string>{};
+    std::string name = fn;
+    if (name.empty()) name = Joined({n_parts[3], n_parts[1], n_parts[2], n_parts[0], n_parts[4]}, " ");
+    if (name.empty()) name = Joined(org_parts, ", ");
+    if (name.empty() && !emails.empty()) name = emails.front();
+    const std::string what = Named("card", name);
+    if (IsBlank(name)) {
+      report_.Refused(v.line, what, "no name");
+      return;
+    }
+    bool over = false;
+    card.NAME = FieldText(name, 35, &over);
+    if (over) cut("name cut to 35 characters");
+    over = false;
+    if (have_ext) {
+      card.EXT = FieldText(ext, 10, &over);
+      if (over) cut("surname key cut to 10 characters");
+    } else {
+      card.EXT = SurnameKeyOf(card.NAME, Joined(SplitValue(n_parts[0], ','), " "));
+    }
+    over = false;
+    card.BUSINESS = FieldText(Joined(org_parts, ", "), 45, &over);
+    if (over) cut("line 2 cut to 45 characters");
+
+    CommentLines comments(3, 50);
+    for (const std::string& e : emails) comments.AddItem(e);
+    TakePhones(card, tels, comments);
+    TakeAddresses(card, adrs, comments, cut);
+    for (const std::string& o : others) comments.AddItem(o);
+    TakeGroup(card, group, categories, comments);
+    comments.SetText(note);
+    over = false;
+    const std::vector<std::string> lines = comments.Lines(false, &over);
+    if (over) cut("comments cut to three lines of 50 characters");
+    card.COMMENT1 = lines[0];
+    card.COMMENT2 = lines[1];
+    card.COMMENT3 = lines[2];
+
+    if (uid.empty() ? StoredEqual(card) : uids_.Present(uid, "")) {
+      report_.Skipped(v.line, what, kPresent);
+      return;
+    }
+    store::Insert(isam_, store::kNamesChannel, card);
+    if (!uid.empty()) uids_.Remember(uid, "", isam_.CurrentRecordId(store::kNamesChannel));
+    report_.Taken(v.line, what, cuts, 1);
+  }
+
+ private:
+  // The comment label of a property that goes to the comments, nullptr for
+  // one that is not taken.
+  static const char* OtherLabel(const std::string& name) {
+    if (name == "TITLE" || name == "ROLE" || name == "URL" || name == "IMPP" || name == "RELATED") return "";
+    if (name == "NICKNAME") return "Nickname";
+    if (name == "BDAY") return "Birthday";
+    if (name == "ANNIVERSARY") return "Anniversary";
+    return nullptr;
+  }
+
+  // The surname key of a card without X-PELM-EXT: the family name as it
+  // stands in NAME, with what follows it, up to 10 characters - what a
+  // "*" typed before it would give.
+  static std::string SurnameKeyOf(const std::string& name, const std::string& family) {
+    const std::string surname = RTrim(FieldText(family, 35));
+    if (surname.empty()) return Blanks(10);
+    const std::string trimmed = RTrim(name);
+    const std::size_t at = trimmed.rfind(surname);
+    return Pad(at == std::string::npos ? surname : trimmed.substr(at), 10);
+  }
+
+  void TakePhones(NameRecord& card, const std::vector<const VcardProperty*>& tels, CommentLines& comments) {
+    for (const VcardProperty* p : tels) {
+      std::string number = RTrim(LTrim(OneLine(Unescape(p->value))));
+      if (Upper(number.substr(0, 4)) == "TEL:") number.erase(0, 4);
+      if (number.empty()) continue;
+      const Phone kind = PhoneKind(*p);
+      std::string* field = PhoneField(card, kind);
+      const std::optional<std::string> digits = PhoneDigits(number, true);
+      if (digits && IsBlank(*field)) {
+        *field = Pad(*digits, 10);
+      } else {
+        comments.AddItem(Labelled(PhoneLabel(kind), number));
+      }
+    }
+  }
+
+  template <class Cut>
+  void TakeAddresses(NameRecord& card, const std::vector<const VcardProperty*>& adrs, CommentLines& comments,
+                     Cut& cut) {
+    for (std::size_t i = 0; i < adrs.size(); ++i) {
+      std::vector<std::string> a = SplitValue(adrs[i]->value, ';');
+      a.resize(7);
+      for (std::string& part : a) part = RTrim(LTrim(OneLine(part)));
+      if (i > 0) {
+        comments.AddItem(Joined(a, ", "));
+        continue;
+      }
+      bool over = false;
+      card.SUITE = FieldText(Joined({a[1], a[0]}, ", "), 30, &over);
+      card.STREET = FieldText(a[2], 30, &over);
+      card.CITY = FieldText(a[3], 20, &over);
+      if (over) cut("address cut to its fields");
+      over = false;
+      card.STATE = Upper(FieldText(a[4], 2, &over));
+      if (over) cut("state cut to 2 characters");
+      if (!a[5].empty()) {
+        if (const std::optional<std::string> zip = ZipDigits(a[5])) {
+          card.ZIP = Pad(*zip, 9);
+        } else {
+          comments.AddItem("Zip " + a[5]);
+        }
+      }
+      if (!a[6].empty()) comments.AddItem(a[6]);
+    }
+  }
+
+  // The group letter of X-PELM-GROUP, or of the first category that
+  // describes a group; the categories that name no group (or not the one
+  // taken) go to the comments.
+  void TakeGroup(NameRecord& card, const std::string& letter, const std::vector<const VcardProperty*>& categories,
+                 CommentLines& comments) {
+    if (letter.size() == 1 && GroupNumberOf(letter[0]) != 0) card.GROUP = letter;
+    std::vector<std::string> left;
+    for (const VcardProperty* p : categories) {
+      for (const std::string& item : SplitValue(p->value, ',')) {
+        const std::string category = RTrim(LTrim(OneLine(item)));
+        if (category.empty()) continue;
+        const std::string cp437 = RTrim(FieldText(category, 50));
+        const int number = GroupNumberOf(card.GROUP[0]);
+        if (number != 0 && SameText(RTrim(groups_[number].DESC), cp437)) continue;
+        if (number == 0) {
+          const int found = GroupOfDescription(cp437);
+          if (found != 0) {
+            card.GROUP = groups_[found].TAG;
+            continue;
+          }
+        }
+        left.push_back(category);
+      }
+    }
+    if (!left.empty()) comments.AddItem(Joined(left, ", "));
+  }
+
+  int GroupOfDescription(const std::string& description) const {
+    for (int n = 1; n <= 52; ++n) {
+      const std::string desc = RTrim(groups_[n].DESC);
+      if (!desc.empty() && SameText(desc, description)) return n;
+    }
+    return 0;
+  }
+
+  // A card equal in every field is stored already (for cards without a
+  // UID).
+  bool StoredEqual(const NameRecord& card) {
+    isam_.SeekEqual(store::kNamesChannel, {card.NAME});
+    for (; !isam_.AtEnd(store::kNamesChannel); isam_.MoveNext(store::kNamesChannel)) {
+      NameRecord s;
+      store::Retrieve(isam_, store::kNamesChannel, s);
+      if (!SameText(s.NAME, card.NAME)) return false;
+      if (store::ToRecord(s) == store::ToRecord(card)) return true;
+    }
+    return false;
+  }
+
+  engine::Isam& isam_;
+  const store::GroupTable& groups_;
+  ImportReport& report_;
+  UidMap uids_;
+};
+
+}  // namespace
+
+bool ImportCards(engine::Isam& isam, const store::GroupTable& groups, const InputFile& file, ImportReport& report,
+                 std::string& error, const DatabaseOpener& open) {
+  // The first pass only checks the structure, so that a broken file
+  // stores nothing.
+  for (int pass = 1; pass <= 2; ++pass) {
+    std::unique_ptr<std::istream> in = file.Open();
+    VcardReader reader(*in, pass == 2);
+    std::unique_ptr<CardImporter> importer;
+    if (pass == 2) {
+      if (open) open();
+      importer = std::make_unique<CardImporter>(isam, groups, report);
+    }
+    Vcard card;
+    while (reader.Next(card)) {
+      if (importer) importer->Take(card);
+    }
+    error = reader.error();
+    if (!error.empty()) return false;
+  }
+  return true;
+}
+
+}  // namespace pelm::exchange

@@ -1,0 +1,121 @@
+// Record fields made from the texts of other programs, and back.
+#include "model/field_text.h"
+
+#include "model/text.h"
+#include "platform/cp437.h"
+
+namespace pelm {
+namespace {
+
+// The text converted, as one line, without cutting.
+std::string Converted(std::string_view utf8) { return platform::Utf8ToCp437(OneLine(utf8)); }
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      lines.push_back(RTrim(Converted(line)));
+      line.clear();
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line.push_back(text[i]);
+    }
+  }
+  lines.push_back(RTrim(Converted(line)));
+  while (!lines.empty() && IsBlank(lines.back())) lines.pop_back();
+  return lines;
+}
+
+// `text` wrapped into at most `count` lines of `width`, broken at the last
+// blank that leaves a line within the width (anywhere when there is none).
+std::vector<std::string> Wrapped(std::string text, int count, int width, bool* cut) {
+  std::vector<std::string> out;
+  const auto w = static_cast<std::size_t>(width);
+  while (!text.empty() && static_cast<int>(out.size()) < count) {
+    if (text.size() <= w) {
+      out.push_back(text);
+      text.clear();
+      break;
+    }
+    std::size_t brk = text.rfind(' ', w);
+    std::size_t next = brk + 1;
+    if (brk == std::string::npos || brk == 0) brk = next = w;
+    out.push_back(RTrim(text.substr(0, brk)));
+    text = LTrim(text.substr(next));
+  }
+  if (!IsBlank(text)) *cut = true;
+  return out;
+}
+
+}  // namespace
+
+std::string OneLine(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  bool blank_run = false;
+  for (char c : utf8) {
+    if (static_cast<unsigned char>(c) < 32) {
+      if (!blank_run) out.push_back(' ');
+      blank_run = true;
+    } else {
+      out.push_back(c);
+      blank_run = false;
+    }
+  }
+  return out;
+}
+
+std::string FieldText(std::string_view utf8, int width, bool* cut) {
+  std::string text = RTrim(Converted(utf8));
+  if (cut != nullptr && static_cast<int>(text.size()) > width) *cut = true;
+  return Pad(text, width);
+}
+
+std::string ExportText(std::string_view cp437) { return platform::Cp437ToUtf8(RTrim(cp437)); }
+
+void CommentLines::AddItem(std::string_view utf8) {
+  std::string item = RTrim(LTrim(Converted(utf8)));
+  if (!item.empty()) items_.push_back(std::move(item));
+}
+
+std::vector<std::string> CommentLines::Lines(bool text_first, bool* cut) const {
+  const auto w = static_cast<std::size_t>(width_);
+  std::vector<std::string> packed;
+  for (const std::string& item : items_) {
+    if (!packed.empty() && packed.back().size() + 2 + item.size() <= w) {
+      packed.back() += "; " + item;
+      continue;
+    }
+    if (item.size() > w) *cut = true;
+    packed.push_back(item.substr(0, w));
+  }
+  if (static_cast<int>(packed.size()) > lines_) {
+    packed.resize(static_cast<std::size_t>(lines_));
+    *cut = true;
+  }
+
+  const int room = lines_ - static_cast<int>(packed.size());
+  std::vector<std::string> text = SplitLines(text_);
+  bool fits = static_cast<int>(text.size()) <= room;
+  for (const std::string& line : text) fits = fits && line.size() <= w;
+  if (!fits) {
+    std::string flowed;
+    for (const std::string& line : text) {
+      const std::string part = LTrim(line);
+      if (part.empty()) continue;
+      if (!flowed.empty()) flowed += ' ';
+      flowed += part;
+    }
+    text = Wrapped(flowed, room, width_, cut);
+  }
+
+  std::vector<std::string> out = text_first ? text : packed;
+  const std::vector<std::string>& after = text_first ? packed : text;
+  out.insert(out.end(), after.begin(), after.end());
+  out.resize(static_cast<std::size_t>(lines_));
+  for (std::string& line : out) line = Pad(line, width_);
+  return out;
+}
+
+}  // namespace pelm

@@ -1,0 +1,54 @@
+// Record fields made from the texts of other programs, and back: the file
+// formats are UTF-8, the records hold code page 437 in fixed-width fields.
+// Every conversion between the two goes through platform::Utf8ToCp437 and
+// platform::Cp437ToUtf8; what is cut to a field is cut after the
+// conversion, so a text that grows in it still fits.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelm {
+
+// One line of UTF-8 text as a record field of `width` characters: line
+// ends, tabs and the other control characters become blanks, the text is
+// converted and cut or blank padded to the width. `*cut` is set when
+// something did not fit (it is never cleared).
+std::string FieldText(std::string_view utf8, int width, bool* cut = nullptr);
+
+// A record field for the formats: without its trailing blanks, as UTF-8.
+std::string ExportText(std::string_view cp437);
+
+// The text as one line: each run of line ends, tabs and other control
+// characters (all below code 32) one blank.
+std::string OneLine(std::string_view utf8);
+
+// The comment lines of a record (two of an entry, three of a card), filled
+// with what the other program keeps beyond the record's fields.
+//   items  short texts (an e-mail address, a phone that fits no field, a
+//          location). An item shares a line with the one before it, after
+//          "; ", when both fit; one longer than a line is cut.
+//   text   a text of several lines (a description, a note) in the lines
+//          the items leave: line for line when it fits so, else its lines
+//          run together and are wrapped at blanks; what is left over is
+//          cut.
+// Items come first in the lines unless `text_first`.
+class CommentLines {
+ public:
+  CommentLines(int lines, int width) : lines_(lines), width_(width) {}
+  void AddItem(std::string_view utf8);
+  void SetText(std::string_view utf8) { text_ = std::string(utf8); }
+  bool empty() const { return items_.empty() && text_.empty(); }
+
+  // The lines as code page 437 fields, `lines` of them, blank padded.
+  // `*cut` is set when something did not fit.
+  std::vector<std::string> Lines(bool text_first, bool* cut) const;
+
+ private:
+  int lines_, width_;
+  std::vector<std::string> items_;  // converted, one line each
+  std::string text_;
+};
+
+}  // namespace pelm
