@@ -370,5 +370,32 @@ TEST(ExchangeFiles, AnExportWorksOnADataDirectoryThatCannotBeWritten) {
   ::chmod("data", 0755);
 }
 
+// A change of Names.MDB cut off by a kill after it had written pages to
+// the file leaves its journal beside it. An export, which may not play it
+// back, says so and leaves the file and the journal as they were.
+TEST(ExchangeFiles, AnExportReportsAChangeCutOffAndPlaysNothingBack) {
+  ScratchDir dir;
+  MakeData();
+  // Cards enough that a cache of one page must write some to the file
+  // before the commit, and then the kill, from the sqlite3 shell itself.
+  ASSERT_EQ(RunProgram({"/usr/bin/sqlite3", "data/Names.MDB",
+                        "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                        "INSERT INTO Names(isam_id, isam_seq, NAME, COMMENT1) "
+                        "SELECT i, i, 'Card ' || i, hex(randomblob(40)) FROM n"})
+                .status,
+            0);
+  WriteText("cut.sql", "PRAGMA cache_size=1;\nBEGIN;\nUPDATE Names SET COMMENT2 = 'cut off';\n.system kill -9 $PPID\n");
+  RunProgram({"/bin/sh", "-c", "/usr/bin/sqlite3 data/Names.MDB < cut.sql"});
+  ASSERT_TRUE(fs::exists("data/Names.MDB-journal"));
+  const std::string names = ReadText("data/Names.MDB"), journal = ReadText("data/Names.MDB-journal");
+
+  const Ran ran = RunProgram({kPelm, "--dir", "data", "--export", "vcard"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err, "pelm: Names.MDB: an unfinished change is pending; start pelm or run pelmutl once\n");
+  EXPECT_EQ(ReadText("data/Names.MDB"), names);
+  EXPECT_EQ(ReadText("data/Names.MDB-journal"), journal);
+}
+
 }  // namespace
 }  // namespace pelm::testing
