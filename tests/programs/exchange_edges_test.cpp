@@ -4,6 +4,7 @@
 // directory that cannot be written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -395,6 +396,55 @@ TEST(ExchangeFiles, AnExportReportsAChangeCutOffAndPlaysNothingBack) {
   EXPECT_EQ(ran.err, "pelm: Names.MDB: an unfinished change is pending; start pelm or run pelmutl once\n");
   EXPECT_EQ(ReadText("data/Names.MDB"), names);
   EXPECT_EQ(ReadText("data/Names.MDB-journal"), journal);
+}
+
+// An export makes its text in one short read of the file and holds nothing
+// while its output waits: with a consumer that has not read yet, another
+// program writes the file at once (sqlite3 waits for no lock, so a lock
+// still held would make it fail).
+TEST(ExchangeFiles, AnExportWhoseOutputWaitsHoldsNoLockOfTheFile) {
+  ScratchDir dir;
+  fs::create_directory("data");
+  std::string cards;
+  for (int i = 0; i < 1500; ++i) {
+    cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Person " + std::to_string(i) + "\r\nNOTE:" + std::string(50, 'x') +
+             "\r\nEND:VCARD\r\n";
+  }
+  WriteText("cards.vcf", cards);
+  ASSERT_EQ(RunProgram({kPelm, "--dir", "data", "--import", "cards.vcf"}).status, 0);
+
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDERR_FILENO);
+    ::execl(kPelm.c_str(), kPelm.c_str(), "--dir", "data", "--export", "vcard", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  // The first bytes come once the read is over; the rest (far more than a
+  // pipe holds) waits for this test to read it.
+  pollfd ready{out[0], POLLIN, 0};
+  ASSERT_EQ(::poll(&ready, 1, 60000), 1);
+  const Ran wrote = RunProgram({"/usr/bin/sqlite3", "data/Names.MDB", "UPDATE Names SET CITY = 'Bath' WHERE isam_id = 1"});
+  EXPECT_EQ(wrote.status, 0) << wrote.err;
+
+  std::string text;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::size_t begins = 0;
+  for (std::size_t at = text.find("BEGIN:VCARD"); at != std::string::npos; at = text.find("BEGIN:VCARD", at + 1)) {
+    ++begins;
+  }
+  EXPECT_EQ(begins, 1500u);
 }
 
 }  // namespace
