@@ -7,6 +7,9 @@
 // is taken over - except for the commands that work without any terminal:
 // --import and --export, which exchange the calendar and the cards with
 // other programs, and --agenda, --search and --remind, which print them.
+// The commands that only read (all but --import) take no lock: they read
+// beside the screens, an import or the tools, as the engine lets a reader
+// (engine/isam.h).
 //
 // What no screen traps ends here: a program error (a damaged or unwritable
 // database file, say) writes nothing further, gives the terminal back and is
@@ -207,14 +210,17 @@ int main(int argc, char** argv) {
   const commands::Chosen command = commands::ChooseCommand(line);
   if (!command.misuse.empty()) return platform::Misused(kProgram, command.misuse);
   if (!platform::EnterDataDirectory(kProgram, line)) return 1;
-  // One program at a time works on the data directory: the lock is held
-  // from before any file is touched until the program ends. A character
-  // set that iconv does not know is told before the screen starts, not at
-  // the first export or printout.
+  // One program at a time changes the data directory: the lock is held
+  // from before any file is touched until the program ends. A command that
+  // only reads leaves it to the writers. A character set that iconv does
+  // not know is told before the screen starts, not at the first export or
+  // printout.
+  const bool only_reads =
+      command.request || (exchange.request && exchange.request->action != exchange::Action::kImport);
   std::optional<platform::DirLock> lock;
   try {
     platform::CharsetSetting();
-    lock.emplace(".");
+    if (!only_reads) lock.emplace(".");
   } catch (const platform::ProgramError& e) {
     std::fprintf(stderr, "pelm: %s\n", e.what());
     return 1;

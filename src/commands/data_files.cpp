@@ -9,7 +9,7 @@ namespace {
 bool ReadTable(engine::Isam& isam, int channel, const char* file, const char* table, const engine::Layout& layout,
                const std::function<void()>& read) {
   if (!platform::FileExists(file) || !isam.OpenTableIfPresent(channel, file, table, layout)) return false;
-  read();
+  isam.ReadSnapshot(channel, read);
   isam.Close(channel);
   return true;
 }
