@@ -221,8 +221,8 @@ class CalendarImporter {
       title = "(no title)";
       d.Cut("no title: \"(no title)\" given");
     }
-    bool cut = false;
-    r.EVENT = FieldText(title, 50, &cut);
+    bool cut = false, replaced = false;
+    r.EVENT = FieldText(title, 50, &cut, &replaced);
     if (cut) d.Cut("event text cut to 50 characters");
     CommentLines comments(2, 50);
     comments.SetText(Text(icalcomponent_get_description(c)));
@@ -230,10 +230,11 @@ class CalendarImporter {
     if (!IsBlank(location)) comments.AddItem("Location: " + location);
     if (midnight) comments.AddItem(kMidnightNote);
     cut = false;
-    const std::vector<std::string> lines = comments.Lines(true, &cut);
+    const std::vector<std::string> lines = comments.Lines(true, &cut, &replaced);
     r.COMMENT1 = lines[0];
     r.COMMENT2 = lines[1];
     if (cut) d.Cut("comments cut to two lines of 50 characters");
+    if (replaced) d.Cut("characters code page 437 lacks given in Latin letters");
   }
 
   // DATE, TIME and DURATION of an occurrence from `start` (local time)
