@@ -62,6 +62,8 @@ class UidMap {
   // occurrence as "uid/rid", or given out by this file for a record that
   // still exists. Moves the data channel off its record.
   bool Present(std::string_view uid, std::string_view rid);
+  // Whether a row names `record`: an import kept an identity for it.
+  bool Keeps(engine::RecordId record);
   // Keeps `uid` and `rid` for the record just stored. A row left over from
   // a deleted record whose id the engine gave out again is dropped first.
   void Remember(std::string_view uid, std::string_view rid, engine::RecordId record);

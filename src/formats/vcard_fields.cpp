@@ -218,4 +218,13 @@ AddressParts AddressOf(const std::vector<std::string>& adr) {
   return parts;
 }
 
+std::string CardIdentity(const Vcard& card) {
+  std::string identity;
+  for (const VcardProperty& p : card.properties) {
+    if (p.name == "VERSION" || p.name == "PRODID" || p.name == "REV") continue;
+    identity += '\x1F' + p.name + ':' + p.value;
+  }
+  return identity;
+}
+
 }  // namespace pelm::exchange

@@ -1,12 +1,15 @@
 // The fields of a name card read from what other programs write into a
-// vCard: the state of an address by its postal code, and an address that
-// Google writes into one field spread over the card's lines.
+// vCard: the state of an address by its postal code, an address that
+// Google writes into one field spread over the card's lines, and the texts
+// that tell a card without a UID from every other.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "formats/vcard.h"
 
 namespace pelm::exchange {
 
@@ -39,5 +42,15 @@ struct AddressParts {
 // is none is the city as it stands. The ADR's own postal code and country
 // are kept where the lines give none.
 AddressParts AddressOf(const std::vector<std::string>& adr);
+
+// What tells a card without a UID from every other, for the duplicate
+// check of an import: its properties as the file has them (the name and
+// value of each, in the file's order; VERSION, PRODID and REV aside, which
+// a program may change when it exports the same card again), so that two
+// cards whose names become the same Latin letters ("张伟" and "章伟" are
+// both "Zhang Wei"), or the same fields, stay two cards. It holds control
+// characters: the UID table keeps it as a hash (uid_map.h), which no
+// export gives out.
+std::string CardIdentity(const Vcard& card);
 
 }  // namespace pelm::exchange

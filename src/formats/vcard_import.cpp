@@ -158,12 +158,15 @@ class CardImporter {
     card.COMMENT2 = lines[1];
     card.COMMENT3 = lines[2];
 
-    if (uid.empty() ? StoredEqual(card) : uids_.Present(uid, "")) {
+    // A card without a UID is known by its own texts, not by the fields
+    // they became.
+    const std::string identity = uid.empty() ? CardIdentity(v) : uid;
+    if (uids_.Present(identity, "") || (uid.empty() && StoredEqual(card))) {
       report_.Skipped(v.line, what, kPresent);
       return;
     }
     store::Insert(isam_, store::kNamesChannel, card);
-    if (!uid.empty()) uids_.Remember(uid, "", isam_.CurrentRecordId(store::kNamesChannel));
+    uids_.Remember(identity, "", isam_.CurrentRecordId(store::kNamesChannel));
     for (const std::string& number : misfits) {
       report_.Note(v.line, what, "TEL " + number + " does not fit; kept in the comments");
     }
@@ -293,14 +296,18 @@ class CardImporter {
   }
 
   // A card equal in every field is stored already (for cards without a
-  // UID).
+  // UID) unless an import keeps its identity: it was typed, or imported by
+  // an earlier version, which kept none for cards without a UID.
   bool StoredEqual(const NameRecord& card) {
     isam_.SeekEqual(store::kNamesChannel, {card.NAME});
     for (; !isam_.AtEnd(store::kNamesChannel); isam_.MoveNext(store::kNamesChannel)) {
       NameRecord s;
       store::Retrieve(isam_, store::kNamesChannel, s);
       if (!SameText(s.NAME, card.NAME)) return false;
-      if (store::ToRecord(s) == store::ToRecord(card)) return true;
+      if (store::ToRecord(s) == store::ToRecord(card) &&
+          !uids_.Keeps(isam_.CurrentRecordId(store::kNamesChannel))) {
+        return true;
+      }
     }
     return false;
   }

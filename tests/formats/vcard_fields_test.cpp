@@ -1,8 +1,11 @@
 // The card's fields from what other programs write into a vCard: states by
-// their names and Google's address in one field.
+// their names, Google's address in one field, and what tells a card
+// without a UID from another.
 #include "formats/vcard_fields.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace pelm::exchange {
 namespace {
@@ -87,6 +90,25 @@ TEST(VcardFields, AnAddressTakesItsPartsOrSpreadsGooglesLines) {
     EXPECT_EQ(a.postal, c.parts.postal) << c.what;
     EXPECT_EQ(a.country, c.parts.country) << c.what;
   }
+}
+
+Vcard CardOf(const std::string& text) {
+  std::istringstream in(text);
+  VcardReader reader(in);
+  Vcard card;
+  EXPECT_TRUE(reader.Next(card)) << reader.error();
+  return card;
+}
+
+TEST(VcardFields, CardsAreToldApartByTheirOwnTexts) {
+  const std::string zhang = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xE5\xBC\xA0\xE4\xBC\x9F\r\nEND:VCARD\r\n";
+  const std::string also_zhang = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xE7\xAB\xA0\xE4\xBC\x9F\r\nEND:VCARD\r\n";
+  const std::string exported_again =
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nPRODID:-//Other//EN\r\nFN:\xE5\xBC\xA0\xE4\xBC\x9F\r\nREV:20260101T000000Z\r\n"
+      "END:VCARD\r\n";
+  EXPECT_NE(CardIdentity(CardOf(zhang)), CardIdentity(CardOf(also_zhang)));
+  EXPECT_EQ(CardIdentity(CardOf(zhang)), CardIdentity(CardOf(exported_again)));
+  EXPECT_NE(CardIdentity(CardOf(zhang)).find('\x1F'), std::string::npos) << "never kept as a UID of its own";
 }
 
 }  // namespace
