@@ -2,9 +2,9 @@
 // and of Names.MDB (store/schema.h).
 //
 // An import keeps, for every entry or card it stores, the UID the other
-// program gave the component - with the occurrence (RID) for one of the
-// entries a repeating event was spread into - and the record id of what it
-// stored. A second import of the same file finds them and passes over what
+// program gave the component (for one without a UID, its own texts, which
+// are kept as a hash) - with the occurrence (RID) for one of the entries a
+// repeating event was spread into - and the record id of what it stored. A second import of the same file finds them and passes over what
 // is already there, even when the entry has since been moved or edited, or
 // deleted.
 //
