@@ -89,8 +89,7 @@ std::vector<store::AppointmentRecord> ReadDays(engine::Isam& isam, DaySerial tod
 
 void WriteDays(std::ostream& out, Form form, const std::vector<store::AppointmentRecord>& entries) {
   if (form == Form::kTsv) {
-    WriteTsvRow(out, EntryColumns());
-    for (const store::AppointmentRecord& r : entries) WriteEntryRow(out, {}, r);
+    WriteEntryTable(out, entries);
     return;
   }
   for (auto day = entries.begin(); day != entries.end();) {

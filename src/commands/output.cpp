@@ -51,6 +51,11 @@ void WriteEntryRow(std::ostream& out, std::vector<std::string> first, const stor
   WriteTsvRow(out, first);
 }
 
+void WriteEntryTable(std::ostream& out, const std::vector<store::AppointmentRecord>& entries) {
+  WriteTsvRow(out, EntryColumns());
+  for (const store::AppointmentRecord& r : entries) WriteEntryRow(out, {}, r);
+}
+
 void TextPage::Put(int row, int col, std::string_view text) {
   if (row < 1 || col < 1) return;
   if (rows_.size() < static_cast<std::size_t>(row)) rows_.resize(static_cast<std::size_t>(row));

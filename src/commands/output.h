@@ -46,6 +46,8 @@ std::vector<std::string> EntryFields(const store::AppointmentRecord& r);
 // One tsv line: `first` (the command's own first fields) and the fields of
 // the entry.
 void WriteEntryRow(std::ostream& out, std::vector<std::string> first, const store::AppointmentRecord& r);
+// The header of the entry columns, then a line for each entry.
+void WriteEntryTable(std::ostream& out, const std::vector<store::AppointmentRecord>& entries);
 
 // Text laid out in rows and columns as on a screen, but as long as it
 // needs to be, written as plain lines. Texts are record text (code page

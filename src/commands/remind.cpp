@@ -36,8 +36,7 @@ std::vector<store::AppointmentRecord> ReadDue(engine::Isam& isam, const platform
 
 void WriteDue(std::ostream& out, Form form, const std::vector<store::AppointmentRecord>& entries) {
   if (form == Form::kTsv) {
-    WriteTsvRow(out, EntryColumns());
-    for (const store::AppointmentRecord& r : entries) WriteEntryRow(out, {}, r);
+    WriteEntryTable(out, entries);
     return;
   }
   for (const store::AppointmentRecord& r : entries) {

@@ -49,6 +49,7 @@
 //   Delete        the record that followed becomes current (AtEnd when the
 //                 deleted one was the last).
 //   DeleteRange   AtEnd.
+//   Search        AtEnd.
 //   unchanged     every other operation, the commits among them, leaves
 //                 the position where it was.
 //
@@ -283,6 +284,7 @@ class Isam {
 // the Order above): below 0, 0 or above 0 as `a` comes before, with or
 // after `b`. For a caller that read records in another order and sorts
 // them as an index gives them.
+// REQUIRES: nothing.
 int CompareKeyTexts(std::string_view a, std::string_view b);
 
 }  // namespace pelm::engine

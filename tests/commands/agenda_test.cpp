@@ -16,6 +16,25 @@ namespace fs = std::filesystem;
 
 constexpr const char* kNow = "2026-12-22T09:05";
 
+// Today's entries of the fixture as the scheduled list lays them out: in
+// time order, those without a time first, the end and the comment below.
+const std::vector<std::string> kTodaysEntries = {
+    At(27, "Market at the Müllerplatz"),
+    Row({{10, "12:30 A. M."}, {27, "Night train home"}}),
+    Row({{10, " 9:45 A. M."}, {27, "Dentist"}}),
+    At(6, "til 10:15 A. M."),
+    "",
+    At(29, "Bring the X-rays"),
+    Row({{10, "12:00 P. M."}, {27, "Lunch with José Müller"}}),
+};
+
+// Lines of text, `parts` one after another.
+std::string Joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return testing::Lines(all);
+}
+
 // Every file of the directory with its bytes.
 std::map<std::string, std::string> Files() {
   std::map<std::string, std::string> files;
@@ -35,29 +54,23 @@ TEST(Agenda, ListsTodaysActivitiesAsTheScreenDoes) {
   EXPECT_EQ(ran.err, "");
   // The screen's rows 6 on: each heading and entry at its column, an empty
   // line where the screen leaves an empty row.
-  EXPECT_EQ(ran.out, Lines({
-                         "Tuesday, Dec 22nd,  2026",
-                         "",
-                         At(5, " Upcoming Events . . ."),
-                         "",
-                         Row({{10, "Thursday,24th"}, {28, "Christmas Eve dinner"}}),
-                         "",
-                         At(5, " Today's Activities . . ."),
-                         "",
-                         At(7, " To Do . . ."),
-                         "",
-                         At(27, "Pay the rent"),
-                         "",
-                         At(7, " Scheduled Events . . ."),
-                         "",
-                         At(27, "Market at the Müllerplatz"),
-                         Row({{10, "12:30 A. M."}, {27, "Night train home"}}),
-                         Row({{10, " 9:45 A. M."}, {27, "Dentist"}}),
-                         At(6, "til 10:15 A. M."),
-                         "",
-                         At(29, "Bring the X-rays"),
-                         Row({{10, "12:00 P. M."}, {27, "Lunch with José Müller"}}),
-                     }));
+  EXPECT_EQ(ran.out, Joined({{
+                                 "Tuesday, Dec 22nd,  2026",
+                                 "",
+                                 At(5, " Upcoming Events . . ."),
+                                 "",
+                                 Row({{10, "Thursday,24th"}, {28, "Christmas Eve dinner"}}),
+                                 "",
+                                 At(5, " Today's Activities . . ."),
+                                 "",
+                                 At(7, " To Do . . ."),
+                                 "",
+                                 At(27, "Pay the rent"),
+                                 "",
+                                 At(7, " Scheduled Events . . ."),
+                                 "",
+                             },
+                             kTodaysEntries}));
   EXPECT_EQ(Files(), before) << "the agenda only reads";
 
   const Ran tsv = RunCommand(kNow, {"--agenda", "--tsv"});
@@ -98,22 +111,16 @@ TEST(Agenda, DaysListEachDayWithItsEntriesInTimeOrder) {
   WriteFixtureCalendar();
   const Ran ran = RunCommand(kNow, {"--agenda", "--days", "3"});
   EXPECT_EQ(ran.status, 0) << ran.err;
-  EXPECT_EQ(ran.out, Lines({
-                         "Tuesday, Dec 22nd,  2026",
-                         At(27, "Market at the Müllerplatz"),
-                         Row({{10, "12:30 A. M."}, {27, "Night train home"}}),
-                         Row({{10, " 9:45 A. M."}, {27, "Dentist"}}),
-                         At(6, "til 10:15 A. M."),
-                         "",
-                         At(29, "Bring the X-rays"),
-                         Row({{10, "12:00 P. M."}, {27, "Lunch with José Müller"}}),
-                         "",
-                         "Wedensday, Dec 23rd,  2026",
-                         At(27, "Wrap the presents"),
-                         "",
-                         "Thursday, Dec 24th,  2026",
-                         Row({{10, " 7:00 P. M."}, {27, "Christmas Eve dinner"}}),
-                     }));
+  EXPECT_EQ(ran.out, Joined({{"Tuesday, Dec 22nd,  2026"},
+                             kTodaysEntries,
+                             {
+                                 "",
+                                 "Wedensday, Dec 23rd,  2026",
+                                 At(27, "Wrap the presents"),
+                                 "",
+                                 "Thursday, Dec 24th,  2026",
+                                 Row({{10, " 7:00 P. M."}, {27, "Christmas Eve dinner"}}),
+                             }}));
 
   const Ran tsv = RunCommand(kNow, {"--agenda", "--days", "9", "--tsv"});
   EXPECT_EQ(ReadTsv(tsv.out), Lines({
