@@ -7,7 +7,9 @@
 // since the screen hides it) and the data directory's lock is taken (a
 // directory another program works on is refused), and then the terminal
 // is taken over - except for --import and --export, which exchange the
-// calendar and the cards with other programs without any terminal.
+// calendar and the cards with other programs without any terminal. An
+// export only reads, and takes no lock: it reads beside the screens, an
+// import or the tools, as the engine lets a reader (engine/isam.h).
 //
 // What no screen traps ends here: a program error (a damaged or unwritable
 // database file, say) writes nothing further, gives the terminal back and is
@@ -186,14 +188,16 @@ int main(int argc, char** argv) {
   const platform::Settings& settings = platform::UserSettings();
   platform::TellProblems(kProgram.name, settings);
   if (!platform::EnterDataDirectory(kProgram, line, settings)) return 1;
-  // One program at a time works on the data directory: the lock is held
-  // from before any file is touched until the program ends. A character
-  // set that iconv does not know is told before the screen starts, not at
-  // the first export or printout.
+  // One program at a time changes the data directory: the lock is held
+  // from before any file is touched until the program ends. A command that
+  // only reads leaves it to the writers. A character set that iconv does
+  // not know is told before the screen starts, not at the first export or
+  // printout.
+  const bool only_reads = exchange.request && exchange.request->action != exchange::Action::kImport;
   std::optional<platform::DirLock> lock;
   try {
     platform::CharsetSetting(settings.charset);
-    lock.emplace(".");
+    if (!only_reads) lock.emplace(".");
   } catch (const platform::ProgramError& e) {
     std::fprintf(stderr, "pelm: %s\n", e.what());
     return 1;

@@ -40,6 +40,9 @@ class Table {
   Table& operator=(const Table&) = delete;
 
   DbFile& file() const { return file_; }
+  // The table's name as the file holds it, and the layout it was opened with.
+  const std::string& name() const { return table_; }
+  const Layout& layout() const { return layout_; }
 
   void CreateIndex(const std::string& index, const std::vector<std::string>& columns);
   void SetIndex(const std::string& index);

@@ -240,20 +240,19 @@ TEST(CommandLines, PelmImportsAndExportsInTheDataDirectory) {
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_EQ(ran.out.substr(0, 17), "BEGIN:VCALENDAR\r\n");
 
-  // Another program works on the directory: refused, nothing written.
+  // Another program works on the directory: an import is refused, with
+  // nothing written; an export, which only reads, takes no lock and runs.
   const int held = ::open("data", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
   const std::set<std::string> before = FilesIn("data");
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--export", "ical"}, {"--import", "cards.vcf"}}) {
-    std::vector<std::string> words{kBin + "/pelm", "--dir", "data"};
-    words.insert(words.end(), args.begin(), args.end());
-    ran = RunProgram(words);
-    EXPECT_EQ(ran.status, 1);
-    EXPECT_EQ(ran.out, "");
-    EXPECT_NE(ran.err.find("the files are in use by another program"), std::string::npos) << ran.err;
-  }
+  ran = RunProgram({kBin + "/pelm", "--dir", "data", "--import", "cards.vcf"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_NE(ran.err.find("the files are in use by another program"), std::string::npos) << ran.err;
+  ran = RunProgram({kBin + "/pelm", "--dir", "data", "--export", "vcard"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("FN:Ada Lovelace\r\n"), std::string::npos) << ran.out;
   ::close(held);
   EXPECT_EQ(FilesIn("data"), before);
 }
