@@ -138,22 +138,34 @@ TEST(MonthCalendar, DaysStandInTheirCells) {
   }
 }
 
-// The cases above give day 1's cell by hand; the weekday itself comes from
-// the standard library's calendar for every month of the range.
-TEST(MonthCalendar, DayOneFallsOnItsWeekdayInEveryMonth) {
-  using namespace std::chrono;
+// The grid of every month of the range in the week of `week_start`, while
+// it waits for its closing key: `check` gets the month (as the standard
+// library's calendar has it) and the screen.
+template <class Check>
+void ForEveryMonth(platform::WeekStart week_start, const Check& check) {
   for (int y = 1980; y <= 2100; ++y) {
     for (unsigned m = 1; m <= 12; ++m) {
       char entry[8];
       std::snprintf(entry, sizeof entry, "%02u%04d", m, y);
       BareContext w;
+      w.ctx.settings.week_start = week_start;
       EXPECT_THROW(ShowMonthCalendar(w.ctx, entry), KeyScriptExhausted);
-      const int cell = static_cast<int>(weekday{sys_days{year{y} / month{m} / 1}}.c_encoding());
-      const bool six = cell == 5 || (cell == 6 && year_month_day_last{year{y} / month{m} / last}.day() >= day{30});
-      const int row = six ? 7 : 8;  // first day line
-      ASSERT_EQ(w.con.TextAt(row, 8 + 9 * cell + 7, 2), " 1") << entry << "\n" << w.con.Screen();
+      SCOPED_TRACE(std::string(entry) + "\n" + w.con.Screen());
+      check(std::chrono::year{y} / std::chrono::month{m}, w.con);
     }
   }
+}
+
+// The cases above give day 1's cell by hand; the weekday itself comes from
+// the standard library's calendar for every month of the range.
+TEST(MonthCalendar, DayOneFallsOnItsWeekdayInEveryMonth) {
+  using namespace std::chrono;
+  ForEveryMonth(platform::WeekStart::kSunday, [](year_month ym, platform::HeadlessConsole& con) {
+    const int cell = static_cast<int>(weekday{sys_days{ym / 1}}.c_encoding());
+    const bool six = cell == 5 || (cell == 6 && year_month_day_last{ym / last}.day() >= day{30});
+    const int row = six ? 7 : 8;  // first day line
+    ASSERT_EQ(con.TextAt(row, 8 + 9 * cell + 7, 2), " 1");
+  });
 }
 
 constexpr const char* kFebruary2027MondayWeeks =
@@ -196,27 +208,19 @@ TEST(MonthCalendar, February2027InMondayWeeks) {
 // other does.
 TEST(MonthCalendar, MondayWeeksTakeTheRowsTheMonthNeeds) {
   using namespace std::chrono;
-  for (int y = 1980; y <= 2100; ++y) {
-    for (unsigned m = 1; m <= 12; ++m) {
-      char entry[8];
-      std::snprintf(entry, sizeof entry, "%02u%04d", m, y);
-      BareContext w;
-      w.ctx.settings.week_start = platform::WeekStart::kMonday;
-      EXPECT_THROW(ShowMonthCalendar(w.ctx, entry), KeyScriptExhausted);
-      const int cell = static_cast<int>(weekday{sys_days{year{y} / month{m} / 1}}.iso_encoding()) - 1;
-      const int length = static_cast<int>(unsigned(year_month_day_last{year{y} / month{m} / last}.day()));
-      const int weeks = std::max(5, (cell + length + 6) / 7);
-      const int top = weeks == 6 ? 5 : 6;
-      SCOPED_TRACE(std::string(entry) + "\n" + w.con.Screen());
-      ASSERT_EQ(w.con.TextAt(top - 1, 11, 3), "Mon");
-      ASSERT_EQ(w.con.TextAt(top - 1, 65, 3), "Sun");
-      ASSERT_EQ(w.con.TextAt(top + 2, 8 + 9 * cell + 7, 2), " 1");
-      const int last_cell = (cell + length - 1) % 7;
-      const int last_row = top + 3 * ((cell + length - 1) / 7) + 2;
-      ASSERT_EQ(w.con.TextAt(last_row, 8 + 9 * last_cell + 7, 2), std::to_string(length));
-      ASSERT_EQ(w.con.GetCell(top + 3 * weeks, 8).ch, 192) << "the bottom border";
-    }
-  }
+  ForEveryMonth(platform::WeekStart::kMonday, [](year_month ym, platform::HeadlessConsole& con) {
+    const int cell = static_cast<int>(weekday{sys_days{ym / 1}}.iso_encoding()) - 1;
+    const int length = static_cast<int>(unsigned(year_month_day_last{ym / last}.day()));
+    const int weeks = std::max(5, (cell + length + 6) / 7);
+    const int top = weeks == 6 ? 5 : 6;
+    ASSERT_EQ(con.TextAt(top - 1, 11, 3), "Mon");
+    ASSERT_EQ(con.TextAt(top - 1, 65, 3), "Sun");
+    ASSERT_EQ(con.TextAt(top + 2, 8 + 9 * cell + 7, 2), " 1");
+    const int last_cell = (cell + length - 1) % 7;
+    const int last_row = top + 3 * ((cell + length - 1) / 7) + 2;
+    ASSERT_EQ(con.TextAt(last_row, 8 + 9 * last_cell + 7, 2), std::to_string(length));
+    ASSERT_EQ(con.GetCell(top + 3 * weeks, 8).ch, 192) << "the bottom border";
+  });
 }
 
 TEST(MonthCalendar, OnlyEnterOrEscCloses) {

@@ -105,10 +105,7 @@ TEST_F(ConventionsEndToEnd, DayFirstTwentyFourHourClockAndMondayWeeks) {
     ASSERT_TRUE(s.WaitForRow(23, ">> Press any key to CONTINUE <<")) << s.Screen();
     s.SendLiteral("x");
     ASSERT_TRUE(s.WaitForRow(1, "ESC to Exit")) << s.Screen();
-    s.SendLiteral("r");
-    ASSERT_TRUE(s.WaitForRow(11, "Appointments")) << s.Screen();
-    s.SendLiteral("a");
-    ASSERT_TRUE(s.WaitForRow(11, "Print APPIONTMENTS")) << s.Screen();
+    ASSERT_TRUE(OpenAppointmentReports(s)) << s.Screen();
     s.SendLiteral("d");
     ASSERT_TRUE(s.WaitForRow(11, "Print Selective Dates")) << s.Screen();
     s.SendLiteral("01012027");
