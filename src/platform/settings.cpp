@@ -21,8 +21,8 @@ struct Choices {
 // A key of the file, with the field it fills and how its value is read: a
 // choice among words (each giving its field its own number; the first word
 // is the default), a path, a character set iconv knows, or a text taken as
-// it is. Unknown keys and bad
-// values leave the field as it was (its default, or an earlier line's).
+// it is. Unknown keys and bad values leave the field as it was (its
+// default, or an earlier line's).
 struct Key {
   const char* name;
   enum class Kind { kChoice, kPath, kCharset, kText } kind;
