@@ -2,7 +2,9 @@
 //
 // The command line is read first, without a terminal: the options (--help
 // and --version print and end at once; --dir chooses the data directory),
-// then the start mode or name. Then the data directory's lock is taken (a
+// then the start mode or name. Then the settings file is read (what it
+// could not use is told on standard error, and told again when pelm ends,
+// since the screen hides it) and the data directory's lock is taken (a
 // directory another program works on is refused), and then the terminal
 // is taken over - except for --import and --export, which exchange the
 // calendar and the cards with other programs without any terminal. An
@@ -29,6 +31,7 @@
 #include "platform/dir_lock.h"
 #include "platform/error.h"
 #include "platform/installation.h"
+#include "platform/settings.h"
 #include "platform/terminal_console.h"
 #include "shell/context.h"
 #include "store/schema.h"
@@ -87,6 +90,12 @@ const pelm::platform::ProgramTable kProgram{
         "                 (by default UTF-8, and code page 437 for such imports)\n"
         "  ESCDELAY       milliseconds after Esc to wait for the rest of a key (25)\n"
         "  NO_COLOR       when set and not empty, the monochrome rendering\n"
+        "\n"
+        "Settings: $XDG_CONFIG_HOME/pelm/pelm.conf (else ~/.config/pelm/pelm.conf),\n"
+        "key = value lines: date-order (mdy, dmy, ymd), clock (12, 24), week-start\n"
+        "(sunday, monday), data-dir, printer, charset, calendar-folder,\n"
+        "contacts-folder, tasks-folder. The environment wins over the file, the\n"
+        "command line over both; man pelm tells each key.\n"
         "\n"
         "Files, in the data directory:\n"
         "  Calendar.MDB   the appointments          Names.MDB     the name cards\n"
@@ -176,7 +185,9 @@ int main(int argc, char** argv) {
   if (std::optional<int> end = platform::ReadCommandLine(argc, argv, kProgram, line)) return *end;
   const ExchangeChoice exchange = ChooseExchange(line);
   if (exchange.end) return *exchange.end;
-  if (!platform::EnterDataDirectory(kProgram, line)) return 1;
+  const platform::Settings& settings = platform::UserSettings();
+  platform::TellProblems(kProgram.name, settings);
+  if (!platform::EnterDataDirectory(kProgram, line, settings)) return 1;
   // One program at a time changes the data directory: the lock is held
   // from before any file is touched until the program ends. A command that
   // only reads leaves it to the writers. A character set that iconv does
@@ -185,7 +196,7 @@ int main(int argc, char** argv) {
   const bool only_reads = exchange.request && exchange.request->action != exchange::Action::kImport;
   std::optional<platform::DirLock> lock;
   try {
-    platform::CharsetSetting();
+    platform::CharsetSetting(settings.charset);
     if (!only_reads) lock.emplace(".");
   } catch (const platform::ProgramError& e) {
     std::fprintf(stderr, "pelm: %s\n", e.what());
@@ -206,6 +217,7 @@ int main(int argc, char** argv) {
   std::string failure;
   {
     Context ctx(*console, clock);
+    ctx.settings = settings;
     try {
       status = RunPelm(ctx, CommandText(line.operands), &files);
     } catch (const platform::TerminationRequest& t) {
@@ -218,6 +230,7 @@ int main(int argc, char** argv) {
     }
   }
   console.reset();
+  platform::TellProblems(kProgram.name, settings);
   if (!files.notice.empty()) std::fprintf(stderr, "pelm: %s\n", files.notice.c_str());
   if (!failure.empty()) std::fprintf(stderr, "pelm: %s\n", failure.c_str());
   return status;

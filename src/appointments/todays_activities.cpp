@@ -120,14 +120,14 @@ Block UpcomingEntry(const store::AppointmentRecord& r) {
   return {{{0, 10, ShortDateText(r.DATE)}, {0, 28, RTrim(r.EVENT)}}, 1};
 }
 
-Block ToDoEntry(const store::AppointmentRecord& r) {
-  return {{{0, 10, FormatListTime(r.TIME)}, {0, 27, RTrim(r.EVENT)}}, 1};
+Block ToDoEntry(const store::AppointmentRecord& r, const platform::Conventions& conventions) {
+  return {{{0, 10, FormatListTime(r.TIME, conventions)}, {0, 27, RTrim(r.EVENT)}}, 1};
 }
 
-Block ScheduledEntry(const store::AppointmentRecord& r) {
-  Block b{{{0, 10, FormatListTime(r.TIME)}, {0, 27, RTrim(r.EVENT)}}, 1};
+Block ScheduledEntry(const store::AppointmentRecord& r, const platform::Conventions& conventions) {
+  Block b{{{0, 10, FormatListTime(r.TIME, conventions)}, {0, 27, RTrim(r.EVENT)}}, 1};
   if (r.DURATION != 0) {
-    b.texts.push_back({b.advance, 6, "til " + FormatListTime(EndValue(r.TIME, r.DURATION))});
+    b.texts.push_back({b.advance, 6, "til " + FormatListTime(EndValue(r.TIME, r.DURATION), conventions)});
     b.advance += 2;
   }
   for (const std::string* c : {&r.COMMENT1, &r.COMMENT2}) {
@@ -147,20 +147,20 @@ void ListUpcoming(ActivityScreen& s, DaySerial today) {
 void ListToDo(ActivityScreen& s, DaySerial today) {
   ActivityList list{{{{1, 5, " Today's Activities . . ."}, {3, 7, " To Do . . ."}}, 5}};
   ForEachToDo(s.ctx.isam, today,
-              [&](const store::AppointmentRecord& r) { ListEntry(s, list, ToDoEntry(r)); });
+              [&](const store::AppointmentRecord& r) { ListEntry(s, list, ToDoEntry(r, s.ctx.settings)); });
 }
 
 void ListScheduled(ActivityScreen& s, DaySerial today) {
   ActivityList list{{{{1, 7, " Scheduled Events . . ."}}, 3}};
   ForEachScheduled(s.ctx.isam, today,
-                   [&](const store::AppointmentRecord& r) { ListEntry(s, list, ScheduledEntry(r)); });
+                   [&](const store::AppointmentRecord& r) { ListEntry(s, list, ScheduledEntry(r, s.ctx.settings)); });
 }
 
 }  // namespace
 
 void TodaysActivities(Context& ctx) {
   const DaySerial today = Today(ctx);
-  ActivityScreen s{ctx, FullDateText(today)};
+  ActivityScreen s{ctx, FullDateText(today, ctx.settings)};
   SetColour(ctx, 14, 1);
   ClearScreen(ctx);
   DrawHeader(s);
