@@ -2,7 +2,9 @@
 //
 // The command line is read first, without a terminal: the options (--help
 // and --version print and end at once; --dir chooses the data directory),
-// then the start mode or name. Then the data directory's lock is taken (a
+// then the start mode or name. Then the settings file is read (what it
+// could not use is told on standard error, and told again when pelm ends,
+// since the screen hides it) and the data directory's lock is taken (a
 // directory another program works on is refused), and then the terminal
 // is taken over - except for the commands that work without any terminal:
 // --import and --export, which exchange the calendar and the cards with
@@ -32,6 +34,7 @@
 #include "platform/dir_lock.h"
 #include "platform/error.h"
 #include "platform/installation.h"
+#include "platform/settings.h"
 #include "platform/terminal_console.h"
 #include "shell/context.h"
 #include "store/schema.h"
@@ -119,6 +122,12 @@ const pelm::platform::ProgramTable kProgram{
         "  ESCDELAY       milliseconds after Esc to wait for the rest of a key (25)\n"
         "  NO_COLOR       when set and not empty, the monochrome rendering\n"
         "\n"
+        "Settings: $XDG_CONFIG_HOME/pelm/pelm.conf (else ~/.config/pelm/pelm.conf),\n"
+        "key = value lines: date-order (mdy, dmy, ymd), clock (12, 24), week-start\n"
+        "(sunday, monday), data-dir, printer, charset, calendar-folder,\n"
+        "contacts-folder, tasks-folder. The environment wins over the file, the\n"
+        "command line over both; man pelm tells each key.\n"
+        "\n"
         "Files, in the data directory:\n"
         "  Calendar.MDB   the appointments          Names.MDB     the name cards\n"
         "  Archive.MDB    the archived cards        Manager.MDB   help texts and groups\n"
@@ -191,9 +200,11 @@ int RunExchange(const pelm::exchange::Request& request) {
   return pelm::exchange::RunExchange(request, clock, std::cout, std::cerr);
 }
 
-// A command that prints, in the data directory.
-int RunCommand(const pelm::commands::Request& request) {
+// A command that prints, in the data directory, dates and times in the
+// user's conventions.
+int RunCommand(pelm::commands::Request request, const pelm::platform::Conventions& conventions) {
   pelm::platform::SystemClock clock;
+  request.conventions = conventions;
   return pelm::commands::RunCommand(request, clock, std::cout, std::cerr);
 }
 
@@ -210,7 +221,9 @@ int main(int argc, char** argv) {
   if (exchange.end) return *exchange.end;
   const commands::Chosen command = commands::ChooseCommand(line);
   if (!command.misuse.empty()) return platform::Misused(kProgram, command.misuse);
-  if (!platform::EnterDataDirectory(kProgram, line)) return 1;
+  const platform::Settings& settings = platform::UserSettings();
+  platform::TellProblems(kProgram.name, settings);
+  if (!platform::EnterDataDirectory(kProgram, line, settings)) return 1;
   // One program at a time changes the data directory: the lock is held
   // from before any file is touched until the program ends. A command that
   // only reads leaves it to the writers. A character set that iconv does
@@ -220,14 +233,14 @@ int main(int argc, char** argv) {
       command.request || (exchange.request && exchange.request->action != exchange::Action::kImport);
   std::optional<platform::DirLock> lock;
   try {
-    platform::CharsetSetting();
+    platform::CharsetSetting(settings.charset);
     if (!only_reads) lock.emplace(".");
   } catch (const platform::ProgramError& e) {
     std::fprintf(stderr, "pelm: %s\n", e.what());
     return 1;
   }
   if (exchange.request) return RunExchange(*exchange.request);
-  if (command.request) return RunCommand(*command.request);
+  if (command.request) return RunCommand(*command.request, settings);
 
   std::string why_not;
   std::unique_ptr<platform::Console> console = platform::OpenTerminalConsole(why_not);
@@ -242,6 +255,7 @@ int main(int argc, char** argv) {
   std::string failure;
   {
     Context ctx(*console, clock);
+    ctx.settings = settings;
     try {
       status = RunPelm(ctx, CommandText(line.operands), &files);
     } catch (const platform::TerminationRequest& t) {
@@ -254,6 +268,7 @@ int main(int argc, char** argv) {
     }
   }
   console.reset();
+  platform::TellProblems(kProgram.name, settings);
   if (!files.notice.empty()) std::fprintf(stderr, "pelm: %s\n", files.notice.c_str());
   if (!failure.empty()) std::fprintf(stderr, "pelm: %s\n", failure.c_str());
   return status;

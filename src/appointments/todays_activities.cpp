@@ -91,20 +91,23 @@ void ListUpcoming(ActivityScreen& s, DaySerial today) {
 
 void ListToDo(ActivityScreen& s, DaySerial today) {
   ActivityList list{ToDoHeading()};
-  ForEachToDo(s.ctx.isam, today, [&](const store::AppointmentRecord& r) { ListEntry(s, list, ToDoLines(r)); });
+  ForEachToDo(s.ctx.isam, today,
+              [&](const store::AppointmentRecord& r) { ListEntry(s, list, ToDoLines(r, s.ctx.settings)); });
 }
 
 void ListScheduled(ActivityScreen& s, DaySerial today) {
   ActivityList list{ScheduledHeading()};
   ForEachScheduled(s.ctx.isam, today,
-                   [&](const store::AppointmentRecord& r) { ListEntry(s, list, ScheduledLines(r)); });
+                   [&](const store::AppointmentRecord& r) {
+                     ListEntry(s, list, ScheduledLines(r, s.ctx.settings));
+                   });
 }
 
 }  // namespace
 
 void TodaysActivities(Context& ctx) {
   const DaySerial today = Today(ctx);
-  ActivityScreen s{ctx, FullDateText(today)};
+  ActivityScreen s{ctx, FullDateText(today, ctx.settings)};
   SetColour(ctx, 14, 1);
   ClearScreen(ctx);
   DrawHeader(s);

@@ -1,6 +1,7 @@
 #include "commands/agenda.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "model/activities.h"
 #include "model/activity_lines.h"
@@ -12,11 +13,11 @@ namespace {
 
 constexpr int kChannel = store::kTimeChannel;
 
-using Lines = ActivityBlock (*)(const store::AppointmentRecord&);
+using Lines = std::function<ActivityBlock(const store::AppointmentRecord&)>;
 
 // Lays out a list as the screen does, at `row` and on: its heading before
 // its first entry, then each entry's lines.
-void PutList(TextPage& page, int& row, const ActivityBlock* heading, Lines lines,
+void PutList(TextPage& page, int& row, const ActivityBlock* heading, const Lines& lines,
              const std::vector<store::AppointmentRecord>& entries) {
   auto put = [&](const ActivityBlock& b) {
     for (const ActivityText& t : b.texts) page.Put(row + t.offset, t.col, t.text);
@@ -28,14 +29,20 @@ void PutList(TextPage& page, int& row, const ActivityBlock* heading, Lines lines
   }
 }
 
-void WriteAgendaPlain(std::ostream& out, DaySerial today, const Agenda& a) {
-  out << RTrim(FullDateText(today)) << "\n\n";
+// The lines of a to-do or scheduled entry, in the user's conventions.
+Lines InConventions(ActivityBlock (*lines)(const store::AppointmentRecord&, const platform::Conventions&),
+                    const platform::Conventions& conventions) {
+  return [lines, &conventions](const store::AppointmentRecord& r) { return lines(r, conventions); };
+}
+
+void WriteAgendaPlain(std::ostream& out, DaySerial today, const Agenda& a, const platform::Conventions& conventions) {
+  out << RTrim(FullDateText(today, conventions)) << "\n\n";
   TextPage page;
   int row = kActivitiesFirstRow;
   const ActivityBlock upcoming = UpcomingHeading(), to_do = ToDoHeading(), scheduled = ScheduledHeading();
   PutList(page, row, &upcoming, UpcomingLines, a.upcoming);
-  PutList(page, row, &to_do, ToDoLines, a.to_do);
-  PutList(page, row, &scheduled, ScheduledLines, a.scheduled);
+  PutList(page, row, &to_do, InConventions(ToDoLines, conventions), a.to_do);
+  PutList(page, row, &scheduled, InConventions(ScheduledLines, conventions), a.scheduled);
   if (page.empty()) {
     out << kCalendarIsEmpty << '\n';
   } else {
@@ -66,11 +73,12 @@ Agenda ReadAgenda(engine::Isam& isam, DaySerial today) {
   return a;
 }
 
-void WriteAgenda(std::ostream& out, Form form, DaySerial today, const Agenda& agenda) {
+void WriteAgenda(std::ostream& out, Form form, DaySerial today, const Agenda& agenda,
+                 const platform::Conventions& conventions) {
   if (form == Form::kTsv) {
     WriteAgendaTsv(out, agenda);
   } else {
-    WriteAgendaPlain(out, today, agenda);
+    WriteAgendaPlain(out, today, agenda, conventions);
   }
 }
 
@@ -87,7 +95,8 @@ std::vector<store::AppointmentRecord> ReadDays(engine::Isam& isam, DaySerial tod
   return entries;
 }
 
-void WriteDays(std::ostream& out, Form form, const std::vector<store::AppointmentRecord>& entries) {
+void WriteDays(std::ostream& out, Form form, const std::vector<store::AppointmentRecord>& entries,
+               const platform::Conventions& conventions) {
   if (form == Form::kTsv) {
     WriteEntryTable(out, entries);
     return;
@@ -95,10 +104,10 @@ void WriteDays(std::ostream& out, Form form, const std::vector<store::Appointmen
   for (auto day = entries.begin(); day != entries.end();) {
     const auto next = std::find_if(day, entries.end(), [&](const auto& r) { return r.DATE != day->DATE; });
     if (day != entries.begin()) out << '\n';
-    out << RTrim(FullDateText(day->DATE)) << '\n';
+    out << RTrim(FullDateText(day->DATE, conventions)) << '\n';
     TextPage page;
     int row = 1;
-    PutList(page, row, nullptr, ScheduledLines, {day, next});
+    PutList(page, row, nullptr, InConventions(ScheduledLines, conventions), {day, next});
     page.Write(out);
     day = next;
   }

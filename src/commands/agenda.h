@@ -31,6 +31,7 @@
 #include "commands/output.h"
 #include "engine/isam.h"
 #include "model/dates.h"
+#include "platform/settings.h"
 #include "store/records.h"
 
 namespace pelm::commands {
@@ -44,12 +45,14 @@ struct Agenda {
 // of leads), whatever the size of the calendar.
 // REQUIRES: table "Time" open on store::kTimeChannel.
 Agenda ReadAgenda(engine::Isam& isam, DaySerial today);
-void WriteAgenda(std::ostream& out, Form form, DaySerial today, const Agenda& agenda);
+void WriteAgenda(std::ostream& out, Form form, DaySerial today, const Agenda& agenda,
+                 const platform::Conventions& conventions = {});
 
 // The entries dated from `today` to `days` - 1 days on, in index
 // "CalDate" order (day, time, event).
 // REQUIRES: as ReadAgenda; 1 <= days.
 std::vector<store::AppointmentRecord> ReadDays(engine::Isam& isam, DaySerial today, int days);
-void WriteDays(std::ostream& out, Form form, const std::vector<store::AppointmentRecord>& entries);
+void WriteDays(std::ostream& out, Form form, const std::vector<store::AppointmentRecord>& entries,
+               const platform::Conventions& conventions = {});
 
 }  // namespace pelm::commands

@@ -24,22 +24,23 @@ bool ReadNumber(const std::string& text, int low, int high, int& value) {
   return low <= value && value <= high;
 }
 
-// What a command prints once every file is closed; its status.
+// What a command prints once every file is closed; its status. It refers
+// to the request, which outlives it.
 using Printing = std::function<int(std::ostream&)>;
 
 Printing ReadForAgenda(engine::Isam& isam, const Request& request, DaySerial today) {
   if (request.days > 0) {
     std::vector<store::AppointmentRecord> entries;
     ReadCalendar(isam, [&] { entries = ReadDays(isam, today, request.days); });
-    return [form = request.form, entries = std::move(entries)](std::ostream& out) {
-      WriteDays(out, form, entries);
+    return [&request, entries = std::move(entries)](std::ostream& out) {
+      WriteDays(out, request.form, entries, request.conventions);
       return 0;
     };
   }
   Agenda agenda;
   ReadCalendar(isam, [&] { agenda = ReadAgenda(isam, today); });
-  return [form = request.form, today, agenda = std::move(agenda)](std::ostream& out) {
-    WriteAgenda(out, form, today, agenda);
+  return [&request, today, agenda = std::move(agenda)](std::ostream& out) {
+    WriteAgenda(out, request.form, today, agenda, request.conventions);
     return 0;
   };
 }
@@ -51,9 +52,9 @@ Printing ReadForSearch(engine::Isam& isam, const Request& request) {
   std::vector<store::AppointmentRecord> entries;
   if (request.cards) ReadCards(isam, [&] { cards = ReadMatchingCards(isam, matcher); });
   if (request.entries) ReadCalendar(isam, [&] { entries = ReadMatchingEntries(isam, matcher); });
-  return [form = request.form, cards = std::move(cards), entries = std::move(entries)](std::ostream& out) {
-    if (form == Form::kMutt) return WriteMutt(out, cards) > 0 ? 0 : 1;
-    WriteFound(out, form, cards, entries);
+  return [&request, cards = std::move(cards), entries = std::move(entries)](std::ostream& out) {
+    if (request.form == Form::kMutt) return WriteMutt(out, cards) > 0 ? 0 : 1;
+    WriteFound(out, request.form, cards, entries, request.conventions);
     return 0;
   };
 }
@@ -61,8 +62,8 @@ Printing ReadForSearch(engine::Isam& isam, const Request& request) {
 Printing ReadForRemind(engine::Isam& isam, const Request& request, const platform::DateTime& now) {
   std::vector<store::AppointmentRecord> due;
   ReadCalendar(isam, [&] { due = ReadDue(isam, now, request.minutes); });
-  return [form = request.form, due = std::move(due)](std::ostream& out) {
-    WriteDue(out, form, due);
+  return [&request, due = std::move(due)](std::ostream& out) {
+    WriteDue(out, request.form, due, request.conventions);
     return 0;
   };
 }

@@ -22,7 +22,8 @@
 // file), a failure to write the output, or a mutt query that finds no
 // address (as mutt expects); a misuse of the command line is the caller's
 // status 2. The output is UTF-8, whatever PELM_CHARSET says, as the
-// exchange's is.
+// exchange's is; the plain form shows dates and times in the user's
+// conventions, as the screens do.
 #pragma once
 
 #include <optional>
@@ -32,6 +33,7 @@
 #include "commands/output.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
+#include "platform/settings.h"
 
 namespace pelm::commands {
 
@@ -99,6 +101,9 @@ struct Request {
   bool cards = true;    // --search: the cards are searched
   bool entries = true;  // --search: the entries are searched
   int minutes = 0;      // --remind: the length of the window
+  // How the plain form shows dates and times (the settings' date order and
+  // clock, as the screens show them); the tsv form never changes.
+  platform::Conventions conventions;
 };
 
 // What a command line (read by a table holding the rows above) asks of the

@@ -34,13 +34,14 @@ std::vector<store::AppointmentRecord> ReadDue(engine::Isam& isam, const platform
   return due;
 }
 
-void WriteDue(std::ostream& out, Form form, const std::vector<store::AppointmentRecord>& entries) {
+void WriteDue(std::ostream& out, Form form, const std::vector<store::AppointmentRecord>& entries,
+              const platform::Conventions& conventions) {
   if (form == Form::kTsv) {
     WriteEntryTable(out, entries);
     return;
   }
   for (const store::AppointmentRecord& r : entries) {
-    out << ExportText(FormatListTime(r.TIME) + "  " + r.EVENT) << '\n';
+    out << ExportText(FormatListTime(r.TIME, conventions) + "  " + r.EVENT) << '\n';
   }
 }
 

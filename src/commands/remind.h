@@ -20,6 +20,7 @@
 #include "commands/output.h"
 #include "engine/isam.h"
 #include "platform/clock.h"
+#include "platform/settings.h"
 #include "store/records.h"
 
 namespace pelm::commands {
@@ -27,6 +28,7 @@ namespace pelm::commands {
 // The entries due, in the order they start.
 // REQUIRES: table "Time" open on store::kTimeChannel; 1 <= minutes <= 1440.
 std::vector<store::AppointmentRecord> ReadDue(engine::Isam& isam, const platform::DateTime& now, int minutes);
-void WriteDue(std::ostream& out, Form form, const std::vector<store::AppointmentRecord>& entries);
+void WriteDue(std::ostream& out, Form form, const std::vector<store::AppointmentRecord>& entries,
+              const platform::Conventions& conventions = {});
 
 }  // namespace pelm::commands

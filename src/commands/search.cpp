@@ -64,8 +64,8 @@ std::string PlainCard(const store::NameRecord& c) {
          "  " + c.CITY;
 }
 
-std::string PlainEntry(const store::AppointmentRecord& e) {
-  return FormatListDate(e.DATE) + "  " + Pad(FormatListTime(e.TIME), 11) + "  " + e.EVENT;
+std::string PlainEntry(const store::AppointmentRecord& e, const platform::Conventions& conventions) {
+  return FormatListDate(e.DATE, conventions) + "  " + Pad(FormatListTime(e.TIME, conventions), 11) + "  " + e.EVENT;
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ std::vector<store::AppointmentRecord> ReadMatchingEntries(engine::Isam& isam, Ma
 }
 
 void WriteFound(std::ostream& out, Form form, const std::vector<store::NameRecord>& cards,
-                const std::vector<store::AppointmentRecord>& entries) {
+                const std::vector<store::AppointmentRecord>& entries, const platform::Conventions& conventions) {
   if (form == Form::kTsv) {
     WriteTsvRow(out, {"type", "name", "phone", "city", "date", "time", "event"});
     for (const store::NameRecord& c : cards) {
@@ -127,7 +127,7 @@ void WriteFound(std::ostream& out, Form form, const std::vector<store::NameRecor
     return;
   }
   for (const store::NameRecord& c : cards) out << ExportText(PlainCard(c)) << '\n';
-  for (const store::AppointmentRecord& e : entries) out << ExportText(PlainEntry(e)) << '\n';
+  for (const store::AppointmentRecord& e : entries) out << ExportText(PlainEntry(e, conventions)) << '\n';
 }
 
 int WriteMutt(std::ostream& out, const std::vector<store::NameRecord>& cards) {

@@ -34,6 +34,7 @@
 #include "commands/folding.h"
 #include "commands/output.h"
 #include "engine/isam.h"
+#include "platform/settings.h"
 #include "store/records.h"
 
 namespace pelm::commands {
@@ -61,7 +62,7 @@ std::vector<store::AppointmentRecord> ReadMatchingEntries(engine::Isam& isam, Ma
 
 // The plain or the tsv form.
 void WriteFound(std::ostream& out, Form form, const std::vector<store::NameRecord>& cards,
-                const std::vector<store::AppointmentRecord>& entries);
+                const std::vector<store::AppointmentRecord>& entries, const platform::Conventions& conventions = {});
 // The mutt form; returns how many addresses it listed.
 int WriteMutt(std::ostream& out, const std::vector<store::NameRecord>& cards);
 

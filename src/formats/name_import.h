@@ -57,9 +57,11 @@ struct ImportFile {
   std::vector<std::string> first_line;  // the fields of the first record
 };
 
-// Reads the file whole and counts its columns. Throws ProgramError (a file
-// that cannot be read, a PELM_CHARSET that iconv does not know).
-ImportFile ReadImportFile(const std::string& name);
+// Reads the file whole and counts its columns; a file that is not UTF-8
+// is read in the set of PELM_CHARSET, else of `file_charset` (the settings
+// file's charset). Throws ProgramError (a file that cannot be read, a
+// PELM_CHARSET that iconv does not know).
+ImportFile ReadImportFile(const std::string& name, const std::string& file_charset = "");
 
 // The records of an import file, one after another.
 class ImportReader {

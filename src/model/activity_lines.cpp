@@ -32,14 +32,14 @@ ActivityBlock UpcomingLines(const store::AppointmentRecord& r) {
   return {{{0, 10, ShortDateText(r.DATE)}, {0, 28, RTrim(r.EVENT)}}, 1};
 }
 
-ActivityBlock ToDoLines(const store::AppointmentRecord& r) {
-  return {{{0, 10, FormatListTime(r.TIME)}, {0, 27, RTrim(r.EVENT)}}, 1};
+ActivityBlock ToDoLines(const store::AppointmentRecord& r, const platform::Conventions& conventions) {
+  return {{{0, 10, FormatListTime(r.TIME, conventions)}, {0, 27, RTrim(r.EVENT)}}, 1};
 }
 
-ActivityBlock ScheduledLines(const store::AppointmentRecord& r) {
-  ActivityBlock b{{{0, 10, FormatListTime(r.TIME)}, {0, 27, RTrim(r.EVENT)}}, 1};
+ActivityBlock ScheduledLines(const store::AppointmentRecord& r, const platform::Conventions& conventions) {
+  ActivityBlock b{{{0, 10, FormatListTime(r.TIME, conventions)}, {0, 27, RTrim(r.EVENT)}}, 1};
   if (r.DURATION != 0) {
-    b.texts.push_back({b.advance, 6, "til " + FormatListTime(EndValue(r.TIME, r.DURATION))});
+    b.texts.push_back({b.advance, 6, "til " + FormatListTime(EndValue(r.TIME, r.DURATION), conventions)});
     b.advance += 2;
   }
   for (const std::string* c : {&r.COMMENT1, &r.COMMENT2}) {

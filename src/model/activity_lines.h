@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings.h"
 #include "store/records.h"
 
 namespace pelm {
 
 // The row of the screen below the header, where the lists begin.
 inline constexpr int kActivitiesFirstRow = 6;
+
+// The times are in the list style of the user's conventions (the 12- or
+// the 24-hour clock).
 
 // Shown when no list has an entry.
 inline constexpr const char* kCalendarIsEmpty = "Calendar is Empty for Today";
@@ -44,10 +48,10 @@ ActivityBlock ScheduledHeading();
 // An upcoming entry: its short date ("Wedensday,23rd") and its event.
 ActivityBlock UpcomingLines(const store::AppointmentRecord& r);
 // A to-do entry: its time in the list style and its event.
-ActivityBlock ToDoLines(const store::AppointmentRecord& r);
+ActivityBlock ToDoLines(const store::AppointmentRecord& r, const platform::Conventions& conventions = {});
 // A scheduled entry: its time and event; "til" and its end below them,
 // followed by an empty row, when it has a duration; then each comment that
 // holds more than blanks and zero bytes.
-ActivityBlock ScheduledLines(const store::AppointmentRecord& r);
+ActivityBlock ScheduledLines(const store::AppointmentRecord& r, const platform::Conventions& conventions = {});
 
 }  // namespace pelm

@@ -216,12 +216,20 @@ std::optional<int> ReadCommandLine(int argc, char** argv, const ProgramTable& pr
   return std::nullopt;
 }
 
-bool EnterDataDirectory(const ProgramTable& program, const CommandLine& line) {
-  std::string dir = line.Has(kDirOption) ? line.Value(kDirOption) : "";
-  if (!line.Has(kDirOption)) {
-    const char* setting = std::getenv(kDirVariable);
-    if (setting == nullptr || *setting == '\0') return true;
-    dir = setting;
+bool EnterDataDirectory(const ProgramTable& program, const CommandLine& line, const Settings& settings) {
+  // Where the directory was named, for the message: "" for --dir.
+  std::string from;
+  std::string dir;
+  if (line.Has(kDirOption)) {
+    dir = line.Value(kDirOption);
+  } else if (const char* variable = std::getenv(kDirVariable); variable != nullptr && *variable != '\0') {
+    dir = variable;
+    from = std::string(" (") + kDirVariable + ")";
+  } else if (!settings.data_dir.empty()) {
+    dir = settings.data_dir;
+    from = " (data-dir in " + SettingsFilePath() + ")";
+  } else {
+    return true;
   }
   std::string why;
   struct stat st;
@@ -235,7 +243,6 @@ bool EnterDataDirectory(const ProgramTable& program, const CommandLine& line) {
     why = std::strerror(errno);
   }
   if (!why.empty()) {
-    const std::string from = line.Has(kDirOption) ? "" : std::string(" (") + kDirVariable + ")";
     const std::string where = dir.empty() ? "" : dir + from + ": ";
     Print(stderr, std::string(program.name) + ": " + where + why + "\n");
     return false;
@@ -246,7 +253,9 @@ bool EnterDataDirectory(const ProgramTable& program, const CommandLine& line) {
 
 std::optional<int> StartProgram(int argc, char** argv, const ProgramTable& program, CommandLine& line) {
   if (std::optional<int> end = ReadCommandLine(argc, argv, program, line)) return end;
-  if (!EnterDataDirectory(program, line)) return 1;
+  const Settings& settings = UserSettings();
+  TellProblems(program.name, settings);
+  if (!EnterDataDirectory(program, line, settings)) return 1;
   return std::nullopt;
 }
 

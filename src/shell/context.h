@@ -14,6 +14,7 @@
 #include "model/dates.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/settings.h"
 #include "shell/wait_note.h"
 #include "store/records.h"
 #include "store/schema.h"
@@ -44,6 +45,13 @@ struct Context : platform::KeyWaitHook {
   // still show it.
   ReadersWaitNote readers_note{console};
   engine::Isam isam;
+
+  // The user's settings (the settings file's, read at start-up): the
+  // conventions every date and time is typed and shown in, and the
+  // printer and character set where the environment names none. A
+  // context made without them has the defaults, the program's own
+  // conventions.
+  platform::Settings settings;
 
   // Display adapter found at start-up: "MDA", "CGA", "EGA", "PGA", "VGA" or
   // empty. Decides colour or monochrome rendering in every SetColour.

@@ -144,6 +144,27 @@ TEST(Agenda, DaysListEachDayWithItsEntriesInTimeOrder) {
   EXPECT_EQ(last.out, "date\ttime\tend\tkind\tevent\tcomment1\tcomment2\n");
 }
 
+// The settings' date order and clock change the plain form as they change
+// the screen; the tab-separated form stays as scripts read it.
+TEST(Agenda, ThePlainFormFollowsTheUsersConventions) {
+  ScratchDir dir;
+  WriteFixtureCalendar();
+  fs::create_directories("config/pelm");
+  std::ofstream("config/pelm/pelm.conf") << "clock = 24\ndate-order = dmy\n";
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "XDG_CONFIG_HOME=" + fs::absolute("config").string()};
+  const Ran ran = RunCommand(kNow, {"--agenda"}, env);
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out.substr(0, ran.out.find('\n')), "Tuesday, 22nd Dec  2026");
+  for (const std::string& line : {Row({{10, "00:30"}, {27, "Night train home"}}), At(6, "til 10:15")}) {
+    EXPECT_NE(ran.out.find("\n" + line + "\n"), std::string::npos) << line << " in\n" << ran.out;
+  }
+  for (const char* tsv : {"--agenda", "--remind"}) {
+    std::vector<std::string> options = {tsv, "--tsv"};
+    if (std::string(tsv) == "--remind") options.insert(options.begin() + 1, "1440");
+    EXPECT_EQ(RunCommand(kNow, options, env).out, RunCommand(kNow, options).out) << tsv;
+  }
+}
+
 // A file the agenda cannot read as it is ends it with status 1 and its
 // cause; nothing is printed on standard output.
 TEST(Agenda, AFileThatCannotBeReadIsStatusOne) {

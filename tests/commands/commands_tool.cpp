@@ -4,8 +4,9 @@
 //   pelm_commands_tool DIR YYYY-MM-DDTHH:MM[:SS] OPTION...
 //
 // It reads the options by the rows pelm reads them by (misuses end with
-// the usage line and status 2), runs the command in the data directory
-// DIR with "now" at the given minute, and exits with its status.
+// the usage line and status 2) and the settings file as pelm reads it (the
+// date order and the clock), runs the command in the data directory DIR
+// with "now" at the given minute, and exits with its status.
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "commands/commands.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
   const c::Chosen chosen = c::ChooseCommand(line);
   if (!chosen.misuse.empty()) return platform::Misused(kProgram, chosen.misuse);
   if (!chosen.request) return platform::Misused(kProgram, "no command given");
+  c::Request request = *chosen.request;
+  request.conventions = platform::UserSettings();
   platform::FixedClock clock(now);
-  return c::RunCommand(*chosen.request, clock, std::cout, std::cerr);
+  return c::RunCommand(request, clock, std::cout, std::cerr);
 }

@@ -103,10 +103,12 @@ inline void WriteFixtureCards() {
 
 // A command run as pelm runs it, in the current directory, at `now`
 // ("2026-12-22T09:05", or with its seconds, "2026-12-22T09:05:59").
-inline Ran RunCommand(const std::string& now, const std::vector<std::string>& options) {
+// The environment holds no settings file unless `env` names one.
+inline Ran RunCommand(const std::string& now, const std::vector<std::string>& options,
+                      const std::vector<std::string>& env = {"PATH=/usr/bin:/bin"}) {
   std::vector<std::string> words{PELM_COMMANDS_TOOL, std::filesystem::current_path().string(), now};
   words.insert(words.end(), options.begin(), options.end());
-  return RunProgram(words);
+  return RunProgram(words, env);
 }
 
 // Text at column `col` (from 1) of a line, as the screens place it.
