@@ -6,10 +6,12 @@
 // could not use is told on standard error, and told again when pelm ends,
 // since the screen hides it) and the data directory's lock is taken (a
 // directory another program works on is refused), and then the terminal
-// is taken over - except for --import and --export, which exchange the
-// calendar and the cards with other programs without any terminal. An
-// export only reads, and takes no lock: it reads beside the screens, an
-// import or the tools, as the engine lets a reader (engine/isam.h).
+// is taken over - except for the commands that work without any terminal:
+// --import and --export, which exchange the calendar and the cards with
+// other programs, and --agenda, --search and --remind, which print them.
+// The commands that only read (all but --import) take no lock: they read
+// beside the screens, an import or the tools, as the engine lets a reader
+// (engine/isam.h).
 //
 // What no screen traps ends here: a program error (a damaged or unwritable
 // database file, say) writes nothing further, gives the terminal back and is
@@ -24,6 +26,7 @@
 #include <optional>
 
 #include "app/startup.h"
+#include "commands/commands.h"
 #include "exchange/exchange.h"
 #include "platform/charset.h"
 #include "platform/clock.h"
@@ -40,20 +43,37 @@ namespace {
 
 enum PelmOption : int { kImportOption = pelm::platform::kFirstOwnOption, kExportOption, kOutputOption };
 
+constexpr int kWithExport[] = {kExportOption};
+
+// The modes without a terminal: at most one of --agenda, --search,
+// --remind, --import and --export, and no start mode with it. (--sync
+// takes its place among them as a mode row once it is built; until then
+// it is an unknown option, refused with the usage line and status 2.)
 const pelm::platform::OptionRow kOptions[] = {
     pelm::platform::kHelp,
     pelm::platform::kVersion,
     pelm::platform::kDir,
+    pelm::commands::kAgendaRow,
+    pelm::commands::kDaysRow,
+    pelm::commands::kSearchRow,
+    pelm::commands::kCardsRow,
+    pelm::commands::kEntriesRow,
+    pelm::commands::kMuttRow,
+    pelm::commands::kRemindRow,
+    pelm::commands::kTsvRow,
     {kImportOption, '\0', "import", "FILE",
      "take the events and to-dos of an iCalendar file,\n"
      "or the cards of a vCard file (2.1, 3.0, 4.0),\n"
-     "into the data directory"},
+     "into the data directory",
+     true},
     {kExportOption, '\0', "export", "ical|vcard",
      "write the calendar (iCalendar) or the cards\n"
-     "(vCard 4.0) to standard output"},
+     "(vCard 4.0) to standard output",
+     true},
     {kOutputOption, '\0', "output", "FILE",
      "with --export: write FILE instead (a file is\n"
-     "replaced only once the export is complete)"},
+     "replaced only once the export is complete)",
+     false, kWithExport},
 };
 
 const pelm::platform::ProgramTable kProgram{
@@ -72,6 +92,17 @@ const pelm::platform::ProgramTable kProgram{
         "  *NAME    the same in surname order\n"
         "Any other single character ends pelm at once. Options come before the start\n"
         "mode; \"--\" ends them, so that a name may begin with \"-\".\n"
+        "\n"
+        "From the shell (no terminal needed; the status is 0 for a result, empty or\n"
+        "not, and 1 for a file that cannot be read):\n"
+        "  pelm --agenda                today's activities\n"
+        "  pelm --agenda --days 7       the next seven days, day by day\n"
+        "  pelm --search muller         the cards and entries holding muller in any\n"
+        "                               letter case, with accents or without\n"
+        "  pelm --remind 15             what starts within the next 15 minutes\n"
+        "  --tsv prints a header line and tab-separated fields for scripts; --mutt\n"
+        "  the addresses of the cards found for mutt's query_command (status 1 when\n"
+        "  there is none).\n"
         "\n"
         "Exchange (no terminal needed; the status is 1 for a file that cannot be read\n"
         "at all, and nothing is stored then):\n"
@@ -107,6 +138,7 @@ const pelm::platform::ProgramTable kProgram{
         "Run pelmutl now and then to repair and compact the files.\n",
     .min_operands = 0,
     .max_operands = -1,
+    .operand_noun = "start mode or name",
 };
 
 // What the exchange options ask for, read before the data directory is
@@ -127,15 +159,9 @@ ExchangeChoice ChooseExchange(const pelm::platform::CommandLine& line) {
     choice.end = pelm::platform::Misused(kProgram, what);
     return choice;
   };
-  if (!importing && !exporting) {
-    if (line.Has(kOutputOption)) return misused("--output is only for --export");
-    return choice;
-  }
-  if (importing && exporting) return misused("--import and --export cannot be given together");
-  if (!line.operands.empty()) return misused("no start mode or name goes with --import or --export");
+  if (!importing && !exporting) return choice;
   pelm::exchange::Request request;
   if (importing) {
-    if (line.Has(kOutputOption)) return misused("--output is only for --export");
     if (line.Value(kImportOption).empty()) return misused("--import needs a file");
     request.action = Action::kImport;
     request.file = fs::absolute(line.Value(kImportOption));
@@ -174,6 +200,14 @@ int RunExchange(const pelm::exchange::Request& request) {
   return pelm::exchange::RunExchange(request, clock, std::cout, std::cerr);
 }
 
+// A command that prints, in the data directory, dates and times in the
+// user's conventions.
+int RunCommand(pelm::commands::Request request, const pelm::platform::Conventions& conventions) {
+  pelm::platform::SystemClock clock;
+  request.conventions = conventions;
+  return pelm::commands::RunCommand(request, clock, std::cout, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +219,8 @@ int main(int argc, char** argv) {
   if (std::optional<int> end = platform::ReadCommandLine(argc, argv, kProgram, line)) return *end;
   const ExchangeChoice exchange = ChooseExchange(line);
   if (exchange.end) return *exchange.end;
+  const commands::Chosen command = commands::ChooseCommand(line);
+  if (!command.misuse.empty()) return platform::Misused(kProgram, command.misuse);
   const platform::Settings& settings = platform::UserSettings();
   platform::TellProblems(kProgram.name, settings);
   if (!platform::EnterDataDirectory(kProgram, line, settings)) return 1;
@@ -193,7 +229,8 @@ int main(int argc, char** argv) {
   // only reads leaves it to the writers. A character set that iconv does
   // not know is told before the screen starts, not at the first export or
   // printout.
-  const bool only_reads = exchange.request && exchange.request->action != exchange::Action::kImport;
+  const bool only_reads =
+      command.request || (exchange.request && exchange.request->action != exchange::Action::kImport);
   std::optional<platform::DirLock> lock;
   try {
     platform::CharsetSetting(settings.charset);
@@ -203,6 +240,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (exchange.request) return RunExchange(*exchange.request);
+  if (command.request) return RunCommand(*command.request, settings);
 
   std::string why_not;
   std::unique_ptr<platform::Console> console = platform::OpenTerminalConsole(why_not);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/db_file.h"
+#include "engine/file_format.h"
 #include "engine/table.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -210,6 +211,10 @@ bool Isam::AtEnd(int channel) const { return impl_->At(channel).AtEnd(); }
 bool Isam::AtBeginning(int channel) const { return impl_->At(channel).AtBeginning(); }
 
 void Isam::Retrieve(int channel, Record& out) { impl_->At(channel).Retrieve(out); }
+
+void Isam::Search(int channel, const std::vector<int>& fields, const TextTest& accept, const TakeRecord& take) {
+  impl_->At(channel).Search(fields, accept, take);
+}
 void Isam::Insert(int channel, const Record& record) { impl_->At(channel).Insert(record); }
 void Isam::Update(int channel, const Record& record) { impl_->At(channel).Update(record); }
 void Isam::Delete(int channel) { impl_->At(channel).Delete(); }
@@ -319,6 +324,13 @@ void Isam::CommitIfDue() {
 
 void Isam::SetCommitHookForTesting(std::function<void()> before_commit) {
   impl_->before_commit = std::move(before_commit);
+}
+
+int CompareKeyTexts(std::string_view a, std::string_view b) {
+  std::string stored_a, stored_b;
+  StoreText(a, static_cast<int>(a.size()), stored_a);
+  StoreText(b, static_cast<int>(b.size()), stored_b);
+  return CompareStoredTexts(stored_a, stored_b);
 }
 
 }  // namespace pelm::engine

@@ -49,6 +49,7 @@
 //   Delete        the record that followed becomes current (AtEnd when the
 //                 deleted one was the last).
 //   DeleteRange   AtEnd.
+//   Search        AtEnd.
 //   unchanged     every other operation, the commits among them, leaves
 //                 the position where it was.
 //
@@ -105,6 +106,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/catalogue.h"
@@ -195,6 +197,16 @@ class Isam {
                            const std::vector<Value>& kept);
   // REQUIRES: an open channel. LEAVES: unchanged.
   std::int64_t RecordCount(int channel);
+  // A search of the whole table: `accept` is asked of each record, in the
+  // order of their record ids, with the texts of the fields `fields`
+  // (positions in the layout) as the record holds them (code page 437),
+  // without their padding; each record it accepts is given whole, with its
+  // id, to `take`. The other fields are read only for the records taken,
+  // so that the search costs little more than a plain read of the fields
+  // it tests. A failure of `accept` or `take` ends it and rises.
+  // REQUIRES: `fields` text fields; `accept` and `take` use no channel of
+  // the file. LEAVES: AtEnd.
+  void Search(int channel, const std::vector<int>& fields, const TextTest& accept, const TakeRecord& take);
 
   // The identity of the current record (0 without one), and a way back to
   // it: MoveToRecord makes the record current in the current index (AtEnd
@@ -267,5 +279,12 @@ class Isam {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// How an index orders two texts of records (code page 437, padded or not;
+// the Order above): below 0, 0 or above 0 as `a` comes before, with or
+// after `b`. For a caller that read records in another order and sorts
+// them as an index gives them.
+// REQUIRES: nothing.
+int CompareKeyTexts(std::string_view a, std::string_view b);
 
 }  // namespace pelm::engine

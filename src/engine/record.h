@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -30,6 +31,12 @@ using Record = std::vector<Value>;
 
 // The identity of a record in its table, stable for the record's life.
 using RecordId = std::int64_t;
+
+// What a search (Isam::Search) asks of each record: whether it takes the
+// record, from the texts of the fields it tests.
+using TextTest = std::function<bool(const std::vector<std::string_view>& texts)>;
+// What it gives each record taken.
+using TakeRecord = std::function<void(RecordId id, const Record& record)>;
 
 enum class OpenMode {
   kCreate,     // a missing file or table is created empty

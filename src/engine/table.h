@@ -71,6 +71,7 @@ class Table {
   std::int64_t DeleteRange(const Value& first, const Value& last, const std::string& column,
                            const std::vector<Value>& kept);
   std::int64_t RecordCount();
+  void Search(const std::vector<int>& fields, const TextTest& accept, const TakeRecord& take);
 
   RecordId CurrentRecordId() const { return place_ == Place::kOnRecord ? id_ : 0; }
   void MoveToRecord(RecordId id);

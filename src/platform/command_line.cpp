@@ -94,6 +94,50 @@ std::string Shown(const OptionRow& o) {
   return text;
 }
 
+// "--a", "--a or --b", "--a, --b or --c": the options by their long names.
+std::string Listed(const ProgramTable& program, std::span<const int> ids) {
+  std::string text;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) text += i + 1 == ids.size() ? " or " : ", ";
+    for (const OptionRow& o : program.options) {
+      if (o.id == ids[i]) text += "--" + std::string(o.long_name);
+    }
+  }
+  return text;
+}
+
+const OptionRow* FindId(const ProgramTable& program, int id) {
+  for (const OptionRow& o : program.options) {
+    if (o.id == id) return &o;
+  }
+  return nullptr;
+}
+
+// The modes given, their combination with the other options and with the
+// operands (command_line.h).
+void CheckModes(const ProgramTable& program, const CommandLine& line) {
+  const OptionRow* mode = nullptr;
+  for (const auto& given : line.options) {
+    const OptionRow* o = FindId(program, given.first);
+    if (!o->mode || o == mode) continue;
+    if (mode != nullptr) {
+      throw Misuse{"--" + std::string(mode->long_name) + " and --" + std::string(o->long_name) +
+                   " cannot be given together"};
+    }
+    mode = o;
+  }
+  for (const auto& given : line.options) {
+    const OptionRow* o = FindId(program, given.first);
+    if (o->only_with.empty()) continue;
+    if (mode == nullptr || std::find(o->only_with.begin(), o->only_with.end(), mode->id) == o->only_with.end()) {
+      throw Misuse{"--" + std::string(o->long_name) + " is only for " + Listed(program, o->only_with)};
+    }
+  }
+  if (mode != nullptr && !line.operands.empty()) {
+    throw Misuse{"no " + std::string(program.operand_noun) + " goes with --" + std::string(mode->long_name)};
+  }
+}
+
 std::string Absolute(const std::string& dir) {
   char here[PATH_MAX];
   return ::getcwd(here, sizeof here) != nullptr ? std::string(here) : dir;
@@ -158,6 +202,11 @@ std::optional<int> ReadCommandLine(int argc, char** argv, const ProgramTable& pr
   if (line.Has(kVersionOption)) {
     Print(stdout, std::string(program.name) + " " + std::string(Version()) + "\n");
     return 0;
+  }
+  try {
+    CheckModes(program, line);
+  } catch (const Misuse& m) {
+    return Misused(program, m.what);
   }
   const int count = static_cast<int>(line.operands.size());
   if (count < program.min_operands) return Misused(program, "missing operand " + std::string(program.operands));

@@ -15,6 +15,11 @@
 //   An unknown option, a missing or unwanted value, or a number of operands
 //   the program does not take is answered on standard error with a usage
 //   line; the program then ends with status 2.
+//   Modes: options that choose what a run does (pelm's --import, --agenda
+//   ...). A command line gives at most one mode (the same one twice counts
+//   once) and no operand with it; an option that names the modes it goes
+//   with is refused without one of them. So a program reads the mode it is
+//   given and checks nothing of the combination by hand.
 //
 // A program adds an option by giving it a line in its table; it reads what
 // was given through CommandLine::Has and CommandLine::Value.
@@ -38,6 +43,8 @@ struct OptionRow {
   std::string_view long_name;  // without the "--"; empty: none
   std::string_view value;      // the name of its value in the help ("DIR"); empty: a flag
   std::string_view help;       // its lines in --help, "\n" between them
+  bool mode = false;           // a mode (above)
+  std::span<const int> only_with = {};  // the modes it goes with; empty: any command line
 };
 
 // The options every program takes. A program's own options take ids from
@@ -63,6 +70,7 @@ struct ProgramTable {
   std::string_view details;   // the text after the options; may be empty
   int min_operands = 0;
   int max_operands = -1;      // -1: any number
+  std::string_view operand_noun = "operand";  // for a misuse: "no operand goes with --MODE"
 };
 
 // What a command line gave.

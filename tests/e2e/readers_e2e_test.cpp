@@ -1,12 +1,14 @@
 // The screens and the programs that only read, on one data directory: the
 // card session open in tmux with a card being edited, `pelm --export`
-// beside it reads the last commit; a sqlite3 shell left in a read
+// beside it reads the last commit, and so do `pelm --agenda` and `pelm
+// --search` beside the appointment session; a sqlite3 shell left in a read
 // transaction makes the screens' next commit wait - with the note on row
 // 25 after a second - until the shell lets go, and then the note goes and
 // the card is stored.
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -81,6 +83,60 @@ TEST_F(ReadersEndToEnd, AnExportReadsBesideTheScreensAndACommitWaitsForAReader) 
 
   s.SendKeys({"F3"});
   ASSERT_TRUE(s.WaitForRow(21, "F1 - End Session")) << s.Screen();
+  s.SendKeys({"F1"});
+  EXPECT_TRUE(Ended(s)) << s.Screen();
+}
+
+// The appointment session with one entry of today committed and a second
+// being typed: the agenda and a search beside it show the first, not the
+// second, and the session goes on.
+TEST_F(ReadersEndToEnd, TheAgendaAndASearchSeeTheScreensLastCommit) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char typed[16], iso[16];
+  std::strftime(typed, sizeof typed, "%m%d%Y", &local);
+  std::strftime(iso, sizeof iso, "%Y-%m-%d", &local);
+
+  TmuxSession s({kPelm, "A"}, Options());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(s.WaitForRow(1, " Edit ")) << s.Screen();
+  s.SendKeys({"F3"});
+  ASSERT_TRUE(s.WaitForRow(1, " Add ")) << s.Screen();
+  auto type_entry = [&](const char* time, const char* event) {
+    s.SendLiteral(typed);
+    s.SendKeys({"Enter"});
+    s.SendLiteral(time);
+    s.SendKeys({"Enter"});
+    ASSERT_TRUE(s.WaitForRow(6, "A. M.")) << s.Screen();
+    s.SendKeys({"Enter", "Enter", "Enter"});  // no duration, no lead, no kind
+    s.SendLiteral(event);
+  };
+  type_entry("9.00a", "Staff meeting");
+  s.SendKeys({"F7"});
+  ASSERT_TRUE(s.WaitUntil([&](const auto&) {
+    return StoredRows(dir_ / "Calendar.MDB", "SELECT EVENT FROM Time") == std::vector<std::string>{"Staff meeting"};
+  })) << s.Screen();
+  type_entry("10.00a", "Budget review");
+  ASSERT_TRUE(s.WaitForRow(12, "Budget review")) << s.Screen();
+
+  const std::string dir = " --dir '" + dir_.string() + "'";
+  int status = -1;
+  const std::string agenda = Output(kPelm + dir + " --agenda", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(agenda.find(" Scheduled Events . . ."), std::string::npos) << agenda;
+  EXPECT_NE(agenda.find(" 9:00 A. M.      Staff meeting"), std::string::npos) << agenda;
+  EXPECT_EQ(agenda.find("Budget"), std::string::npos) << agenda;
+  const std::string found = Output(kPelm + dir + " --search MEETING --tsv", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(found, std::string("type\tname\tphone\tcity\tdate\ttime\tevent\n") + "entry\t\t\t\t" + iso +
+                       "\t09:00\tStaff meeting\n");
+
+  // The session goes on: the second entry is stored too.
+  s.SendKeys({"F7"});
+  EXPECT_TRUE(s.WaitUntil([&](const auto&) {
+    return StoredRows(dir_ / "Calendar.MDB", "SELECT EVENT FROM Time ORDER BY TIME").size() == 2;
+  })) << s.Screen();
   s.SendKeys({"F1"});
   EXPECT_TRUE(Ended(s)) << s.Screen();
 }

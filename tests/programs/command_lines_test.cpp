@@ -179,9 +179,12 @@ TEST(CommandLines, PelmHelpListsTheStartModesEnvironmentAndFiles) {
   }
 }
 
-// The exchange options: what cannot go together is a misuse, and nothing
-// is touched.
-TEST(CommandLines, PelmExchangeOptionsRefuseWhatCannotGoTogether) {
+// The modes that need no terminal (--agenda, --search, --remind, --import,
+// --export) and the options that go with them: at most one mode, no start
+// mode beside it, each option only with its modes, each value in its
+// range. Every misuse is status 2 with its usage line, and nothing is
+// touched.
+TEST(CommandLines, PelmModesRefuseWhatCannotGoTogether) {
   ScratchDir dir;
   struct Case {
     std::vector<std::string> args;
@@ -192,8 +195,39 @@ TEST(CommandLines, PelmExchangeOptionsRefuseWhatCannotGoTogether) {
       {{"--import", "a.ics", "--output", "x"}, "--output is only for --export"},
       {{"--import", "a.ics", "--export", "ical"}, "--import and --export cannot be given together"},
       {{"--export", "csv"}, "--export takes ical or vcard, not 'csv'"},
-      {{"--export", "vcard", "N"}, "no start mode or name goes with --import or --export"},
+      {{"--export", "vcard", "N"}, "no start mode or name goes with --export"},
       {{"--import="}, "--import needs a file"},
+      {{"--agenda", "--search", "x"}, "--agenda and --search cannot be given together"},
+      {{"--remind", "5", "--agenda"}, "--remind and --agenda cannot be given together"},
+      {{"--search", "x", "--export", "ical"}, "--search and --export cannot be given together"},
+      {{"--agenda", "--import", "a.ics"}, "--agenda and --import cannot be given together"},
+      {{"--agenda", "V"}, "no start mode or name goes with --agenda"},
+      {{"--search", "x", "smith"}, "no start mode or name goes with --search"},
+      {{"--remind", "15", "--", "A"}, "no start mode or name goes with --remind"},
+      {{"--days", "3"}, "--days is only for --agenda"},
+      {{"--search", "x", "--days", "3"}, "--days is only for --agenda"},
+      {{"--agenda", "--cards"}, "--cards is only for --search"},
+      {{"--remind", "5", "--entries"}, "--entries is only for --search"},
+      {{"--agenda", "--mutt"}, "--mutt is only for --search"},
+      {{"--tsv"}, "--tsv is only for --agenda, --search or --remind"},
+      {{"--export", "ical", "--tsv"}, "--tsv is only for --agenda, --search or --remind"},
+      {{"--agenda", "--output", "x"}, "--output is only for --export"},
+      {{"--agenda", "--days", "0"}, "--days takes a number of days from 1 to 366, not '0'"},
+      {{"--agenda", "--days", "367"}, "--days takes a number of days from 1 to 366, not '367'"},
+      {{"--agenda", "--days=-1"}, "--days takes a number of days from 1 to 366, not '-1'"},
+      {{"--agenda", "--days", "7d"}, "--days takes a number of days from 1 to 366, not '7d'"},
+      {{"--agenda", "--days"}, "option '--days' needs a value (N)"},
+      {{"--remind", "0"}, "--remind takes a number of minutes from 1 to 1440, not '0'"},
+      {{"--remind", "1441"}, "--remind takes a number of minutes from 1 to 1440, not '1441'"},
+      {{"--remind", "+15"}, "--remind takes a number of minutes from 1 to 1440, not '+15'"},
+      {{"--remind", "99999999999"}, "--remind takes a number of minutes from 1 to 1440, not '99999999999'"},
+      {{"--remind"}, "option '--remind' needs a value (MINUTES)"},
+      {{"--search="}, "--search needs a text to search for"},
+      {{"--search", "x", "--mutt", "--tsv"}, "--mutt and --tsv cannot be given together"},
+      {{"--search", "x", "--mutt", "--entries"}, "--mutt lists the addresses of cards, not entries"},
+      {{"--agenda=yes"}, "option '--agenda' takes no value"},
+      // Sync is not built yet: an option pelm does not know.
+      {{"--sync"}, "unrecognized option '--sync'"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words{kBin + "/pelm"};

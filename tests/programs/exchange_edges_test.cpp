@@ -359,6 +359,18 @@ TEST(ExchangeFiles, AnExportWorksOnADataDirectoryThatCannotBeWritten) {
   EXPECT_EQ(ran.out, writable.out);
   EXPECT_EQ(FilesIn("data"), files);
   EXPECT_EQ(ReadText("data/Names.MDB"), names);
+  // The commands that print read so as well.
+  for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+           {"--agenda"}, {"--agenda", "--days", "7"}, {"--search", "lovelace"}, {"--remind", "60"}}) {
+    std::vector<std::string> printing = as_reader;
+    printing.insert(printing.end(), {kPelm, "--dir", "data"});
+    printing.insert(printing.end(), command.begin(), command.end());
+    const Ran printed = RunProgram(printing);
+    EXPECT_EQ(printed.status, 0) << command.front() << ": " << printed.err;
+    EXPECT_EQ(FilesIn("data"), files);
+    EXPECT_EQ(ReadText("data/Names.MDB"), names);
+  }
+  EXPECT_EQ(RunProgram({kPelm, "--dir", "data", "--search", "lovelace"}).out.substr(0, 13), "Ada Lovelace ");
 
   ::chmod("data", 0755);
   ::chmod("data/Names.MDB", 0644);
@@ -390,61 +402,80 @@ TEST(ExchangeFiles, AnExportReportsAChangeCutOffAndPlaysNothingBack) {
   ASSERT_TRUE(fs::exists("data/Names.MDB-journal"));
   const std::string names = ReadText("data/Names.MDB"), journal = ReadText("data/Names.MDB-journal");
 
-  const Ran ran = RunProgram({kPelm, "--dir", "data", "--export", "vcard"});
-  EXPECT_EQ(ran.status, 1);
-  EXPECT_EQ(ran.out, "");
-  EXPECT_EQ(ran.err, "pelm: Names.MDB: an unfinished change is pending; start pelm or run pelmutl once\n");
-  EXPECT_EQ(ReadText("data/Names.MDB"), names);
+  for (const std::vector<std::string>& command :
+       std::vector<std::vector<std::string>>{{"--export", "vcard"}, {"--search", "card"}, {"--search", "x", "--mutt"}}) {
+    std::vector<std::string> words{kPelm, "--dir", "data"};
+    words.insert(words.end(), command.begin(), command.end());
+    const Ran ran = RunProgram(words);
+    EXPECT_EQ(ran.status, 1) << command.front();
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, "pelm: Names.MDB: an unfinished change is pending; start pelm or run pelmutl once\n");
+    EXPECT_EQ(ReadText("data/Names.MDB"), names);
+    EXPECT_EQ(ReadText("data/Names.MDB-journal"), journal);
+  }
+  // A command that reads only the calendar is not held up by it.
+  const Ran entries = RunProgram({kPelm, "--dir", "data", "--search", "card", "--entries"});
+  EXPECT_EQ(entries.status, 0) << entries.err;
   EXPECT_EQ(ReadText("data/Names.MDB-journal"), journal);
 }
 
-// An export makes its text in one short read of the file and holds nothing
-// while its output waits: with a consumer that has not read yet, another
-// program writes the file at once (sqlite3 waits for no lock, so a lock
-// still held would make it fail).
-TEST(ExchangeFiles, AnExportWhoseOutputWaitsHoldsNoLockOfTheFile) {
+// An export, and a search, make their text in one short read of the file
+// and hold nothing while their output waits: with a consumer that has not
+// read yet, another program writes the file at once (sqlite3 waits for no
+// lock, so a lock still held would make it fail).
+TEST(ExchangeFiles, AReaderWhoseOutputWaitsHoldsNoLockOfTheFile) {
   ScratchDir dir;
   fs::create_directory("data");
   std::string cards;
   for (int i = 0; i < 1500; ++i) {
     cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Person " + std::to_string(i) + "\r\nNOTE:" + std::string(50, 'x') +
-             "\r\nEND:VCARD\r\n";
+             "\r\nADR:;;1 Main Street;Springfield;IL;62701;\r\nEND:VCARD\r\n";
   }
   WriteText("cards.vcf", cards);
   ASSERT_EQ(RunProgram({kPelm, "--dir", "data", "--import", "cards.vcf"}).status, 0);
 
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
+  struct Case {
+    std::vector<const char*> command;
+    const char* each;  // what the output holds once for each card
+  };
+  for (const Case& c : {Case{{"--export", "vcard"}, "BEGIN:VCARD"}, Case{{"--search", "person"}, "Person "}}) {
+    SCOPED_TRACE(c.command.front());
+    std::vector<const char*> argv{kPelm.c_str(), "--dir", "data"};
+    argv.insert(argv.end(), c.command.begin(), c.command.end());
+    argv.push_back(nullptr);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      ::close(out[1]);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDERR_FILENO);
+      ::execv(kPelm.c_str(), const_cast<char* const*>(argv.data()));
+      ::_exit(127);
+    }
     ::close(out[1]);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDERR_FILENO);
-    ::execl(kPelm.c_str(), kPelm.c_str(), "--dir", "data", "--export", "vcard", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  // The first bytes come once the read is over; the rest (far more than a
-  // pipe holds) waits for this test to read it.
-  pollfd ready{out[0], POLLIN, 0};
-  ASSERT_EQ(::poll(&ready, 1, 60000), 1);
-  const Ran wrote = RunProgram({"/usr/bin/sqlite3", "data/Names.MDB", "UPDATE Names SET CITY = 'Bath' WHERE isam_id = 1"});
-  EXPECT_EQ(wrote.status, 0) << wrote.err;
+    // The first bytes come once the read is over; the rest (far more than a
+    // pipe holds) waits for this test to read it.
+    pollfd ready{out[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 60000), 1);
+    const Ran wrote =
+        RunProgram({"/usr/bin/sqlite3", "data/Names.MDB", "UPDATE Names SET CITY = 'Bath' WHERE isam_id = 1"});
+    EXPECT_EQ(wrote.status, 0) << wrote.err;
 
-  std::string text;
-  char buffer[65536];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::size_t begins = 0;
-  for (std::size_t at = text.find("BEGIN:VCARD"); at != std::string::npos; at = text.find("BEGIN:VCARD", at + 1)) {
-    ++begins;
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::size_t found = 0;
+    for (std::size_t at = text.find(c.each); at != std::string::npos; at = text.find(c.each, at + 1)) ++found;
+    EXPECT_EQ(found, 1500u);
+    EXPECT_GT(text.size(), 65536u) << "more than a pipe holds";
   }
-  EXPECT_EQ(begins, 1500u);
 }
 
 }  // namespace
