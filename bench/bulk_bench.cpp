@@ -48,6 +48,7 @@
 #include "app/startup.h"
 #include "appointments/delete_range.h"
 #include "bench_data.h"
+#include "bench_calendars.h"
 #include "bench_words.h"
 #include "bench_run.h"
 #include "model/entry_rules.h"
@@ -63,16 +64,12 @@
 namespace fs = std::filesystem;
 using namespace pelm;
 using bench::Raw;
-using bench::Any;
-using bench::kLast;
-using bench::kWords;
 
 namespace {
 
 constexpr int kCards = 100'000;
 constexpr int kEntries = 1'000'000;
 constexpr int kRuns = 5;
-constexpr DaySerial kToday = 17000;  // 17 July 2026, the FixedClock's day
 
 fs::path BulkDir(const std::string& name) { return bench::CacheDir("pelm-bench-bulk") / name; }
 
@@ -126,23 +123,9 @@ fs::path Generated(const char* name, int channel, int count, unsigned seed, Make
 
 fs::path CardsDir() { return Generated("cards", store::kNamesChannel, kCards, 1992, Card); }
 
-// Entries over 1980-2100: most ordinary, a twentieth each of kinds A, P, T
-// and D.
-store::AppointmentRecord Entry(std::mt19937& rng) {
-  store::AppointmentRecord r;
-  r.DATE = 1 + static_cast<std::int32_t>(rng() % kLastDay);
-  r.TIME = rng() % 4 == 0 ? 0 : static_cast<std::int32_t>((rng() % 24) * 3600 + rng() % 60);
-  r.DURATION = static_cast<std::int32_t>((rng() % 3) * 3600 + (rng() % 4) * 15);
-  const char kinds[] = {'A', 'P', 'T', 'D'};
-  const unsigned kind = rng() % 20;
-  r.MERIDIAN = std::string(1, kind < 4 ? kinds[kind] : ' ');
-  r.LEAD = r.DATE - static_cast<std::int32_t>(rng() % 8);
-  r.EVENT = Pad(std::string(Any(rng, kWords)) + " with " + Any(rng, kLast), 50);
-  return r;
-}
-
 fs::path CalendarDir() {
-  return Generated("calendar", store::kTimeChannel, kEntries, 1980, [](std::mt19937& rng, int) { return Entry(rng); });
+  return Generated("calendar", store::kTimeChannel, kEntries, 1980,
+                   [](std::mt19937& rng, int) { return bench::RandomEntry(rng); });
 }
 
 // ---- Archive and retrieve -------------------------------------------------------
@@ -383,48 +366,6 @@ void BenchReports() {
 
 // ---- Today's activities --------------------------------------------------------------
 
-store::AppointmentRecord Plain(DaySerial date, int time, const std::string& event, char kind = ' ',
-                               DaySerial lead = 0) {
-  store::AppointmentRecord a;
-  a.DATE = date;
-  a.TIME = time;
-  a.DURATION = 1800;
-  a.MERIDIAN = std::string(1, kind);
-  a.LEAD = lead ? lead : date;
-  a.EVENT = Pad(event, 50);
-  return a;
-}
-
-// The same entries around today in both calendars: 50 overdue to-do
-// entries, 10 of today, 10 announced ahead within the lead limit and 20
-// later in the year that are not yet announced. The larger calendar's other
-// entries lie before the to-do entries' days or after the year ahead, and
-// are of no kind that today's screen lists there.
-fs::path TodayDir(int count) {
-  return bench::Prepared(BulkDir("today-" + std::to_string(count)), [count](engine::Isam& isam) {
-    std::fprintf(stderr, "Generating a calendar of %d entries (once) ...\n", count);
-    int made = 0;
-    auto add = [&](const store::AppointmentRecord& a) {
-      store::Insert(isam, store::kTimeChannel, a);
-      isam.CommitIfDue();
-      ++made;
-    };
-    for (int i = 0; i < 50; ++i) add(Plain(kToday - 1 - i * 3, 0, "Overdue task " + std::to_string(i), 'A'));
-    for (int i = 0; i < 10; ++i) add(Plain(kToday, (8 + i) * 3600, "Meeting " + std::to_string(i)));
-    for (int i = 0; i < 10; ++i)
-      add(Plain(kToday + 5 + i * 30, 9 * 3600, "Announced " + std::to_string(i), ' ', kToday - 1));
-    for (int i = 0; i < 20; ++i) add(Plain(kToday + 3 + i * 17, 10 * 3600, "Later " + std::to_string(i)));
-    std::mt19937 rng(2026);
-    const DaySerial quiet_first = kToday - 200, quiet_last = kToday + kMaxLeadDays + 1;
-    while (made < count) {
-      store::AppointmentRecord a = Entry(rng);
-      if (a.DATE >= quiet_first && a.DATE <= quiet_last) continue;
-      if (a.MERIDIAN == "A" && a.DATE < kToday) a.MERIDIAN = " ";
-      add(a);
-    }
-  });
-}
-
 // "pelm V" in a copy of `from`, up to its first wait for a key.
 void PelmV(const fs::path& dir) {
   bench::InDirectory in(dir);
@@ -439,7 +380,7 @@ void PelmV(const fs::path& dir) {
 }
 
 void BenchToday() {
-  const fs::path small = TodayDir(1'000), large = TodayDir(kEntries);
+  const fs::path small = bench::TodayCalendar(1'000), large = bench::TodayCalendar(kEntries);
   fs::path small_dir, large_dir;
   double best_small = 1e300, best_large = 1e300;
   for (int i = 0; i < 5; ++i) {

@@ -2,10 +2,16 @@
 //
 // The command line is read first, without a terminal: the options (--help
 // and --version print and end at once; --dir chooses the data directory),
-// then the start mode or name. Then the data directory's lock is taken (a
+// then the start mode or name. Then the settings file is read (what it
+// could not use is told on standard error, and told again when pelm ends,
+// since the screen hides it) and the data directory's lock is taken (a
 // directory another program works on is refused), and then the terminal
-// is taken over - except for --import and --export, which exchange the
-// calendar and the cards with other programs without any terminal.
+// is taken over - except for the commands that work without any terminal:
+// --import and --export, which exchange the calendar and the cards with
+// other programs, and --agenda, --search and --remind, which print them.
+// The commands that only read (all but --import) take no lock: they read
+// beside the screens, an import or the tools, as the engine lets a reader
+// (engine/isam.h).
 //
 // What no screen traps ends here: a program error (a damaged or unwritable
 // database file, say) writes nothing further, gives the terminal back and is
@@ -20,6 +26,7 @@
 #include <optional>
 
 #include "app/startup.h"
+#include "commands/commands.h"
 #include "exchange/exchange.h"
 #include "platform/charset.h"
 #include "platform/clock.h"
@@ -27,6 +34,7 @@
 #include "platform/dir_lock.h"
 #include "platform/error.h"
 #include "platform/installation.h"
+#include "platform/settings.h"
 #include "platform/terminal_console.h"
 #include "shell/context.h"
 #include "store/schema.h"
@@ -41,26 +49,46 @@ enum PelmOption : int {
   kPreferPelmOption
 };
 
+constexpr int kWithExport[] = {kExportOption};
+constexpr int kWithImport[] = {kImportOption};
+
+// The modes without a terminal: at most one of --agenda, --search,
+// --remind, --import and --export, and no start mode with it. (--sync
+// takes its place among them as a mode row once it is built; until then
+// it is an unknown option, refused with the usage line and status 2.)
 const pelm::platform::OptionRow kOptions[] = {
     pelm::platform::kHelp,
     pelm::platform::kVersion,
     pelm::platform::kDir,
+    pelm::commands::kAgendaRow,
+    pelm::commands::kDaysRow,
+    pelm::commands::kSearchRow,
+    pelm::commands::kCardsRow,
+    pelm::commands::kEntriesRow,
+    pelm::commands::kMuttRow,
+    pelm::commands::kRemindRow,
+    pelm::commands::kTsvRow,
     {kImportOption, '\0', "import", "FILE",
      "take the events and to-dos of an iCalendar file,\n"
      "or the cards of a vCard file (2.1, 3.0, 4.0),\n"
-     "into the data directory"},
+     "into the data directory",
+     true},
     {kExportOption, '\0', "export", "ical|vcard",
      "write the calendar (iCalendar) or the cards\n"
-     "(vCard 4.0) to standard output"},
+     "(vCard 4.0) to standard output",
+     true},
     {kOutputOption, '\0', "output", "FILE",
      "with --export: write FILE instead (a file is\n"
-     "replaced only once the export is complete)"},
+     "replaced only once the export is complete)",
+     false, kWithExport},
     {kPreferFileOption, '\0', "prefer-file", "",
      "with --import: where an entry or card was changed\n"
-     "both in pelm and in the file, take the file's"},
+     "both in pelm and in the file, take the file's",
+     false, kWithImport},
     {kPreferPelmOption, '\0', "prefer-pelm", "",
      "with --import: keep pelm's version there, as the\n"
-     "one that goes out at the next export"},
+     "one that goes out at the next export",
+     false, kWithImport},
 };
 
 const pelm::platform::ProgramTable kProgram{
@@ -79,6 +107,17 @@ const pelm::platform::ProgramTable kProgram{
         "  *NAME    the same in surname order\n"
         "Any other single character ends pelm at once. Options come before the start\n"
         "mode; \"--\" ends them, so that a name may begin with \"-\".\n"
+        "\n"
+        "From the shell (no terminal needed; the status is 0 for a result, empty or\n"
+        "not, and 1 for a file that cannot be read):\n"
+        "  pelm --agenda                today's activities\n"
+        "  pelm --agenda --days 7       the next seven days, day by day\n"
+        "  pelm --search muller         the cards and entries holding muller in any\n"
+        "                               letter case, with accents or without\n"
+        "  pelm --remind 15             what starts within the next 15 minutes\n"
+        "  --tsv prints a header line and tab-separated fields for scripts; --mutt\n"
+        "  the addresses of the cards found for mutt's query_command (status 1 when\n"
+        "  there is none).\n"
         "\n"
         "Exchange (no terminal needed; the status is 1 for a file that cannot be read\n"
         "at all, and nothing is stored then):\n"
@@ -101,6 +140,12 @@ const pelm::platform::ProgramTable kProgram{
         "  ESCDELAY       milliseconds after Esc to wait for the rest of a key (25)\n"
         "  NO_COLOR       when set and not empty, the monochrome rendering\n"
         "\n"
+        "Settings: $XDG_CONFIG_HOME/pelm/pelm.conf (else ~/.config/pelm/pelm.conf),\n"
+        "key = value lines: date-order (mdy, dmy, ymd), clock (12, 24), week-start\n"
+        "(sunday, monday), data-dir, printer, charset, calendar-folder,\n"
+        "contacts-folder, tasks-folder. The environment wins over the file, the\n"
+        "command line over both; man pelm tells each key.\n"
+        "\n"
         "Files, in the data directory:\n"
         "  Calendar.MDB   the appointments          Names.MDB     the name cards\n"
         "  Archive.MDB    the archived cards        Manager.MDB   help texts and groups\n"
@@ -111,6 +156,7 @@ const pelm::platform::ProgramTable kProgram{
         "Run pelmutl now and then to repair and compact the files.\n",
     .min_operands = 0,
     .max_operands = -1,
+    .operand_noun = "start mode or name",
 };
 
 // What the exchange options ask for, read before the data directory is
@@ -131,17 +177,9 @@ ExchangeChoice ChooseExchange(const pelm::platform::CommandLine& line) {
     choice.end = pelm::platform::Misused(kProgram, what);
     return choice;
   };
-  const bool preferring = line.Has(kPreferFileOption) || line.Has(kPreferPelmOption);
-  if (!importing && !exporting) {
-    if (line.Has(kOutputOption)) return misused("--output is only for --export");
-    if (preferring) return misused("--prefer-file and --prefer-pelm are only for --import");
-    return choice;
-  }
-  if (importing && exporting) return misused("--import and --export cannot be given together");
-  if (!line.operands.empty()) return misused("no start mode or name goes with --import or --export");
+  if (!importing && !exporting) return choice;
   pelm::exchange::Request request;
   if (importing) {
-    if (line.Has(kOutputOption)) return misused("--output is only for --export");
     if (line.Value(kImportOption).empty()) return misused("--import needs a file");
     request.action = Action::kImport;
     request.file = fs::absolute(line.Value(kImportOption));
@@ -151,7 +189,6 @@ ExchangeChoice ChooseExchange(const pelm::platform::CommandLine& line) {
     if (line.Has(kPreferFileOption)) request.prefer = pelm::exchange::Prefer::kFile;
     if (line.Has(kPreferPelmOption)) request.prefer = pelm::exchange::Prefer::kPelm;
   } else {
-    if (preferring) return misused("--prefer-file and --prefer-pelm are only for --import");
     const std::string format = line.Value(kExportOption);
     if (format == "ical") {
       request.action = Action::kExportCalendar;
@@ -186,6 +223,14 @@ int RunExchange(const pelm::exchange::Request& request) {
   return pelm::exchange::RunExchange(request, clock, std::cout, std::cerr);
 }
 
+// A command that prints, in the data directory, dates and times in the
+// user's conventions.
+int RunCommand(pelm::commands::Request request, const pelm::platform::Conventions& conventions) {
+  pelm::platform::SystemClock clock;
+  request.conventions = conventions;
+  return pelm::commands::RunCommand(request, clock, std::cout, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -197,20 +242,28 @@ int main(int argc, char** argv) {
   if (std::optional<int> end = platform::ReadCommandLine(argc, argv, kProgram, line)) return *end;
   const ExchangeChoice exchange = ChooseExchange(line);
   if (exchange.end) return *exchange.end;
-  if (!platform::EnterDataDirectory(kProgram, line)) return 1;
-  // One program at a time works on the data directory: the lock is held
-  // from before any file is touched until the program ends. A character
-  // set that iconv does not know is told before the screen starts, not at
-  // the first export or printout.
+  const commands::Chosen command = commands::ChooseCommand(line);
+  if (!command.misuse.empty()) return platform::Misused(kProgram, command.misuse);
+  const platform::Settings& settings = platform::UserSettings();
+  platform::TellProblems(kProgram.name, settings);
+  if (!platform::EnterDataDirectory(kProgram, line, settings)) return 1;
+  // One program at a time changes the data directory: the lock is held
+  // from before any file is touched until the program ends. A command that
+  // only reads leaves it to the writers. A character set that iconv does
+  // not know is told before the screen starts, not at the first export or
+  // printout.
+  const bool only_reads =
+      command.request || (exchange.request && exchange.request->action != exchange::Action::kImport);
   std::optional<platform::DirLock> lock;
   try {
-    platform::CharsetSetting();
-    lock.emplace(".");
+    platform::CharsetSetting(settings.charset);
+    if (!only_reads) lock.emplace(".");
   } catch (const platform::ProgramError& e) {
     std::fprintf(stderr, "pelm: %s\n", e.what());
     return 1;
   }
   if (exchange.request) return RunExchange(*exchange.request);
+  if (command.request) return RunCommand(*command.request, settings);
 
   std::string why_not;
   std::unique_ptr<platform::Console> console = platform::OpenTerminalConsole(why_not);
@@ -225,6 +278,7 @@ int main(int argc, char** argv) {
   std::string failure;
   {
     Context ctx(*console, clock);
+    ctx.settings = settings;
     try {
       status = RunPelm(ctx, CommandText(line.operands), &files);
     } catch (const platform::TerminationRequest& t) {
@@ -237,6 +291,7 @@ int main(int argc, char** argv) {
     }
   }
   console.reset();
+  platform::TellProblems(kProgram.name, settings);
   if (!files.notice.empty()) std::fprintf(stderr, "pelm: %s\n", files.notice.c_str());
   if (!failure.empty()) std::fprintf(stderr, "pelm: %s\n", failure.c_str());
   return status;

@@ -32,7 +32,7 @@ bool AddDate(Context& ctx, DaySerial& date) {
   for (;;) {
     typed = session::ReadField(ctx, kDateField, typed, "APPT1", EndsAddForm);
     if (ctx.LastKey != 0) return false;
-    if (ParseDate(typed)) break;
+    if (ParseDate(typed, ctx.settings)) break;
     ShowFieldMessage(ctx, FieldMessage::kInvalidDate);
     session::ClearRefused(ctx, kDateField, typed);
   }

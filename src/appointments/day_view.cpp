@@ -13,9 +13,9 @@
 
 namespace pelm {
 
-std::string DayListText(const store::AppointmentRecord& r) {
-  std::string text = r.TIME > 0 ? FormatShortTime(r.TIME, r.DURATION <= 0) : Blanks(5);
-  text += r.DURATION > 0 ? " to " + FormatShortTime(EndValue(r.TIME, r.DURATION), true) : Blanks(11);
+std::string DayListText(const store::AppointmentRecord& r, const platform::Conventions& conventions) {
+  std::string text = r.TIME > 0 ? FormatShortTime(r.TIME, r.DURATION <= 0, conventions) : Blanks(5);
+  text += r.DURATION > 0 ? " to " + FormatShortTime(EndValue(r.TIME, r.DURATION), true, conventions) : Blanks(11);
   return Pad(text, 20) + Pad(r.EVENT, 50);
 }
 
@@ -28,7 +28,7 @@ std::vector<std::string> ReadDayList(Context& ctx, DaySerial date) {
   while (!isam.AtEnd(ch)) {
     store::Retrieve(isam, ch, entry);
     if (entry.DATE != date) break;
-    list.push_back(DayListText(entry));
+    list.push_back(DayListText(entry, ctx.settings));
     isam.MoveNext(ch);
   }
   return list;

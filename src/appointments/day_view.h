@@ -17,7 +17,7 @@ namespace pelm {
 // without a time; the a/p mark only without a duration), " to " and its
 // end with the mark (11 blanks without a duration), blanks up to 20
 // characters, then the 50 characters of EVENT.
-std::string DayListText(const store::AppointmentRecord& r);
+std::string DayListText(const store::AppointmentRecord& r, const platform::Conventions& conventions = {});
 
 // The list texts of the entries of `date`, in index order, read from index
 // "CalDate" of table "Time" with a seek on the date.

@@ -102,7 +102,7 @@ DateAnswer ReadRangeDate(Context& ctx, int row, DaySerial& date) {
   std::string text = ReadDigits(ctx, row, 63);
   if (ctx.DigitKey == 1) return DateAnswer::kLeave;
   if (ctx.DigitKey == 2) return DateAnswer::kStartOver;
-  if (!ParseDate(text)) return DateAnswer::kBadDate;
+  if (!ParseDate(text, ctx.settings)) return DateAnswer::kBadDate;
   date = DateToSerial(ctx, text);
   return DateAnswer::kDate;
 }
@@ -110,7 +110,7 @@ DateAnswer ReadRangeDate(Context& ctx, int row, DaySerial& date) {
 void ShowRangeDate(Context& ctx, int row, DaySerial date) {
   SetColour(ctx, 1, 15);
   MonoNormal(ctx);
-  PrintAt(ctx, row, 48, FormatListDate(date));
+  PrintAt(ctx, row, 48, FormatListDate(date, ctx.settings));
 }
 
 void ShowBoxTitle(Context& ctx) {

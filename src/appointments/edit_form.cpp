@@ -100,7 +100,7 @@ bool EditDate(Context& ctx, AppointmentSessionState& st, bool& commit) {
     TakeCommitKey(ctx, commit);
     if (ctx.LastKey != 0) return false;
     if (RTrim(typed).empty()) return true;
-    if (ParseDate(typed)) break;
+    if (ParseDate(typed, ctx.settings)) break;
     ShowFieldMessage(ctx, FieldMessage::kInvalidDate);
     typed.clear();
     ShowFormDate(ctx, st.new_date);

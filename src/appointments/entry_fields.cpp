@@ -13,7 +13,7 @@ constexpr int kEchoWidth = 22;
 }  // namespace
 
 std::int32_t ParseTime(Context& ctx, std::string_view text, int row, int col) {
-  TimeEntry t = ParseTimeText(text);
+  TimeEntry t = ParseTimeText(text, ctx.settings);
   if (t.bell) Beep(ctx);
   if (t.value != kInvalid) {
     BlankAt(ctx, row, col, kEchoWidth);
@@ -22,7 +22,7 @@ std::int32_t ParseTime(Context& ctx, std::string_view text, int row, int col) {
   return t.value;
 }
 
-std::string CurrentTimeText(Context& ctx) { return CurrentTimeText(ctx.clock.Now()); }
+std::string CurrentTimeText(Context& ctx) { return CurrentTimeText(ctx.clock.Now(), ctx.settings); }
 
 void ShowDurationTooLong(Context& ctx) {
   Beep(ctx);
@@ -41,7 +41,7 @@ std::string ParseDuration(Context& ctx, std::string_view text, std::int32_t star
 
 void FormatFormTime(Context& ctx, std::int32_t value, int row, int col) {
   BlankAt(ctx, row, col, kEchoWidth);
-  PrintAt(ctx, row, col, FormTimeText(value));
+  PrintAt(ctx, row, col, FormTimeText(value, ctx.settings));
 }
 
 void ClearAppointment(Context& ctx) { ctx.Appointment = store::AppointmentRecord{}; }

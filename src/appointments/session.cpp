@@ -97,7 +97,7 @@ void FindAppointment(Context& ctx, AppointmentSessionState& st) {
       }
       return;
     }
-    if (ParseDate(typed)) break;
+    if (ParseDate(typed, ctx.settings)) break;
     ShowFieldMessage(ctx, FieldMessage::kInvalidDate);
     session::ClearRefused(ctx, kDateField, typed);
   }

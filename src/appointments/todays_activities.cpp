@@ -1,13 +1,10 @@
 // Today's activities on the screen.
 #include "appointments/todays_activities.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "appointments/session.h"
 #include "dates/date_fields.h"
 #include "model/activities.h"
-#include "model/entry_rules.h"
+#include "model/activity_lines.h"
 #include "model/text.h"
 #include "platform/keys.h"
 #include "shell/screen.h"
@@ -16,57 +13,27 @@
 
 namespace pelm {
 
-namespace {
-
-constexpr int kChannel = store::kTimeChannel;
-
-// A comment is shown when it holds anything but blanks and zero bytes.
-bool HasText(const std::string& s) {
-  return std::any_of(s.begin(), s.end(), [](char c) { return c != ' ' && c != '\0'; });
-}
-
-}  // namespace
-
 void CarryForwardToDo(Context& ctx) { CarryForwardToDo(ctx.isam, Today(ctx)); }
 
 namespace {
 
 // --- The listing --------------------------------------------------------------
 
-constexpr int kFirstRow = 6;        // the row below the header
+constexpr int kChannel = store::kTimeChannel;
 constexpr int kPageBreakAfter = 20;  // a page ends once the row passes this
 constexpr int kLastRow = 24;        // the last row a line may use
-
-// One printed text of a list, `offset` rows below the row counter.
-struct ListText {
-  int offset;
-  int col;
-  std::string text;
-};
-
-// The texts of one list header or one entry, and how far they move the row
-// counter.
-struct Block {
-  std::vector<ListText> texts;
-  int advance = 0;
-  int LastOffset() const {
-    int last = 0;
-    for (const ListText& t : texts) last = std::max(last, t.offset);
-    return last;
-  }
-};
 
 // One of the three lists: its header and whether that header is on the
 // current page.
 struct ActivityList {
-  Block header;
+  ActivityBlock header;
   bool header_on_page = false;
 };
 
 struct ActivityScreen {
   Context& ctx;
   std::string date_text;  // today's full date
-  int row = kFirstRow;
+  int row = kActivitiesFirstRow;
   bool listed_any = false;
 };
 
@@ -77,7 +44,7 @@ void DrawHeader(ActivityScreen& s) {
   SetColour(ctx, 10, 1);
   std::string text = RTrim(s.date_text);
   PrintAt(ctx, 3, (80 - static_cast<int>(text.size())) / 2, text);
-  s.row = kFirstRow;
+  s.row = kActivitiesFirstRow;
   SetColour(ctx, 14, 1);
 }
 
@@ -89,9 +56,9 @@ void NextPage(ActivityScreen& s, ActivityList& list) {
   list.header_on_page = false;
 }
 
-void PrintBlock(ActivityScreen& s, const Block& b, int fg) {
+void PrintBlock(ActivityScreen& s, const ActivityBlock& b, int fg) {
   SetColour(s.ctx, fg, 1);
-  for (const ListText& t : b.texts) PrintAt(s.ctx, s.row + t.offset, t.col, t.text);
+  for (const ActivityText& t : b.texts) PrintAt(s.ctx, s.row + t.offset, t.col, t.text);
   SetColour(s.ctx, 14, 1);
   s.row += b.advance;
 }
@@ -102,11 +69,11 @@ void PrintBlock(ActivityScreen& s, const Block& b, int fg) {
 // row 24 - after a long list above it, or a scheduled entry with its end
 // and two comments low on the page - starts a new page instead, so that no
 // line falls below the screen.
-void ListEntry(ActivityScreen& s, ActivityList& list, const Block& entry) {
+void ListEntry(ActivityScreen& s, ActivityList& list, const ActivityBlock& entry) {
   auto needed = [&] {
     return list.header_on_page ? entry.LastOffset() : list.header.advance + entry.LastOffset();
   };
-  if (s.row + needed() > kLastRow && s.row > kFirstRow) NextPage(s, list);
+  if (s.row + needed() > kLastRow && s.row > kActivitiesFirstRow) NextPage(s, list);
   if (!list.header_on_page) {
     PrintBlock(s, list.header, 11);
     list.header_on_page = true;
@@ -116,51 +83,31 @@ void ListEntry(ActivityScreen& s, ActivityList& list, const Block& entry) {
   if (s.row > kPageBreakAfter) NextPage(s, list);
 }
 
-Block UpcomingEntry(const store::AppointmentRecord& r) {
-  return {{{0, 10, ShortDateText(r.DATE)}, {0, 28, RTrim(r.EVENT)}}, 1};
-}
-
-Block ToDoEntry(const store::AppointmentRecord& r) {
-  return {{{0, 10, FormatListTime(r.TIME)}, {0, 27, RTrim(r.EVENT)}}, 1};
-}
-
-Block ScheduledEntry(const store::AppointmentRecord& r) {
-  Block b{{{0, 10, FormatListTime(r.TIME)}, {0, 27, RTrim(r.EVENT)}}, 1};
-  if (r.DURATION != 0) {
-    b.texts.push_back({b.advance, 6, "til " + FormatListTime(EndValue(r.TIME, r.DURATION))});
-    b.advance += 2;
-  }
-  for (const std::string* c : {&r.COMMENT1, &r.COMMENT2}) {
-    if (!HasText(*c)) continue;
-    b.texts.push_back({b.advance, 29, RTrim(*c)});
-    b.advance += 1;
-  }
-  return b;
-}
-
 void ListUpcoming(ActivityScreen& s, DaySerial today) {
-  ActivityList list{{{{0, 5, " Upcoming Events . . . "}}, 2}};
+  ActivityList list{UpcomingHeading()};
   ForEachUpcoming(s.ctx.isam, today,
-                  [&](const store::AppointmentRecord& r) { ListEntry(s, list, UpcomingEntry(r)); });
+                  [&](const store::AppointmentRecord& r) { ListEntry(s, list, UpcomingLines(r)); });
 }
 
 void ListToDo(ActivityScreen& s, DaySerial today) {
-  ActivityList list{{{{1, 5, " Today's Activities . . ."}, {3, 7, " To Do . . ."}}, 5}};
+  ActivityList list{ToDoHeading()};
   ForEachToDo(s.ctx.isam, today,
-              [&](const store::AppointmentRecord& r) { ListEntry(s, list, ToDoEntry(r)); });
+              [&](const store::AppointmentRecord& r) { ListEntry(s, list, ToDoLines(r, s.ctx.settings)); });
 }
 
 void ListScheduled(ActivityScreen& s, DaySerial today) {
-  ActivityList list{{{{1, 7, " Scheduled Events . . ."}}, 3}};
+  ActivityList list{ScheduledHeading()};
   ForEachScheduled(s.ctx.isam, today,
-                   [&](const store::AppointmentRecord& r) { ListEntry(s, list, ScheduledEntry(r)); });
+                   [&](const store::AppointmentRecord& r) {
+                     ListEntry(s, list, ScheduledLines(r, s.ctx.settings));
+                   });
 }
 
 }  // namespace
 
 void TodaysActivities(Context& ctx) {
   const DaySerial today = Today(ctx);
-  ActivityScreen s{ctx, FullDateText(today)};
+  ActivityScreen s{ctx, FullDateText(today, ctx.settings)};
   SetColour(ctx, 14, 1);
   ClearScreen(ctx);
   DrawHeader(s);
@@ -174,7 +121,7 @@ void TodaysActivities(Context& ctx) {
   }
   if (!s.listed_any) {
     SetColour(ctx, 14, 1);
-    PrintAt(ctx, 10, 26, "Calendar is Empty for Today");
+    PrintAt(ctx, 10, 26, kCalendarIsEmpty);
     Beep(ctx);
   }
 

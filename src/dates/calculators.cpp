@@ -72,7 +72,7 @@ bool ReadFirstDate(Context& ctx, DaySerial& first) {
         ShowHelp(ctx, "CALD1");
         continue;
     }
-    if (!ParseDate(text)) {  // the echo stays until the next entry covers it
+    if (!ParseDate(text, ctx.settings)) {  // the echo stays until the next entry covers it
       Beep(ctx);
       continue;
     }
@@ -80,7 +80,7 @@ bool ReadFirstDate(Context& ctx, DaySerial& first) {
     SetColour(ctx, 9, 15);
     BlankAt(ctx, 12, 30, 30);
     SetColour(ctx, 4, 15);
-    PrintAt(ctx, 12, 30, FormatDate(first).long_text);
+    PrintAt(ctx, 12, 30, FormatDate(first, ctx.settings).long_text);
     return true;
   }
 }
@@ -101,7 +101,7 @@ bool ReadSecondDate(Context& ctx, DaySerial& second) {
         ShowHelp(ctx, "CALD1");
         continue;
     }
-    if (!ParseDate(text)) {
+    if (!ParseDate(text, ctx.settings)) {
       Beep(ctx);
       continue;
     }
@@ -123,7 +123,7 @@ void ShowDaysBetween(Context& ctx, DaySerial first, DaySerial second) {
   SetColour(ctx, 9, 15);
   BlankAt(ctx, 14, 30, 30);
   SetColour(ctx, 4, 15);
-  PrintAt(ctx, 14, 30, FormatDate(second).long_text);
+  PrintAt(ctx, 14, 30, FormatDate(second, ctx.settings).long_text);
   PrintAt(ctx, 16, 30, days == 0 ? std::string("Same Date.") : FormatNumber(DaysBetweenTemplate(days), days));
 }
 
@@ -145,7 +145,7 @@ bool ReadBaseDate(Context& ctx, DaySerial& base) {
         ShowHelp(ctx, "CALM1");
         continue;
     }
-    if (!ParseDate(text)) {
+    if (!ParseDate(text, ctx.settings)) {
       Beep(ctx);
       continue;
     }
@@ -153,7 +153,7 @@ bool ReadBaseDate(Context& ctx, DaySerial& base) {
     SetColour(ctx, 9, 15);
     BlankAt(ctx, 12, 30, 25);
     SetColour(ctx, 4, 15);
-    PrintAt(ctx, 12, 30, FormatDate(base).long_text);
+    PrintAt(ctx, 12, 30, FormatDate(base, ctx.settings).long_text);
     return true;
   }
 }
@@ -220,7 +220,7 @@ bool ReadDaysAndShowResult(Context& ctx, DaySerial base) {
     BlankAt(ctx, 14, 30, 35);
     SetColour(ctx, 4, 15);
     PrintAt(ctx, 14, 30, FormatNumber(templ, std::llabs(n)));
-    PrintAt(ctx, 16, 30, FormatDate(static_cast<DaySerial>(result)).long_text);
+    PrintAt(ctx, 16, 30, FormatDate(static_cast<DaySerial>(result), ctx.settings).long_text);
     return true;
   }
 }

@@ -10,7 +10,7 @@
 namespace pelm {
 
 DaySerial DateToSerial(Context& ctx, std::string_view text) {
-  ctx.dateParts = DateToParts(text);
+  ctx.dateParts = DateToParts(text, ctx.settings);
   return SerialOf(ctx.dateParts);
 }
 
@@ -21,7 +21,7 @@ DaySerial Today(Context& ctx) {
 
 std::string ShowLongDate(Context& ctx, int row, int col, DaySerial d) {
   BlankAt(ctx, row, col, 26);
-  PrintAt(ctx, row, col, LongDateText(d, ctx.dateParts));
+  PrintAt(ctx, row, col, LongDateText(d, ctx.dateParts, ctx.settings));
   return WeekdayName(std::clamp(d, kFirstDay, kLastDay));
 }
 

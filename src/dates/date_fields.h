@@ -13,7 +13,8 @@
 
 namespace pelm {
 
-// The day number of a text that ParseDate accepted; sets ctx.dateParts.
+// The day number of a text that ParseDate accepted in the order of
+// ctx.settings; sets ctx.dateParts.
 DaySerial DateToSerial(Context& ctx, std::string_view text);
 
 // Today from the clock, as a day number; sets ctx.dateParts.
@@ -21,7 +22,8 @@ DaySerial Today(Context& ctx);
 
 // Blanks 26 columns at (row, col) and prints there the long date made of the
 // weekday of `d` (clamped to 1..44195, as FormatDate clamps the date) and
-// the day, month and year of ctx.dateParts. Returns the weekday name.
+// the day, month and year of ctx.dateParts, in the order of ctx.settings.
+// Returns the weekday name.
 std::string ShowLongDate(Context& ctx, int row, int col, DaySerial d);
 
 // Reads digits, "+" and "-" echoed at (row, col) until Enter, eight at the

@@ -23,7 +23,7 @@ constexpr int kTopLeft = 218, kTopTee = 194, kTopRight = 191, kLeftTee = 195, kC
               kRightTee = 180, kBottomLeft = 192, kBottomTee = 193, kBottomRight = 217,
               kHorizontal = 196, kVertical = 179;
 
-constexpr int kGridLeft = 8;    // left bar of the Sunday cell
+constexpr int kGridLeft = 8;    // left bar of the first cell (Sunday, or Monday)
 constexpr int kCellWidth = 9;   // bar plus 8 columns inside
 constexpr int kGridRight = 71;  // the final bar
 
@@ -36,18 +36,25 @@ struct MonthLayout {
   int top = 6;           // row of the grid's top border
 };
 
-MonthLayout LayoutOf(std::string_view entry) {
+MonthLayout LayoutOf(std::string_view entry, platform::WeekStart week_start) {
   MonthLayout m;
   m.month = std::clamp(LeadingDigits(entry.substr(0, std::min<std::size_t>(2, entry.size()))), 1, 12);
-  int year = entry.size() == 4 ? 1900 + LeadingDigits(entry.substr(2))
+  int year = entry.size() == 4 ? FullYear(LeadingDigits(entry.substr(2)))
                                : LeadingDigits(entry.size() > 2 ? entry.substr(2) : std::string_view());
   m.year = std::clamp(year, 1980, 2100);
   m.length = MonthLength(m.month, m.year);
   const int weekday = SerialOf(m.year, m.month, 1) % 7;  // 0 Monday ... 6 Sunday
-  m.start_column = weekday == 6 ? kGridLeft : kGridLeft + kCellWidth * (weekday + 1);
-  // A Friday start always gets six rows; a Saturday start needs them for a
-  // month of 30 or 31 days.
-  const bool six = weekday == 4 || (weekday == 5 && m.length >= 30);
+  bool six;
+  if (week_start == platform::WeekStart::kMonday) {
+    // Monday weeks: as many rows as the month needs, at least five.
+    m.start_column = kGridLeft + kCellWidth * weekday;
+    six = weekday + m.length > 35;
+  } else {
+    m.start_column = weekday == 6 ? kGridLeft : kGridLeft + kCellWidth * (weekday + 1);
+    // A Friday start always gets six rows; a Saturday start needs them for
+    // a month of 30 or 31 days.
+    six = weekday == 4 || (weekday == 5 && m.length >= 30);
+  }
   m.weeks = six ? 6 : 5;
   m.top = six ? 5 : 6;
   return m;
@@ -85,9 +92,14 @@ void DrawFrameAndTitles(Context& ctx, const MonthLayout& m) {
   PrintAt(ctx, 2, 82 - title_col, Repeat(kDoubleHorizontal, title_col - 2) + Repeat(kDoubleTopRight, 1));
 }
 
-void DrawWeekdayHeadings(Context& ctx, const MonthLayout& m) {
+// The short names from the first column on: Sunday first, or Monday first
+// with Sunday last.
+void DrawWeekdayHeadings(Context& ctx, const MonthLayout& m, platform::WeekStart week_start) {
   SetColour(ctx, 14, 1);
-  for (int i = 1; i <= 7; ++i) PrintAt(ctx, m.top - 1, 11 + kCellWidth * (i - 1), kShortWeekdayNames[i]);
+  const int first = week_start == platform::WeekStart::kMonday ? 1 : 0;
+  for (int column = 0; column < 7; ++column) {
+    PrintAt(ctx, m.top - 1, 11 + kCellWidth * column, kShortWeekdayNames[(first + column) % 7 + 1]);
+  }
 }
 
 // A day line: the bars, blank cells, and the numbers of the days that fall
@@ -159,7 +171,8 @@ void ProjectMonth(Context& ctx) {
         continue;
     }
     // Enter. A rejected entry stays on screen; only F2 clears the echo.
-    if (ParseDate(FirstOfMonthText(entry))) {
+    // The month comes first in every date order here (MMYY, MMYYYY).
+    if (ParseDate(FirstOfMonthText(entry), platform::Conventions{})) {
       SetColour(ctx, 14, 1);
       ShowMonthCalendar(ctx, entry);
       return;
@@ -169,11 +182,11 @@ void ProjectMonth(Context& ctx) {
 }
 
 void ShowMonthCalendar(Context& ctx, std::string_view month_year) {
-  const MonthLayout m = LayoutOf(month_year);
+  const MonthLayout m = LayoutOf(month_year, ctx.settings.week_start);
   SetColour(ctx, 10, 1);
   ClearScreen(ctx);
   DrawFrameAndTitles(ctx, m);
-  DrawWeekdayHeadings(ctx, m);
+  DrawWeekdayHeadings(ctx, m, ctx.settings.week_start);
   DrawGrid(ctx, m);
 
   HideCursor(ctx);

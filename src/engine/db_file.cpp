@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/file_format.h"
@@ -22,6 +24,19 @@ namespace {
 // of a session reads as damage found at start-up.
 constexpr const char* kDamaged = "the file is damaged; run pelmutl";
 constexpr const char* kForeign = "the file holds objects that are not PELM's; run pelmutl";
+// What a reader says when a change in progress kept it waiting too long.
+constexpr const char* kBeingChanged = "the file is being changed by another program; try again later";
+
+// The pauses between two tries of a lock, as SQLite's own busy timeout
+// makes them: short at first, for the commit that is about to end, and
+// then a tenth of a second, so that a long wait costs little.
+constexpr std::array<std::chrono::milliseconds, 12> kPauses = {
+    std::chrono::milliseconds(1),  std::chrono::milliseconds(2),  std::chrono::milliseconds(5),
+    std::chrono::milliseconds(10), std::chrono::milliseconds(15), std::chrono::milliseconds(20),
+    std::chrono::milliseconds(25), std::chrono::milliseconds(25), std::chrono::milliseconds(25),
+    std::chrono::milliseconds(50), std::chrono::milliseconds(50), std::chrono::milliseconds(100)};
+
+const Waits kDefaultWaits;
 
 std::string DirectoryOf(const std::string& name) {
   std::size_t slash = name.rfind('/');
@@ -55,8 +70,9 @@ std::string Cause(int rc, int err, const char* message) {
     case SQLITE_READONLY_DIRECTORY:
       return "the directory holding the file cannot be written";
     case SQLITE_READONLY_ROLLBACK:
-      return "the file was left in the middle of a change, which only a program that may write it undoes; "
-             "start pelm on it once";
+      // A journal beside the file holds the undo of a change that was cut
+      // off, which only a program that may write the file plays back.
+      return "an unfinished change is pending; start pelm or run pelmutl once";
     case SQLITE_CANTOPEN_ISDIR:
       return "the name belongs to a directory, not a file";
     default:
@@ -181,8 +197,8 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 }
 
 DbFile::DbFile(const std::string& name, OpenMode mode, const ConversionProgress& progress,
-               const Catalogue* catalogue)
-    : name_(name), read_only_(mode == OpenMode::kReadOnly) {
+               const Catalogue* catalogue, const Waits* waits)
+    : name_(name), read_only_(mode == OpenMode::kReadOnly), waits_(waits ? waits : &kDefaultWaits) {
   struct stat st;
   bool exists = ::stat(name.c_str(), &st) == 0;
   if (exists) {
@@ -212,7 +228,7 @@ DbFile::DbFile(const std::string& name, OpenMode mode, const ConversionProgress&
   }
   try {
     GuardConnection(db_);
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_handler(db_, &DbFile::OnBusy, this);
     // The first statement reads the header: a file that is not a database
     // fails here. A file that another SQLite program left in write-ahead
     // log mode is set back to the rollback journal (its log played into
@@ -333,6 +349,7 @@ void DbFile::Commit() {
   if (!in_transaction_ || !failure_.empty()) return;
   ResetStatements();
   int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  WaitOver();
   in_transaction_ = sqlite3_get_autocommit(db_) == 0;
   if (!in_transaction_) marked_in_transaction_ = false;
   if (rc != SQLITE_OK) Fail(rc);
@@ -342,6 +359,7 @@ void DbFile::Rollback() noexcept {
   ResetStatements();
   if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    WaitOver();
   }
   in_transaction_ = false;
   ++generation_;
@@ -409,6 +427,7 @@ Statement DbFile::Prepare(const std::string& sql) {
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
                               SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  WaitOver();
   if (rc != SQLITE_OK) Fail(rc);
   return Statement(stmt);
 }
@@ -423,20 +442,68 @@ std::string DbFile::JournalMode(const char* mode) {
 
 void DbFile::Exec(const std::string& sql) {
   int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  WaitOver();
   if (rc != SQLITE_OK) Fail(rc);
 }
 
 bool DbFile::Step(sqlite3_stmt* stmt) {
   int rc = sqlite3_step(stmt);
+  if (waiting_) WaitOver();
   work_ += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   Fail(rc);
 }
 
+bool DbFile::Replaced() const {
+  int moved = 0;
+  // SQLite compares the name's file with the one it holds open (stat
+  // against the open descriptor); a system without the check has no tools
+  // that replace files beside a reader.
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) return false;
+  return moved != 0;
+}
+
+int DbFile::OnBusy(void* file, int count) { return static_cast<DbFile*>(file)->KeepWaiting(count) ? 1 : 0; }
+
+bool DbFile::KeepWaiting(int count) {
+  using std::chrono::milliseconds;
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0 || !waiting_) {
+    waiting_ = true;
+    wait_began_ = now;
+  }
+  const auto waited = now - wait_began_;
+  milliseconds pause = kPauses[std::min<std::size_t>(static_cast<std::size_t>(count), kPauses.size() - 1)];
+  // A change that has begun to write waits for nothing but the readers'
+  // locks; any other wait is for the change of another program.
+  const bool for_readers = !read_only_ && sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE;
+  if (!for_readers) {
+    const auto left = waits_->patience - waited;
+    if (left <= milliseconds(0)) return false;
+    pause = std::min(pause, std::chrono::ceil<milliseconds>(left));
+  } else if (!noted_ && waited >= Waits::kNoteAfter && waits_->note != nullptr) {
+    // A change never gives up on a reader: a reader holds the file only
+    // while it reads, and a program that holds it longer (a sqlite3 shell
+    // in a transaction) is the user's to end.
+    noted_ = true;
+    waits_->note->WaitingForReaders();
+  }
+  std::this_thread::sleep_for(pause);
+  return true;
+}
+
+void DbFile::WaitOver() noexcept {
+  waiting_ = false;
+  if (!noted_) return;
+  noted_ = false;
+  if (waits_->note != nullptr) waits_->note->DoneWaiting();
+}
+
 void DbFile::Fail(int rc) {
   int err = SystemError(db_);
-  std::string cause = Cause(rc, err, db_ ? sqlite3_errmsg(db_) : nullptr);
+  std::string cause = read_only_ && (rc & 0xff) == SQLITE_BUSY ? kBeingChanged
+                                                               : Cause(rc, err, db_ ? sqlite3_errmsg(db_) : nullptr);
   if (db_ != nullptr) {
     if (EndsUse(rc)) {
       failure_ = cause;

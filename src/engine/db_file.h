@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -54,6 +55,15 @@ void GuardConnection(sqlite3* db);
 // errno after later calls), the one its main file kept.
 int SystemError(sqlite3* db);
 
+// How the files of one engine wait for the locks of other programs (isam.h
+// tells the rules): whom a change tells that it waits for a reader, and
+// how long a wait for another program's change lasts before it gives up.
+struct Waits {
+  static constexpr std::chrono::milliseconds kNoteAfter{1000};
+  WaitNote* note = nullptr;
+  std::chrono::milliseconds patience{10000};
+};
+
 class DbFile {
  public:
   // Opens `name` (a resolved name, see ResolveFileName) in `mode`
@@ -68,9 +78,10 @@ class DbFile {
   // header, the schema and the first pages of each table and index: a file
   // shorter than its header says, or one whose table or index cannot be
   // read from its first page, is damaged. Throws ProgramError; a file of a
-  // later format is refused.
+  // later format is refused. `waits` (kept, not copied; none: the
+  // defaults) says how the file waits for other programs.
   DbFile(const std::string& name, OpenMode mode, const ConversionProgress& progress = {},
-         const Catalogue* catalogue = nullptr);
+         const Catalogue* catalogue = nullptr, const Waits* waits = nullptr);
   // Rolls back a transaction that is still running; call Commit first to
   // keep it.
   ~DbFile();
@@ -83,6 +94,10 @@ class DbFile {
   bool read_only() const { return read_only_; }
   // Whether the file holds a table of that name (any letter case).
   bool HasTable(const std::string& table);
+  // Whether the file's name no longer leads to the file opened (another
+  // file renamed over it, as the repair and pack tools put a new version
+  // in place, or the name removed).
+  bool Replaced() const;
 
   // Starts the file's transaction unless one is running. Every operation
   // that reads or writes the file calls it first. Throws for a file that
@@ -150,6 +165,13 @@ class DbFile {
   // Sets the journal mode (nullptr: only asks); returns the mode the file
   // is then in.
   std::string JournalMode(const char* mode);
+  // SQLite's busy handler: whether to try a lock again (after a pause).
+  // A change waits for readers without limit, telling the note after a
+  // second; a wait for another program's change lasts the patience.
+  static int OnBusy(void* file, int count);
+  bool KeepWaiting(int count);
+  // Ends the wait of the call that returns now, telling the note.
+  void WaitOver() noexcept;
   // Fails for damage that costs little to find (see the constructor).
   void FindDamageAtOnce();
   // What is known of a table's record ids, read on first use.
@@ -172,6 +194,10 @@ class DbFile {
   std::uint64_t generation_ = 0;
   std::map<std::string, Ids> ids_;  // by table name as the file holds it
   std::string failure_;  // the cause of an earlier failure that ended the file's use
+  const Waits* waits_;
+  bool waiting_ = false;  // the call running now has waited for a lock
+  bool noted_ = false;    // ... and told the note so
+  std::chrono::steady_clock::time_point wait_began_;
 };
 
 }  // namespace pelm::engine

@@ -247,6 +247,13 @@ void StoreText(std::string_view text, int width, std::string& out) {
   out.erase(last == std::string::npos ? 0 : last + 1);
 }
 
+int CompareStoredTexts(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  const int order = common == 0 ? 0 : sqlite3_strnicmp(a.data(), b.data(), static_cast<int>(common));
+  if (order != 0) return order;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 void RecordText(std::string_view stored, int width, std::string& out) {
   out.clear();  // keeps the room of the record's last text
   platform::AppendUtf8AsCp437(out, stored);

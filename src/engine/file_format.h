@@ -47,6 +47,10 @@ void StoreText(std::string_view text, int width, std::string& out);
 // without a code page 437 form; they come back as their nearest forms.)
 void RecordText(std::string_view stored, int width, std::string& out);
 
+// Two texts as the file keeps them, compared as the NOCASE collation of
+// the text columns compares them: below 0, 0 or above 0.
+int CompareStoredTexts(std::string_view a, std::string_view b);
+
 // The format of the file open on `db`: the value of PRAGMA user_version,
 // or -1 when it cannot be read (`rc` then says why).
 int FileFormat(sqlite3* db, int& rc);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/db_file.h"
+#include "engine/file_format.h"
 #include "engine/table.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -41,7 +42,52 @@ struct Isam::Impl {
   std::chrono::steady_clock::time_point last_commit = std::chrono::steady_clock::now();
   ConversionProgress progress;
   const Catalogue* catalogue = nullptr;
+  Waits waits;
+  DbFile* snapshot = nullptr;  // the file a ReadSnapshot reads now
   std::function<void()> before_commit;  // a test's (SetCommitHookForTesting)
+
+  // A reader lets go of its file between two reads (isam.h), except
+  // inside a snapshot.
+  void LetGo(DbFile& file) {
+    if (file.read_only() && &file != snapshot) file.Commit();
+  }
+
+  // Opens the file read on `open` again, from its name, with every channel
+  // on it as it was opened and in the index it had. When that fails, the
+  // channels and the file are closed.
+  void Reopen(OpenFile& open) {
+    struct Held {
+      int channel;
+      std::string table;
+      Layout layout;
+      std::string index;
+    };
+    std::vector<Held> held;
+    for (const auto& [channel, table] : channels) {
+      if (&table->file() == open.file.get()) held.push_back({channel, table->name(), table->layout(), table->IndexName()});
+    }
+    for (const Held& h : held) channels.erase(h.channel);  // their statements go before the connection
+    const std::string name = open.file->name();
+    open.file.reset();
+    try {
+      open.file = std::make_unique<DbFile>(name, OpenMode::kReadOnly, progress, catalogue, &waits);
+      for (const Held& h : held) {
+        auto table = std::make_unique<Table>(*open.file, h.table, h.layout, false);
+        if (!h.index.empty()) table->SetIndex(h.index);
+        channels[h.channel] = std::move(table);
+      }
+      open.file->Commit();
+    } catch (const platform::ProgramError&) {
+      for (const Held& h : held) channels.erase(h.channel);
+      for (auto it = files.begin(); it != files.end(); ++it) {
+        if (&it->second == &open) {
+          files.erase(it);
+          break;
+        }
+      }
+      throw;
+    }
+  }
 
   Table& At(int channel) const {
     auto it = channels.find(channel);
@@ -98,7 +144,7 @@ bool Isam::OpenTableWhere(int channel, const std::string& file, const std::strin
   std::string key = AbsoluteName(name);
   auto found = impl_->files.find(key);
   if (found == impl_->files.end()) {
-    auto opened = std::make_unique<DbFile>(name, mode, impl_->progress, impl_->catalogue);
+    auto opened = std::make_unique<DbFile>(name, mode, impl_->progress, impl_->catalogue, &impl_->waits);
     found = impl_->files.emplace(key, Impl::OpenFile{std::move(opened), 0}).first;
   } else if (found->second.file->read_only() != (mode == OpenMode::kReadOnly)) {
     found->second.file->Fail(found->second.file->read_only() ? "the file is open for reading only"
@@ -116,6 +162,7 @@ bool Isam::OpenTableWhere(int channel, const std::string& file, const std::strin
     }
     impl_->channels[channel] =
         std::make_unique<Table>(*open.file, table, layout, mode == OpenMode::kCreate);
+    impl_->LetGo(*open.file);
   } catch (const platform::ProgramError&) {
     impl_->channels.erase(channel);
     try {
@@ -133,7 +180,9 @@ bool Isam::IsOpen(int channel) const { return impl_->channels.count(channel) != 
 bool Isam::FileHasTable(int channel, const std::string& table) const {
   DbFile& file = impl_->At(channel).file();
   file.Begin();
-  return file.HasTable(table);
+  const bool has = file.HasTable(table);
+  impl_->LetGo(file);
+  return has;
 }
 
 bool Isam::HasIndex(int channel, const std::string& index) const {
@@ -162,6 +211,10 @@ bool Isam::AtEnd(int channel) const { return impl_->At(channel).AtEnd(); }
 bool Isam::AtBeginning(int channel) const { return impl_->At(channel).AtBeginning(); }
 
 void Isam::Retrieve(int channel, Record& out) { impl_->At(channel).Retrieve(out); }
+
+void Isam::Search(int channel, const std::vector<int>& fields, const TextTest& accept, const TakeRecord& take) {
+  impl_->At(channel).Search(fields, accept, take);
+}
 void Isam::Insert(int channel, const Record& record) { impl_->At(channel).Insert(record); }
 void Isam::Update(int channel, const Record& record) { impl_->At(channel).Update(record); }
 void Isam::Delete(int channel) { impl_->At(channel).Delete(); }
@@ -221,6 +274,44 @@ void Isam::Abandon() noexcept {
   }
 }
 
+void Isam::ReadSnapshot(int channel, const std::function<void()>& read) {
+  DbFile* file = &impl_->At(channel).file();
+  if (impl_->snapshot != nullptr) file->Fail("a snapshot of a file is being read already");
+  if (!file->read_only()) {
+    read();
+    return;
+  }
+  auto open = impl_->files.begin();
+  while (open->second.file.get() != file) ++open;
+  file->Commit();
+  if (file->Replaced()) {
+    impl_->Reopen(open->second);
+    file = open->second.file.get();
+  }
+  for (int run = 0;; ++run) {
+    impl_->snapshot = file;
+    try {
+      file->Begin();
+      read();
+    } catch (...) {
+      // Whatever ends the read, the file is let go of.
+      impl_->snapshot = nullptr;
+      file->Rollback();
+      throw;
+    }
+    impl_->snapshot = nullptr;
+    file->Commit();
+    if (!file->Replaced()) return;
+    if (run == 1) file->Fail("the file was replaced twice while it was read; run the command again");
+    impl_->Reopen(open->second);
+    file = open->second.file.get();
+  }
+}
+
+void Isam::SetWaitNote(WaitNote* note) { impl_->waits.note = note; }
+
+void Isam::SetPatience(std::chrono::milliseconds patience) { impl_->waits.patience = patience; }
+
 void Isam::SetConversionProgress(ConversionProgress progress) { impl_->progress = std::move(progress); }
 
 void Isam::SetCatalogue(const Catalogue& catalogue) { impl_->catalogue = &catalogue; }
@@ -233,6 +324,13 @@ void Isam::CommitIfDue() {
 
 void Isam::SetCommitHookForTesting(std::function<void()> before_commit) {
   impl_->before_commit = std::move(before_commit);
+}
+
+int CompareKeyTexts(std::string_view a, std::string_view b) {
+  std::string stored_a, stored_b;
+  StoreText(a, static_cast<int>(a.size()), stored_a);
+  StoreText(b, static_cast<int>(b.size()), stored_b);
+  return CompareStoredTexts(stored_a, stored_b);
 }
 
 }  // namespace pelm::engine

@@ -50,6 +50,7 @@
 //   Delete        the record that followed becomes current (AtEnd when the
 //                 deleted one was the last).
 //   DeleteRange   AtEnd.
+//   Search        AtEnd.
 //   unchanged     every other operation, the commits among them, leaves
 //                 the position where it was.
 //
@@ -67,7 +68,26 @@
 // Reading only. A file opened with OpenMode::kReadOnly (record.h) is read
 // through a connection of its own that SQLite keeps from writing: nothing
 // is created, converted or changed, read-only files and directories are no
-// hindrance, and every change on its channels fails.
+// hindrance, and every change on its channels fails. It is read while
+// another program writes it, and SQLite's locks of the file keep the two
+// apart:
+//   - A reader holds the file's lock only inside a transaction. Opening a
+//     table, and asking what tables the file holds, let go of it at once;
+//     ReadSnapshot reads in one transaction and then lets go; any other
+//     operation begins one that lasts until Commit or Close.
+//   - A change that meets a reader when it commits (or when it must write
+//     its pages before the commit) waits for it, without limit: it never
+//     fails because of one. After a second of waiting it tells the
+//     WaitNote (SetWaitNote), and again once the wait is over.
+//   - A reader that meets a change being committed waits for it up to the
+//     engine's patience (SetPatience; 10 seconds), and then fails: "the
+//     file is being changed by another program; try again later". So
+//     does a change that meets the change of another program (a sqlite3
+//     shell that writes the file; programs of PELM's own never write one
+//     data directory at a time): "the file is in use by another program".
+//   - A reader that finds beside the file the journal of a change that was
+//     cut off fails ("an unfinished change is pending; start pelm or run
+//     pelmutl once"): only a program that may write the file plays it back.
 //
 // Failures (a file that is not a database, a damaged or read-only file, a
 // directory that cannot be written, a full disk, an unknown index or channel,
@@ -82,10 +102,12 @@
 // its last commit wrote.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/catalogue.h"
@@ -176,6 +198,16 @@ class Isam {
                            const std::vector<Value>& kept);
   // REQUIRES: an open channel. LEAVES: unchanged.
   std::int64_t RecordCount(int channel);
+  // A search of the whole table: `accept` is asked of each record, in the
+  // order of their record ids, with the texts of the fields `fields`
+  // (positions in the layout) as the record holds them (code page 437),
+  // without their padding; each record it accepts is given whole, with its
+  // id, to `take`. The other fields are read only for the records taken,
+  // so that the search costs little more than a plain read of the fields
+  // it tests. A failure of `accept` or `take` ends it and rises.
+  // REQUIRES: `fields` text fields; `accept` and `take` use no channel of
+  // the file. LEAVES: AtEnd.
+  void Search(int channel, const std::vector<int>& fields, const TextTest& accept, const TakeRecord& take);
 
   // The identity of the current record (0 without one), and a way back to
   // it: MoveToRecord makes the record current in the current index (AtEnd
@@ -195,6 +227,33 @@ class Isam {
   void Commit();
   // REQUIRES: nothing. LEAVES: unchanged.
   void CommitIfDue();
+
+  // Reads in one snapshot of the file open for reading only on `channel`:
+  // ends the file's transaction, if one is running; opens the file again
+  // when its name no longer leads to it (the repair or pack tool put a new
+  // version in its place); runs `read` in one transaction, so that every
+  // channel of the file sees the file as one commit left it; and ends the
+  // transaction, after a failure of `read` too. When by then the name
+  // leads to another file, the file is opened again and `read` runs once
+  // more; a second replacement fails.
+  //   `read` moves and retrieves on the channels of this file only,
+  // gathering what it needs into memory, and writes nowhere that may make
+  // it wait (a pipe, a terminal): the file's lock is held while it runs. It
+  // places the channels itself (a file opened again has each channel in
+  // its index, on its first record) and starts afresh each time it runs.
+  //   On a file open for writing, `read` just runs, in the transaction of
+  // the program's own changes, which holds the file anyway. Fails (throws)
+  // inside another ReadSnapshot.
+  // REQUIRES: an open channel; no ReadSnapshot running. LEAVES: the channels where `read` left them.
+  void ReadSnapshot(int channel, const std::function<void()>& read);
+  // Told when a change of a file waits for a reader (record.h); nullptr
+  // for none. It must outlive the engine.
+  // REQUIRES: nothing. LEAVES: unchanged.
+  void SetWaitNote(WaitNote* note);
+  // How long a wait for the change of another program lasts (10 seconds
+  // unless set).
+  // REQUIRES: nothing. LEAVES: unchanged.
+  void SetPatience(std::chrono::milliseconds patience);
   // A test seam: from now on CommitIfDue commits at every call, and
   // `before_commit` runs before every commit, so that a test can stop bulk
   // work at a chosen commit (killing its process there) whatever the speed
@@ -221,5 +280,12 @@ class Isam {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// How an index orders two texts of records (code page 437, padded or not;
+// the Order above): below 0, 0 or above 0 as `a` comes before, with or
+// after `b`. For a caller that read records in another order and sorts
+// them as an index gives them.
+// REQUIRES: nothing.
+int CompareKeyTexts(std::string_view a, std::string_view b);
 
 }  // namespace pelm::engine

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -42,16 +43,35 @@ using Record = std::vector<Value>;
 // The identity of a record in its table, stable for the record's life.
 using RecordId = std::int64_t;
 
+// What a search (Isam::Search) asks of each record: whether it takes the
+// record, from the texts of the fields it tests.
+using TextTest = std::function<bool(const std::vector<std::string_view>& texts)>;
+// What it gives each record taken.
+using TakeRecord = std::function<void(RecordId id, const Record& record)>;
+
 enum class OpenMode {
   kCreate,     // a missing file or table is created empty
   kMustExist,  // a missing file or table is an error (nothing is created)
-  // For reading only, as a command that only reads opens a file: nothing
-  // is created, converted or written. A missing file or table is an error;
-  // a read-only file or directory is no hindrance; a file of the earlier
+  // For reading only, as a command that only reads opens a file, beside
+  // the program that writes it: nothing is created, converted or written,
+  // and no journal is played back. A missing file or table is an error; a
+  // read-only file or directory is no hindrance; a file of the earlier
   // text format, which needs its one-time conversion, is refused in words
-  // that say so; every change on the channel fails ("the file is
-  // read-only").
+  // that say so, and so is one beside a journal of a change that was cut
+  // off; every change on the channel fails ("the file is read-only"). How
+  // a reader keeps out of a writer's way is said in isam.h.
   kReadOnly,
+};
+
+// Told when a change of a file has waited a second for another program
+// that reads the file, and once more when that wait is over, the change
+// made or failed: the program shows meanwhile that it waits. Both are
+// called from inside the wait and must not throw.
+class WaitNote {
+ public:
+  virtual ~WaitNote() = default;
+  virtual void WaitingForReaders() noexcept = 0;
+  virtual void DoneWaiting() noexcept = 0;
 };
 
 // Told while a file of the earlier text format is converted as it is

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <limits>
 
 #include "engine/file_format.h"
 #include "engine/schema_check.h"
 #include "platform/ascii.h"
+#include "platform/cp437.h"
+#include "platform/error.h"
 
 namespace pelm::engine {
 using platform::EqualIgnoringCase;
@@ -752,6 +755,84 @@ std::int64_t Table::RecordCount() {
   StatementUse use(stmt);
   file_.Step(stmt);
   return sqlite3_column_int64(stmt, 0);
+}
+
+namespace {
+
+// The test of a search, as the SQL function isam_accepts(text, ...) asks
+// it of each row: the texts in the records' code page, and the failure of
+// the test, which must not cross SQLite's own code.
+struct SearchTest {
+  const TextTest& accept;
+  std::vector<std::string> texts;
+  std::vector<std::string_view> views;
+  std::exception_ptr failure;
+};
+
+void Accepts(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  SearchTest& test = *static_cast<SearchTest*>(sqlite3_user_data(context));
+  try {
+    for (int i = 0; i < argc; ++i) {
+      std::string& text = test.texts[static_cast<std::size_t>(i)];
+      text.clear();
+      const void* bytes = sqlite3_value_blob(argv[i]);
+      if (bytes != nullptr) {
+        platform::AppendUtf8AsCp437(
+            text, std::string_view(static_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_value_bytes(argv[i]))));
+      }
+      test.views[static_cast<std::size_t>(i)] = text;
+    }
+    sqlite3_result_int(context, test.accept(test.views) ? 1 : 0);
+  } catch (...) {
+    // Any failure at all: it is rethrown once SQLite has given the
+    // statement back.
+    test.failure = std::current_exception();
+    sqlite3_result_error(context, "the search failed", -1);
+  }
+}
+
+}  // namespace
+
+// One statement reads the rows in record-id order and calls the test on
+// the fields it tests alone; only a row it accepts has its other columns
+// read. The function is made for the search and dropped after it: nothing
+// of it stays on the connection.
+void Table::Search(const std::vector<int>& fields, const TextTest& accept, const TakeRecord& take) {
+  for (int c : fields) {
+    if (c < 0 || static_cast<std::size_t>(c) >= layout_.size() || layout_[static_cast<std::size_t>(c)].type != Type::Text)
+      file_.Fail("a search of table \"" + table_ + "\" tests only text fields");
+  }
+  LandOff(Place::kPastLast);
+  file_.Begin();
+  SearchTest test{accept, std::vector<std::string>(fields.size()), std::vector<std::string_view>(fields.size()), {}};
+  const int n = static_cast<int>(fields.size());
+  sqlite3* db = file_.db();
+  if (sqlite3_create_function_v2(db, "isam_accepts", n, SQLITE_UTF8, &test, Accepts, nullptr, nullptr, nullptr) !=
+      SQLITE_OK) {
+    file_.Fail(sqlite3_errcode(db));
+  }
+  struct Drop {
+    sqlite3* db;
+    int n;
+    ~Drop() { sqlite3_create_function_v2(db, "isam_accepts", n, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr); }
+  } drop{db, n};
+  std::string tested;
+  for (int c : fields) tested += (tested.empty() ? "" : ", ") + quoted_[static_cast<std::size_t>(c)];
+  Statement stmt = file_.Prepare(Select(nullptr) + " WHERE isam_accepts(" + tested + ")");
+  Record record(layout_.size());
+  for (;;) {
+    bool row = false;
+    try {
+      row = file_.Step(stmt.get());
+    } catch (const platform::ProgramError&) {
+      if (test.failure) std::rethrow_exception(test.failure);
+      throw;
+    }
+    if (!row) break;
+    for (std::size_t i = 0; i < layout_.size(); ++i)
+      FieldToValue(layout_[i], ColumnField(stmt.get(), static_cast<int>(i + 2)), record[i]);
+    take(sqlite3_column_int64(stmt.get(), 0), record);
+  }
 }
 
 }  // namespace pelm::engine

@@ -40,6 +40,9 @@ class Table {
   Table& operator=(const Table&) = delete;
 
   DbFile& file() const { return file_; }
+  // The table's name as the file holds it, and the layout it was opened with.
+  const std::string& name() const { return table_; }
+  const Layout& layout() const { return layout_; }
 
   void CreateIndex(const std::string& index, const std::vector<std::string>& columns);
   void SetIndex(const std::string& index);
@@ -68,6 +71,7 @@ class Table {
   std::int64_t DeleteRange(const Value& first, const Value& last, const std::string& column,
                            const std::vector<Value>& kept);
   std::int64_t RecordCount();
+  void Search(const std::vector<int>& fields, const TextTest& accept, const TakeRecord& take);
 
   RecordId CurrentRecordId() const { return place_ == Place::kOnRecord ? id_ : 0; }
   void MoveToRecord(RecordId id);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <sstream>
 
 #include "formats/ical_export.h"
 #include "formats/ical_import.h"
@@ -62,11 +63,39 @@ int Export(Exchange& x, std::ostream& out, std::ostream& err, const char* one, c
   }
 }
 
+// The export's text, made in memory inside one snapshot of the file open on
+// `channel` and written to `out` only once the snapshot has let go: a
+// reader holds the file while it reads, never while its output waits for
+// a slow consumer (`pelm --export vcard | less`). A missing file (no
+// channel open) is an export of nothing.
+template <class Write>
+ExportCounts InOneSnapshot(Exchange& x, int channel, std::ostream& out, Write write) {
+  std::ostringstream text;
+  ExportCounts counts;
+  auto read = [&] {
+    text.str("");
+    counts = write(text);
+  };
+  if (x.isam.IsOpen(channel)) {
+    x.isam.ReadSnapshot(channel, read);
+  } else {
+    read();
+  }
+  out << text.view();
+  return counts;
+}
+
 int ExportTo(Exchange& x, Action action, std::ostream& out, std::ostream& err, const std::function<void()>& finish) {
   if (action == Action::kExportCalendar) {
-    return Export(x, out, err, "entry", "entries", [&] { return WriteCalendar(x.isam, x.clock, out); }, finish);
+    return Export(x, out, err, "entry", "entries", [&] {
+      return InOneSnapshot(x, store::kTimeChannel, out,
+                           [&](std::ostream& text) { return WriteCalendar(x.isam, x.clock, text); });
+    }, finish);
   }
-  return Export(x, out, err, "card", "cards", [&] { return WriteCards(x.isam, x.groups, out); }, finish);
+  return Export(x, out, err, "card", "cards", [&] {
+    return InOneSnapshot(x, store::kNamesChannel, out,
+                         [&](std::ostream& text) { return WriteCards(x.isam, x.groups, text); });
+  }, finish);
 }
 
 // An export into the file the command line named (platform/output_file.h)

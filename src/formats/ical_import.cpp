@@ -52,6 +52,7 @@ Component Parse(const std::string& text) {
 // What the import of one component found, besides its entries.
 struct Draft {
   std::string uid;
+  std::string identity;  // the UID, or for a component without one its own texts (IdentityOf)
   std::vector<std::string> cuts;  // each reason once, in the order met
   void Cut(const std::string& reason) {
     if (std::find(cuts.begin(), cuts.end(), reason) == cuts.end()) cuts.push_back(reason);
@@ -75,6 +76,7 @@ struct Entry {
 struct Piece {
   int line = 0;
   std::string what;
+  std::string identity;  // as Draft's
   std::vector<std::string> cuts;
   std::vector<Entry> entries;
 };
@@ -98,6 +100,27 @@ std::string XValue(icalcomponent* c, const char* name) {
     if (x != nullptr && Upper(x) == name) return Upper(RTrim(LTrim(Text(icalproperty_get_x(p)))));
   }
   return "";
+}
+
+// What tells a component without a UID from every other, for the
+// duplicate check: its own properties as the file writes them (its
+// alarms, and the stamps a program renews at each export - DTSTAMP,
+// LAST-MODIFIED, CREATED, SEQUENCE - aside), so that two events whose
+// titles become the same Latin letters, or the same fields, stay two. It
+// holds control characters: the UID table keeps it as a hash (uid_map.h),
+// which no export gives out.
+std::string IdentityOf(icalcomponent* c) {
+  std::string identity;
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+       p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+    const icalproperty_kind kind = icalproperty_isa(p);
+    if (kind == ICAL_DTSTAMP_PROPERTY || kind == ICAL_LASTMODIFIED_PROPERTY || kind == ICAL_CREATED_PROPERTY ||
+        kind == ICAL_SEQUENCE_PROPERTY) {
+      continue;
+    }
+    identity += '\x1F' + Text(icalproperty_as_ical_string(p));
+  }
+  return identity;
 }
 
 // A plain yearly rule: every year on the day of DTSTART, for ever.
@@ -284,8 +307,8 @@ class CalendarImporter {
       title = "(no title)";
       d.Cut("no title: \"(no title)\" given");
     }
-    bool cut = false;
-    r.EVENT = FieldText(title, 50, &cut);
+    bool cut = false, replaced = false;
+    r.EVENT = FieldText(title, 50, &cut, &replaced);
     if (cut) d.Cut("event text cut to 50 characters");
     CommentLines comments(2, 50);
     comments.SetText(Text(icalcomponent_get_description(c)));
@@ -293,10 +316,11 @@ class CalendarImporter {
     if (!IsBlank(location)) comments.AddItem("Location: " + location);
     if (midnight) comments.AddItem(kMidnightNote);
     cut = false;
-    const std::vector<std::string> lines = comments.Lines(true, &cut, sources);
+    const std::vector<std::string> lines = comments.Lines(true, &cut, &replaced, sources);
     r.COMMENT1 = lines[0];
     r.COMMENT2 = lines[1];
     if (cut) d.Cut("comments cut to two lines of 50 characters");
+    if (replaced) d.Cut("characters code page 437 lacks given in Latin letters");
   }
 
   // DATE, TIME and DURATION of an occurrence from `start` (local time)
@@ -355,7 +379,9 @@ class CalendarImporter {
   }
 
   // An entry equal in every field is stored already (for components
-  // without a UID).
+  // without a UID) unless an import keeps its identity: it was typed, or
+  // imported by an earlier version, which kept none for components
+  // without a UID.
   bool StoredEqual(const AppointmentRecord& r) {
     isam_.SeekEqual(store::kTimeChannel, {r.DATE, r.TIME});
     for (; !isam_.AtEnd(store::kTimeChannel); isam_.MoveNext(store::kTimeChannel)) {
@@ -364,7 +390,7 @@ class CalendarImporter {
       if (s.DATE != r.DATE || s.TIME != r.TIME) return false;
       if (s.DURATION == r.DURATION && s.MERIDIAN == r.MERIDIAN && s.LEAD == r.LEAD &&
           s.PERMANENT == r.PERMANENT && s.EVENT == r.EVENT && s.COMMENT1 == r.COMMENT1 &&
-          s.COMMENT2 == r.COMMENT2) {
+          s.COMMENT2 == r.COMMENT2 && !Imported(isam_.CurrentRecordId(store::kTimeChannel))) {
         return true;
       }
     }
@@ -376,7 +402,7 @@ class CalendarImporter {
   }
 
   Piece Made(int line, const std::string& what, Draft& d, std::vector<Entry> entries) {
-    return Piece{line, what, d.cuts, std::move(entries)};
+    return Piece{line, what, d.identity, d.cuts, std::move(entries)};
   }
 
   // Stores the entries of the components of one UID (or of one component
@@ -406,9 +432,10 @@ class CalendarImporter {
     std::vector<std::pair<engine::RecordId, const Entry*>> stored;
     std::vector<std::int64_t> added(pieces.size(), 0);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const std::string& identity = uid.empty() ? pieces[i].identity : uid;
       for (const Entry& e : pieces[i].entries) {
-        if (uid.empty() ? StoredEqual(e.record) : uids_->Present(uid, e.rid)) continue;
-        stored.emplace_back(Insert(uid, e), &e);
+        if (uids_->Present(identity, e.rid) || (uid.empty() && StoredEqual(e.record))) continue;
+        stored.emplace_back(Insert(identity, e), &e);
         ++added[i];
       }
     }
@@ -537,6 +564,14 @@ class CalendarImporter {
         report_.Skipped(p.line, p.what, kPresent);
       }
     }
+  }
+
+  // Whether an import kept an identity for the record: a UID or its own
+  // texts, and the component it came from. (A record made in pelm has a
+  // UID of pelm's own, and no kept component.)
+  bool Imported(engine::RecordId record) {
+    EntryOriginals::Row row;
+    return originals_.open() ? originals_.KeptFor(record, row) : uids_->Keeps(record);
   }
 
   // Stores an entry with its UID (when it has one); its record id.
@@ -690,6 +725,7 @@ class CalendarImporter {
     }
     o.what = Named(label, OneLine(Text(icalcomponent_get_summary(ic))));
     o.d.uid = RTrim(LTrim(Text(icalcomponent_get_uid(ic))));
+    o.d.identity = o.d.uid.empty() ? IdentityOf(ic) : o.d.uid;
     if (icalcomponent_get_first_property(ic, ICAL_XLICERROR_PROPERTY)) {
       o.d.Cut("a line that could not be read was left out");
     }

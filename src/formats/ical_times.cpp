@@ -1,5 +1,8 @@
 #include "formats/ical_times.h"
 
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
 #include <cstdio>
 #include <ctime>
 
@@ -70,8 +73,36 @@ void Zones::Add(const std::string& text) {
 const icaltimezone* Zones::Find(const std::string& tzid) {
   auto it = own_.find(tzid);
   if (it != own_.end()) return it->second;
+  auto known = system_.find(tzid);
+  if (known != system_.end()) return known->second;
+  return system_[tzid] = SystemZone(tzid);
+}
+
+namespace {
+
+// The Olson name of a Windows zone name, "" for a name that is none.
+std::string OlsonOfWindowsZone(const std::string& name) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString id;
+  icu::TimeZone::getIDForWindowsID(icu::UnicodeString::fromUTF8(name), nullptr, id, status);
+  std::string olson;
+  if (U_SUCCESS(status)) id.toUTF8String(olson);
+  return olson;
+}
+
+}  // namespace
+
+const icaltimezone* SystemZone(const std::string& tzid) {
+  if (tzid.empty()) return nullptr;
   if (const icaltimezone* z = icaltimezone_get_builtin_timezone(tzid.c_str())) return z;
-  return icaltimezone_get_builtin_timezone_from_tzid(tzid.c_str());
+  if (const icaltimezone* z = icaltimezone_get_builtin_timezone_from_tzid(tzid.c_str())) return z;
+  // The longest part after a "/" that is a zone's name: an Olson name may
+  // have slashes of its own ("America/Argentina/Cordoba").
+  for (std::size_t slash = tzid.find('/'); slash != std::string::npos; slash = tzid.find('/', slash + 1)) {
+    if (const icaltimezone* z = icaltimezone_get_builtin_timezone(tzid.c_str() + slash + 1)) return z;
+  }
+  const std::string olson = OlsonOfWindowsZone(tzid);
+  return olson.empty() ? nullptr : icaltimezone_get_builtin_timezone(olson.c_str());
 }
 
 }  // namespace pelm::exchange

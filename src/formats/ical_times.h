@@ -42,7 +42,13 @@ Wall Localize(const icaltimetype& t, const icaltimezone* zone);
 std::string RidOf(const icaltimetype& t, const icaltimezone* zone);
 
 // The time zones of the file (its VTIMEZONE components) and those the
-// system knows by name.
+// system knows by name. A TZID names a zone of the file first; else, in
+// this order, a zone of the system's own: by that name, by libical's own
+// prefixed form, by the Olson name that ends a prefixed TZID as Mozilla
+// and other writers give them ("/mozilla.org/20070129_1/America/New_York",
+// "/softwarestudio.org/Olson_20011030_5/America/New_York"), or by the
+// Windows name that Outlook writes ("Eastern Standard Time"), through the
+// Unicode consortium's table of Windows zones that ICU holds.
 class Zones {
  public:
   Zones() = default;
@@ -58,6 +64,11 @@ class Zones {
 
  private:
   std::map<std::string, icaltimezone*> own_;
+  std::map<std::string, const icaltimezone*> system_;  // each TZID looked up once, nullptr for none
 };
+
+// The system's zone that a TZID names, by the rules above (without the
+// file's zones); nullptr for none.
+const icaltimezone* SystemZone(const std::string& tzid);
 
 }  // namespace pelm::exchange

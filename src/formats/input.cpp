@@ -56,11 +56,27 @@ std::unique_ptr<std::istream> InputFile::Open() const {
 }
 
 bool LineReader::Next(std::string& line) {
+  if (rest_at_ != std::string::npos) {
+    // The next line that a lone carriage return ended.
+    const std::size_t cr = rest_.find('\r', rest_at_);
+    line.assign(rest_, rest_at_, cr == std::string::npos ? std::string::npos : cr - rest_at_);
+    rest_at_ = cr == std::string::npos ? std::string::npos : cr + 1;
+    ++number_;
+    return true;
+  }
   if (!std::getline(in_, line)) {
     if (in_.bad()) throw platform::ProgramError("", "the file could not be read to its end");
     return false;
   }
+  // CR LF and CR CR LF end one line; a carriage return left inside ends a
+  // line of its own.
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (const std::size_t cr = line.find('\r'); cr != std::string::npos) {
+    rest_.assign(line, cr + 1, std::string::npos);
+    rest_at_ = 0;
+    line.erase(cr);
+  }
   if (++number_ == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
   return true;
 }

@@ -30,9 +30,11 @@ class InputFile {
   std::string bytes_;
 };
 
-// The lines of a stream, numbered from 1, without their line ends (carriage
-// return and line feed, or a line feed alone); a UTF-8 byte order mark
-// before the first line is dropped.
+// The lines of a stream, numbered from 1, without their line ends. A line
+// ends in a line feed, a carriage return and line feed, two carriage
+// returns and a line feed (as iPhones export), or a carriage return alone
+// (as old Macintosh programs wrote); a UTF-8 byte order mark before the
+// first line is dropped.
 class LineReader {
  public:
   explicit LineReader(std::istream& in) : in_(in) {}
@@ -42,6 +44,10 @@ class LineReader {
  private:
   std::istream& in_;
   int number_ = 0;
+  // What the stream gave up to its last line feed, when it held lone
+  // carriage returns: the lines after the one handed out, from `rest_at_`.
+  std::string rest_;
+  std::size_t rest_at_ = std::string::npos;
 };
 
 // Called by an import once the file is known to be sound, before the

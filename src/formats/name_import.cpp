@@ -48,14 +48,14 @@ int NumberOf(std::string_view digits) {
 
 // --- The file ----------------------------------------------------------------
 
-ImportFile ReadImportFile(const std::string& name) {
+ImportFile ReadImportFile(const std::string& name, const std::string& file_charset) {
   std::string bytes;
   {
     platform::TextFileReader reader(name);
     for (std::string chunk; !(chunk = reader.ReadBytes(1 << 16)).empty();) bytes += chunk;
   }
   ImportFile file;
-  file.text = platform::DecodeImportBytes(bytes, platform::CharsetSetting());
+  file.text = platform::DecodeImportBytes(bytes, platform::CharsetSetting(file_charset));
   const std::size_t eof = file.text.find(kDosEndOfFile);
   if (eof != std::string::npos) file.text.erase(eof);
 

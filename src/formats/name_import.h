@@ -22,8 +22,9 @@
 // the item blank. A number that names no column of the file (0, beyond
 // the columns, or an empty number between commas) is refused.
 //
-// The cards. Every text is turned into code page 437 (a character without
-// a form of its own becomes its nearest form, a control character a blank).
+// The cards. Every text is turned into code page 437 (a word of another
+// script is given in Latin letters, any other character without a form of
+// its own becomes its nearest form, a control character a blank).
 // NAME is then cleaned as the card screen cleans a typed name (no "*" and
 // no control character left; CleanNameText), and EXT is what item 3 gives
 // or, when item 3 is not mapped, the surname key of the "*" in the name,
@@ -56,9 +57,11 @@ struct ImportFile {
   std::vector<std::string> first_line;  // the fields of the first record
 };
 
-// Reads the file whole and counts its columns. Throws ProgramError (a file
-// that cannot be read, a PELM_CHARSET that iconv does not know).
-ImportFile ReadImportFile(const std::string& name);
+// Reads the file whole and counts its columns; a file that is not UTF-8
+// is read in the set of PELM_CHARSET, else of `file_charset` (the settings
+// file's charset). Throws ProgramError (a file that cannot be read, a
+// PELM_CHARSET that iconv does not know).
+ImportFile ReadImportFile(const std::string& name, const std::string& file_charset = "");
 
 // The records of an import file, one after another.
 class ImportReader {

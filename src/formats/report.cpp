@@ -47,6 +47,8 @@ void ImportReport::Taken(int line, std::string_view what, const std::vector<std:
   Line(line, what, verdict);
 }
 
+void ImportReport::Note(int line, std::string_view what, std::string_view note) { Line(line, what, note); }
+
 void ImportReport::Skipped(int line, std::string_view what, const std::string& reason) {
   ++read_;
   ++skipped_;

@@ -35,6 +35,9 @@ class ImportReport {
   // A component taken: `cuts` says what did not fit (empty: nothing);
   // `added` records were stored for it.
   void Taken(int line, std::string_view what, const std::vector<std::string>& cuts, std::int64_t added);
+  // A line of its own about a component, counted by the cut or skip it
+  // comes with ("TEL +49 170 1234567 does not fit; kept in the comments").
+  void Note(int line, std::string_view what, std::string_view note);
   void Skipped(int line, std::string_view what, const std::string& reason);
   void Refused(int line, std::string_view what, const std::string& reason);
   // A component kept from an earlier import whose newer version replaced

@@ -126,6 +126,15 @@ bool UidMap::Present(std::string_view uid, std::string_view rid) {
   return OwnRecord(key).has_value();
 }
 
+bool UidMap::Keeps(engine::RecordId record) {
+  if (!table_ || record > highest_) return false;
+  isam_.SetIndex(uid_channel_, "Record");
+  isam_.SeekEqual(uid_channel_, {static_cast<std::int32_t>(record)});
+  const bool kept = !isam_.AtEnd(uid_channel_) && Row(isam_, uid_channel_).RECORD == record;
+  isam_.SetIndex(uid_channel_, "Uid");
+  return kept;
+}
+
 void UidMap::Remember(std::string_view uid, std::string_view rid, engine::RecordId record) {
   const std::string key = KeyOf(uid);
   if (key.empty() || record <= 0 || record > INT32_MAX) return;  // beyond what the table holds: not kept

@@ -2,9 +2,9 @@
 // and of Names.MDB (store/schema.h).
 //
 // An import keeps, for every entry or card it stores, the UID the other
-// program gave the component - with the occurrence (RID) for one of the
-// entries a repeating event was spread into - and the record id of what it
-// stored. A second import of the same file finds them and passes over what
+// program gave the component (for one without a UID, its own texts, which
+// are kept as a hash) - with the occurrence (RID) for one of the entries a
+// repeating event was spread into - and the record id of what it stored. A second import of the same file finds them and passes over what
 // is already there, even when the entry has since been moved or edited, or
 // deleted.
 //
@@ -62,6 +62,8 @@ class UidMap {
   // occurrence as "uid/rid", or given out by this file for a record that
   // still exists. Moves the data channel off its record.
   bool Present(std::string_view uid, std::string_view rid);
+  // Whether a row names `record`: an import kept an identity for it.
+  bool Keeps(engine::RecordId record);
   // Keeps `uid` and `rid` for the record just stored. A row left over from
   // a deleted record whose id the engine gave out again is dropped first.
   void Remember(std::string_view uid, std::string_view rid, engine::RecordId record);

@@ -1,7 +1,8 @@
 // vCard, read and written by our own code: the reader takes versions 2.1,
 // 3.0 and 4.0 (RFC 2426, RFC 6350), the writer writes 4.0.
 //
-// Reading. Lines end in CR LF or LF. A line that begins with a blank or a
+// Reading. Lines end as input.h's LineReader ends them (LF, CR LF, the
+// iPhone's CR CR LF, a lone CR). A line that begins with a blank or a
 // tab continues the one before it (in 2.1 the blank stays, as 2.1 folds
 // only where a blank stands). A value in QUOTED-PRINTABLE that ends with
 // "=" goes on in the next line, and is decoded; a CHARSET other than UTF-8

@@ -248,7 +248,7 @@ class CardEdit {
         if (p.name != "TEL" || PhoneFieldOf(p) != field || IsBlank(was.*field)) continue;
         std::string number = RTrim(LTrim(OneLine(Unescape(p.value))));
         if (Upper(number.substr(0, 4)) == "TEL:") number.erase(0, 4);
-        const std::optional<std::string> digits = PhoneDigits(number, true);
+        const std::optional<std::string> digits = WrittenPhoneDigits(number);
         if (digits && *digits == RTrim(LTrim(was.*field))) {
           source = LineOf(p);
           break;

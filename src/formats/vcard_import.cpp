@@ -7,6 +7,7 @@
 
 #include "formats/uid_map.h"
 #include "formats/vcard.h"
+#include "formats/vcard_fields.h"
 #include "model/card_rules.h"
 #include "model/field_text.h"
 #include "model/text.h"
@@ -17,6 +18,8 @@ namespace {
 using store::NameRecord;
 
 const std::string kPresent = "already present";
+const std::string kReplaced = "characters code page 437 lacks given in Latin letters";
+const std::string kPhoneMisfit = "a phone that does not fit kept in the comments";
 
 // The phone fields, and the words that name them in the comments.
 enum class Phone { kWork, kHome, kFax, kModem, kOther, kBeeper, kCell };
@@ -134,39 +137,37 @@ class CardImporter {
     if (name.empty()) name = Joined(org_parts, ", ");
     if (name.empty() && !emails.empty()) name = emails.front();
     const std::string what = Named("card", name);
-    if (IsBlank(name)) {
+    if (IsBlank(CleanNameText(name))) {
       report_.Refused(v.line, what, "no name");
       return;
     }
-    bool over = false;
-    card.NAME = FieldText(name, 35, &over);
-    if (over) cut("name cut to 35 characters");
+    bool over = false, replaced = false;
+    TakeName(card, name, have_ext ? &ext : nullptr, Joined(SplitValue(n_parts[0], ','), " "), over, replaced, cut);
     over = false;
-    if (have_ext) {
-      card.EXT = FieldText(ext, 10, &over);
-      if (over) cut("surname key cut to 10 characters");
-    } else {
-      card.EXT = SurnameKeyOf(card.NAME, Joined(SplitValue(n_parts[0], ','), " "));
-    }
-    over = false;
-    card.BUSINESS = FieldText(Joined(org_parts, ", "), 45, &over);
+    card.BUSINESS = FieldText(Joined(org_parts, ", "), 45, &over, &replaced);
     if (over) cut("line 2 cut to 45 characters");
 
     CommentLines comments(3, 50);
     for (const std::string& e : emails) comments.AddItem(e);
-    TakePhones(card, tels, comments);
-    TakeAddresses(card, adrs, comments, cut);
+    std::vector<std::string> misfits;
+    TakePhones(card, tels, comments, misfits);
+    if (!misfits.empty()) cut(kPhoneMisfit);
+    TakeAddresses(card, adrs, comments, replaced, cut);
     for (const std::string& o : others) comments.AddItem(o);
     TakeGroup(card, group, categories, comments);
     comments.SetText(note);
     over = false;
     std::string sources;
-    const std::vector<std::string> lines = comments.Lines(false, &over, &sources);
+    const std::vector<std::string> lines = comments.Lines(false, &over, &replaced, &sources);
     if (over) cut("comments cut to three lines of 50 characters");
+    if (replaced) cut(kReplaced);
     card.COMMENT1 = lines[0];
     card.COMMENT2 = lines[1];
     card.COMMENT3 = lines[2];
-    Store(v, uid, what, cuts, card, sources);
+    // A card without a UID is known by its own texts, not by the fields
+    // they became.
+    const std::string identity = uid.empty() ? CardIdentity(v) : uid;
+    Store(v, uid, identity, what, cuts, card, sources, misfits);
   }
 
  private:
@@ -180,60 +181,79 @@ class CardImporter {
     return nullptr;
   }
 
-  // The surname key of a card without X-PELM-EXT: the family name as it
-  // stands in NAME, with what follows it, up to 10 characters - what a
-  // "*" typed before it would give.
-  static std::string SurnameKeyOf(const std::string& name, const std::string& family) {
-    const std::string surname = RTrim(FieldText(family, 35));
-    if (surname.empty()) return Blanks(10);
-    const std::string trimmed = RTrim(name);
-    const std::size_t at = trimmed.rfind(surname);
-    return Pad(at == std::string::npos ? surname : trimmed.substr(at), 10);
+  // NAME and EXT. NAME is the name as the card screen stores a typed one,
+  // without "*" and control characters. EXT is X-PELM-EXT (`ext`), else
+  // the family name of N ("Doe" of "N:Doe;John;;Mr.;Sr."), else what follows
+  // a "*" in the name.
+  template <class Cut>
+  static void TakeName(NameRecord& card, const std::string& name, const std::string* ext,
+                       const std::string& family, bool& over, bool& replaced, Cut& cut) {
+    card.NAME = FieldText(CleanNameText(name), 35, &over, &replaced);
+    if (over) cut("name cut to 35 characters");
+    over = false;
+    if (ext != nullptr) {
+      card.EXT = FieldText(*ext, 10, &over, &replaced);
+      if (over) cut("surname key cut to 10 characters");
+    } else if (!IsBlank(CleanNameText(family))) {
+      card.EXT = FieldText(LTrim(CleanNameText(family)), 10, nullptr, &replaced);
+    } else {
+      card.EXT = SurnameKey(FieldText(name, 80));
+    }
   }
 
-  void TakePhones(NameRecord& card, const std::vector<const VcardProperty*>& tels, CommentLines& comments) {
+  // The phones into their fields by the card's digit rules; a number that
+  // does not fit them goes to the comments as written and into `misfits`,
+  // one that finds its field taken only to the comments.
+  void TakePhones(NameRecord& card, const std::vector<const VcardProperty*>& tels, CommentLines& comments,
+                  std::vector<std::string>& misfits) {
     for (const VcardProperty* p : tels) {
       std::string number = RTrim(LTrim(OneLine(Unescape(p->value))));
       if (Upper(number.substr(0, 4)) == "TEL:") number.erase(0, 4);
       if (number.empty()) continue;
       const Phone kind = PhoneKind(*p);
       std::string* field = PhoneField(card, kind);
-      const std::optional<std::string> digits = PhoneDigits(number, true);
+      const std::optional<std::string> digits = WrittenPhoneDigits(number);
       if (digits && IsBlank(*field)) {
         *field = Pad(*digits, 10);
       } else {
+        if (!digits) misfits.push_back(number);
         comments.AddItem(Labelled(PhoneLabel(kind), number));
       }
     }
   }
 
+  // The first ADR into the address fields (vcard_fields.h): a region that
+  // gives no state code, a postal code that is no zip and the country go
+  // to the comments as written; every further ADR goes there whole.
   template <class Cut>
   void TakeAddresses(NameRecord& card, const std::vector<const VcardProperty*>& adrs, CommentLines& comments,
-                     Cut& cut) {
+                     bool& replaced, Cut& cut) {
     for (std::size_t i = 0; i < adrs.size(); ++i) {
-      std::vector<std::string> a = SplitValue(adrs[i]->value, ';');
-      a.resize(7);
-      for (std::string& part : a) part = RTrim(LTrim(OneLine(part)));
+      std::vector<std::string> parts = SplitValue(adrs[i]->value, ';');
       if (i > 0) {
-        comments.AddItem(Joined(a, ", "));
+        for (std::string& part : parts) part = RTrim(LTrim(OneLine(part)));
+        comments.AddItem(Joined(parts, ", "));
         continue;
       }
+      const AddressParts a = AddressOf(parts);
       bool over = false;
-      card.SUITE = FieldText(Joined({a[1], a[0]}, ", "), 30, &over);
-      card.STREET = FieldText(a[2], 30, &over);
-      card.CITY = FieldText(a[3], 20, &over);
+      card.SUITE = FieldText(a.suite, 30, &over, &replaced);
+      card.STREET = FieldText(a.street, 30, &over, &replaced);
+      card.CITY = FieldText(a.city, 20, &over, &replaced);
       if (over) cut("address cut to its fields");
-      over = false;
-      card.STATE = Upper(FieldText(a[4], 2, &over));
-      if (over) cut("state cut to 2 characters");
-      if (!a[5].empty()) {
-        if (const std::optional<std::string> zip = ZipDigits(a[5])) {
+      if (const std::optional<std::string> state = StateCodeOf(a.region)) {
+        card.STATE = *state;
+      } else {
+        comments.AddItem(a.region);
+      }
+      if (!a.postal.empty()) {
+        if (const std::optional<std::string> zip = ZipDigits(a.postal)) {
           card.ZIP = Pad(*zip, 9);
         } else {
-          comments.AddItem("Zip " + a[5]);
+          comments.AddItem("Zip " + a.postal);
         }
       }
-      if (!a[6].empty()) comments.AddItem(a[6]);
+      if (!a.country.empty()) comments.AddItem(a.country);
     }
   }
 
@@ -274,8 +294,9 @@ class CardImporter {
 
   // Stores the card with its kept component, or, for a card kept from an
   // earlier import, by the rules of formats/originals.h.
-  void Store(const Vcard& v, const std::string& uid, const std::string& what, const std::vector<std::string>& cuts,
-             const NameRecord& card, const std::string& sources) {
+  void Store(const Vcard& v, const std::string& uid, const std::string& identity, const std::string& what,
+             const std::vector<std::string>& cuts, const NameRecord& card, const std::string& sources,
+             const std::vector<std::string>& misfits) {
     const std::string key = UidMap::KeyOf(uid);
     const Version version = CardVersion(v.text);
     store::ExchangeOriginalRecord original;
@@ -290,11 +311,11 @@ class CardImporter {
         return;
       }
     }
-    if (uid.empty() ? StoredEqual(card) : uids_.Present(uid, "")) {
+    if (uids_.Present(identity, "") || (uid.empty() && StoredEqual(card))) {
       report_.Skipped(v.line, what, kPresent);
       return;
     }
-    const engine::RecordId record = Insert(uid, card);
+    const engine::RecordId record = Insert(identity, card);
     if (originals_.open()) {
       original = store::ExchangeOriginalRecord{};
       original.UID = Pad(key, store::kUidWidth);
@@ -302,6 +323,9 @@ class CardImporter {
       original.TEXT = v.text;
       SetVersion(original, version);
       originals_.AddKept(KeptOf(record, originals_.Add(original), card, sources));
+    }
+    for (const std::string& number : misfits) {
+      report_.Note(v.line, what, "TEL " + number + " does not fit; kept in the comments");
     }
     report_.Taken(v.line, what, cuts, 1);
   }
@@ -358,6 +382,13 @@ class CardImporter {
     }
   }
 
+  // Whether an import kept an identity for the card (a card made in pelm
+  // has a UID of pelm's own, and no kept component).
+  bool Imported(engine::RecordId record) {
+    CardOriginals::Row row;
+    return originals_.open() ? originals_.KeptFor(record, row) : uids_.Keeps(record);
+  }
+
   engine::RecordId Insert(const std::string& uid, const NameRecord& card) {
     store::Insert(isam_, store::kNamesChannel, card);
     const engine::RecordId record = isam_.CurrentRecordId(store::kNamesChannel);
@@ -383,14 +414,18 @@ class CardImporter {
   }
 
   // A card equal in every field is stored already (for cards without a
-  // UID).
+  // UID) unless an import keeps its identity: it was typed, or imported by
+  // an earlier version, which kept none for cards without a UID.
   bool StoredEqual(const NameRecord& card) {
     isam_.SeekEqual(store::kNamesChannel, {card.NAME});
     for (; !isam_.AtEnd(store::kNamesChannel); isam_.MoveNext(store::kNamesChannel)) {
       NameRecord s;
       store::Retrieve(isam_, store::kNamesChannel, s);
       if (!SameText(s.NAME, card.NAME)) return false;
-      if (store::ToRecord(s) == store::ToRecord(card)) return true;
+      if (store::ToRecord(s) == store::ToRecord(card) &&
+          !Imported(isam_.CurrentRecordId(store::kNamesChannel))) {
+        return true;
+      }
     }
     return false;
   }

@@ -58,7 +58,11 @@ const pelm::platform::ProgramTable kProgram{
         "(isamrepr FILE, isampack FILE) and takes the same options.\n"
         "\n"
         "Environment:\n"
-        "  PELM_DIR   the data directory when --dir is not given\n",
+        "  PELM_DIR   the data directory when --dir is not given\n"
+        "\n"
+        "Settings: the data-dir of $XDG_CONFIG_HOME/pelm/pelm.conf (else\n"
+        "~/.config/pelm/pelm.conf) names the data directory when neither --dir nor\n"
+        "PELM_DIR does; man pelm tells the file.\n",
     .min_operands = 0,
     .max_operands = 0,
 };

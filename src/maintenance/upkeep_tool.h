@@ -41,7 +41,8 @@ inline platform::ProgramTable UpkeepToolTable(const char* tool, const char* summ
       .summary = summary,
       .options = platform::kCommonOptions,
       .details =
-          "FILE is taken in the data directory (with --dir or PELM_DIR) and found\n"
+          "FILE is taken in the data directory (with --dir, PELM_DIR or the settings\n"
+          "file's data-dir) and found\n"
           "without regard to letter case. pelmutl runs this tool over each database file.\n",
       .min_operands = 1,
       .max_operands = 1,

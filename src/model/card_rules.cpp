@@ -57,9 +57,34 @@ bool IsPhoneDigitCount(std::size_t digits) { return digits == 7 || digits == 10;
 
 bool IsZipDigitCount(std::size_t digits) { return digits == 5 || digits == 9; }
 
-std::optional<std::string> PhoneDigits(std::string_view text, bool trunk_prefix) {
+std::optional<std::string> PhoneDigits(std::string_view text) {
   std::string digits = DigitsOf(text);
-  if (trunk_prefix && digits.size() == 11 && digits[0] == '1') digits.erase(0, 1);
+  if (IsPhoneDigitCount(digits.size())) return digits;
+  return std::nullopt;
+}
+
+std::optional<std::string> WrittenPhoneDigits(std::string_view written) {
+  std::string_view number = written;
+  while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
+  const bool country = !number.empty() && number.front() == '+';
+  if (country) number.remove_prefix(1);
+  // Nothing but digits and the marks that group them.
+  for (char c : number) {
+    if (!((c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '.' || c == '/' || c == '(' || c == ')')) {
+      return std::nullopt;
+    }
+  }
+  std::string digits = DigitsOf(number);
+  // A 1 that begins the number is North America's when it is the country
+  // code or stands apart from the digits after it.
+  const std::size_t first = number.find_first_of("0123456789");
+  const bool apart = first != std::string_view::npos && first + 1 < number.size() &&
+                     (number[first + 1] < '0' || number[first + 1] > '9');
+  if (digits.size() == 11 && digits[0] == '1' && (country || apart)) {
+    digits.erase(0, 1);
+  } else if (country) {
+    return std::nullopt;
+  }
   if (IsPhoneDigitCount(digits.size())) return digits;
   return std::nullopt;
 }

@@ -58,11 +58,20 @@ bool IsPhoneDigitCount(std::size_t digits);
 bool IsZipDigitCount(std::size_t digits);
 
 // The digits of `text` when there are as many as a phone (a zip) keeps;
-// nullopt for any other count, none included. With `trunk_prefix`, an
-// 11-digit number that begins with 1, the long-distance prefix
-// ("1-312-555-1234"), loses the 1 first.
-std::optional<std::string> PhoneDigits(std::string_view text, bool trunk_prefix = false);
+// nullopt for any other count, none included.
+std::optional<std::string> PhoneDigits(std::string_view text);
 std::optional<std::string> ZipDigits(std::string_view text);
+
+// The digits a card keeps of a telephone number as another program wrote
+// it: 7 or 10 digits, written with blanks, "-", ".", "/" and parentheses,
+// or 10 after North America's 1 - written apart from them ("1-312-555-1234",
+// "1 (312) 555-1234") or as the country code "+1" ("+13125551234"), which
+// is dropped. nullopt for a number that does not fit a card: another
+// country's ("+49 170 1234567", "+44 20 7946 0958"), eleven digits run
+// together ("13800138000", a mobile number in China), an extension
+// ("555-1234 x12", "tel:+1-312-555-1234;ext=5"), letters ("1-800-FLOWERS")
+// or any other count of digits.
+std::optional<std::string> WrittenPhoneDigits(std::string_view written);
 
 // A typed entry: its digits as PhoneDigits (ZipDigits) takes them, or an
 // empty text for an entry of nothing but blanks; nullopt for any other

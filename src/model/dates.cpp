@@ -3,6 +3,7 @@
 #include "model/dates.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace pelm {
 
@@ -32,10 +33,32 @@ int YearLength(int year) { return IsLeapYear(year) ? 366 : 365; }
 // that is not negative.
 std::string Spaced(int n) { return (n >= 0 ? " " : "") + std::to_string(n); }
 
-std::string LongText(std::string_view weekday, int month, int day, int year) {
+std::string LongText(std::string_view weekday, int month, int day, int year,
+                     const platform::Conventions& conventions) {
   // A month outside 1-12 (parts a screen never set) shows as blanks.
   const char* name = month >= 1 && month <= 12 ? kMonthShortNames[month] : "   ";
-  return std::string(weekday) + ", " + name + " " + Spaced(day) + ", " + Spaced(year);
+  return std::string(weekday) + ", " + OrderedDate(name, Spaced(day), Spaced(year), conventions);
+}
+
+// The parts of a date text by position: month, day and year in the order
+// of the conventions. The year is the last two or four characters in ymd
+// (the first ones), else all that follows the fourth character.
+struct TextParts {
+  std::string_view month, day, year;
+};
+
+TextParts SplitDate(std::string_view t, platform::DateOrder order) {
+  switch (order) {
+    case platform::DateOrder::kDmy:
+      return {Part(t, 2, 2), Part(t, 0, 2), Part(t, 4)};
+    case platform::DateOrder::kYmd: {
+      const std::size_t year = t.size() >= 4 ? t.size() - 4 : 0;
+      return {Part(t, year, 2), Part(t, year + 2, 2), t.substr(0, year)};
+    }
+    case platform::DateOrder::kMdy:
+      break;
+  }
+  return {Part(t, 0, 2), Part(t, 2, 2), Part(t, 4)};
 }
 
 }  // namespace
@@ -57,22 +80,27 @@ int MonthLength(int month, int year) {
   return kMonthLengths[month] + (month == 2 && IsLeapYear(year) ? 1 : 0);
 }
 
-bool ParseDate(std::string_view t) {
+int FullYear(int two_digits) { return two_digits < 80 ? 2000 + two_digits : 1900 + two_digits; }
+
+bool ParseDate(std::string_view t, const platform::Conventions& conventions) {
+  if (t.size() != 6 && t.size() != 8) return false;
+  const TextParts parts = SplitDate(t, conventions.date_order);
   // 1. The year, by the length of the text.
   int year;
   if (t.size() == 6) {
-    int v = LeadingDigits(Part(t, 4));
-    if (v < 80) return false;
-    year = v + 1900;
-  } else if (t.size() == 8) {
-    year = LeadingDigits(Part(t, 4));
-    if (year < kFirstYear || year > kLastYear) return false;
+    // Every two-digit value names a year, so a part that is not two digits
+    // ("A0", "9-") names none.
+    const bool digits = parts.year.size() == 2 && std::isdigit(static_cast<unsigned char>(parts.year[0])) &&
+                        std::isdigit(static_cast<unsigned char>(parts.year[1]));
+    if (!digits) return false;
+    year = FullYear(LeadingDigits(parts.year));
   } else {
-    return false;
+    year = LeadingDigits(parts.year);
+    if (year < kFirstYear || year > kLastYear) return false;
   }
   // 2-4. Month and day, compared as texts, so that "1-" counts as month 1.
-  std::string_view month_text = Part(t, 0, 2);
-  std::string_view day_text = Part(t, 2, 2);
+  std::string_view month_text = parts.month;
+  std::string_view day_text = parts.day;
   if (month_text < "01" || month_text > "12") return false;
   if (day_text < "01") return false;
   // A text such as "0A" lies between "01" and "12" yet has the value 0; a
@@ -99,17 +127,18 @@ DaySerial SerialOf(int year, int month, int day) {
   return d + day;
 }
 
-DateParts DateToParts(std::string_view text) {
-  int month = LeadingDigits(Part(text, 0, 2));
-  int day = LeadingDigits(Part(text, 2, 2));
-  int year = LeadingDigits(Part(text, 4));
-  if (text.size() == 6) year += 1900;
-  return DateParts{day, month, year};
+DateParts DateToParts(std::string_view text, const platform::Conventions& conventions) {
+  const TextParts parts = SplitDate(text, conventions.date_order);
+  int year = LeadingDigits(parts.year);
+  if (text.size() == 6) year = FullYear(year);
+  return DateParts{LeadingDigits(parts.day), LeadingDigits(parts.month), year};
 }
 
 DaySerial SerialOf(const DateParts& parts) { return SerialOf(parts.year, parts.month, parts.day); }
 
-DaySerial DateToSerial(std::string_view text) { return SerialOf(DateToParts(text)); }
+DaySerial DateToSerial(std::string_view text, const platform::Conventions& conventions) {
+  return SerialOf(DateToParts(text, conventions));
+}
 
 DateParts DayOfClock(const platform::DateTime& now) {
   if (now.year < kFirstYear) return DateParts{1, 1, kFirstYear};
@@ -119,7 +148,7 @@ DateParts DayOfClock(const platform::DateTime& now) {
 
 std::string WeekdayName(DaySerial d) { return kWeekdayNames[((d % 7) + 7) % 7]; }
 
-FormattedDate FormatDate(DaySerial serial) {
+FormattedDate FormatDate(DaySerial serial, const platform::Conventions& conventions) {
   // Day numbers outside the calendar are never made from typed dates; they
   // are shown as the nearest end of it.
   serial = std::clamp(serial, kFirstDay, kLastDay);
@@ -132,20 +161,33 @@ FormattedDate FormatDate(DaySerial serial) {
   f.year = year;
   f.month = month;
   f.day = d;
-  f.long_text = LongText(WeekdayName(serial), month, d, year);
+  f.long_text = LongText(WeekdayName(serial), month, d, year, conventions);
   return f;
 }
 
-std::string LongDateText(DaySerial d, const DateParts& parts) {
+std::string LongDateText(DaySerial d, const DateParts& parts, const platform::Conventions& conventions) {
   // A day number outside the calendar is shown as its nearest end
   // (FormatDate), weekday and all.
-  return LongText(WeekdayName(std::clamp(d, kFirstDay, kLastDay)), parts.month, parts.day, parts.year);
+  return LongText(WeekdayName(std::clamp(d, kFirstDay, kLastDay)), parts.month, parts.day, parts.year,
+                  conventions);
 }
 
-std::string FormatListDate(DaySerial d) {
+std::string OrderedDate(const std::string& month, const std::string& day, const std::string& year,
+                        const platform::Conventions& conventions) {
+  switch (conventions.date_order) {
+    case platform::DateOrder::kDmy: return day + " " + month + " " + year;
+    case platform::DateOrder::kYmd: return year + " " + month + " " + day;
+    case platform::DateOrder::kMdy: break;
+  }
+  return month + " " + day + ", " + year;
+}
+
+std::string FormatListDate(DaySerial d, const platform::Conventions& conventions) {
   FormattedDate f = FormatDate(d);
-  return std::string(kMonthShortNames[f.month]) + (f.day < 10 ? "  " : " ") + " " +
-         std::to_string(f.day) + ",  " + std::to_string(f.year);
+  const std::string day = (f.day < 10 ? "  " : " ") + std::to_string(f.day);
+  std::string text = OrderedDate(kMonthShortNames[f.month], day, Spaced(f.year), conventions);
+  text.resize(14, ' ');
+  return text;
 }
 
 std::string OrdinalSuffix(int day) {
@@ -158,10 +200,16 @@ std::string OrdinalSuffix(int day) {
   }
 }
 
-std::string FullDateText(DaySerial d) {
+std::string DayWithSuffix(int day) {
+  const std::string text = std::to_string(day) + OrdinalSuffix(day);
+  return text.size() < 4 ? std::string(4 - text.size(), ' ') + text : text;
+}
+
+std::string FullDateText(DaySerial d, const platform::Conventions& conventions) {
   FormattedDate f = FormatDate(d);
-  return WeekdayName(d) + ", " + kMonthShortNames[f.month] + " " + std::to_string(f.day) +
-         OrdinalSuffix(f.day) + ",  " + std::to_string(f.year);
+  return WeekdayName(d) + ", " +
+         OrderedDate(kMonthShortNames[f.month], std::to_string(f.day) + OrdinalSuffix(f.day), Spaced(f.year),
+                     conventions);
 }
 
 std::string ShortDateText(DaySerial d) {

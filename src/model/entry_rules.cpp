@@ -20,8 +20,15 @@ std::string Keep(std::string_view text, std::string_view allowed) {
   return out;
 }
 
-int CountPoints(std::string_view text) {
-  return static_cast<int>(std::count(text.begin(), text.end(), '.'));
+// The separators between the hour and the minutes: "." on either clock,
+// ":" on the 24-hour clock as well.
+std::string_view Separators(const platform::Conventions& conventions) {
+  return conventions.TwentyFourHour() ? ".:" : ".";
+}
+
+int CountSeparators(std::string_view text, std::string_view separators) {
+  return static_cast<int>(
+      std::count_if(text.begin(), text.end(), [&](char c) { return separators.find(c) != std::string_view::npos; }));
 }
 
 // Minutes from the digits after a ".": none is 0, one digit is tens, more
@@ -37,52 +44,62 @@ std::string TwoDigits(int n) {
   return n < 10 ? "0" + s : s;
 }
 
-bool HasAMark(std::string_view text) {
-  return text.find('A') != std::string_view::npos || text.find('a') != std::string_view::npos;
+bool HasMark(std::string_view text, char upper) {
+  return text.find(upper) != std::string_view::npos ||
+         text.find(static_cast<char>(upper - 'A' + 'a')) != std::string_view::npos;
 }
+
+// "09:30" on the 24-hour clock.
+std::string Clock24Text(const ClockTime& t) { return TwoDigits(t.hour) + ":" + TwoDigits(t.minute); }
 
 }  // namespace
 
 // --- Times of day ------------------------------------------------------------
 
-TimeEntry ParseTimeText(std::string_view text) {
+TimeEntry ParseTimeText(std::string_view text, const platform::Conventions& conventions) {
   TimeEntry t;
   if (text.size() == 1 && NumericValue(text) == 0) {
     t.value = kNoTime;
     return t;
   }
-  std::string kept = Keep(text, "0123456789.");
-  if (CountPoints(text) != 1) {
+  const std::string_view separators = Separators(conventions);
+  std::string kept = Keep(text, std::string("0123456789") + std::string(separators));
+  if (CountSeparators(text, separators) != 1) {
     t.bell = true;
     return t;
   }
-  std::size_t point = kept.find('.');
+  std::size_t point = kept.find_first_of(separators);
   std::string hour_digits = kept.substr(0, point);
   std::string minute_digits = kept.substr(point + 1);
 
+  // On the 24-hour clock a time without a mark is the hour of the day.
+  const bool am = HasMark(text, 'A');
+  const bool hour_of_day_typed = conventions.TwentyFourHour() && !am && !HasMark(text, 'P');
   long long hours = LeadingValue(hour_digits);
-  if (hours < 0 || hours > 12) return t;
+  if (hours < 0 || hours > (hour_of_day_typed ? 23 : 12)) return t;
   long long minutes = MinuteDigits(minute_digits);
   if (minutes < 0 || minutes > 59) return t;
 
   // 12 with an A is the hour after midnight, hour 0 of the day, as the
   // echo's "12:30 A. M." says; without it, noon. Midnight exactly cannot be
   // told from "no time" (both are 0) and is refused.
-  bool am = HasAMark(text);
   long long hour_of_day = hours;
-  if (am && hours == 12) hour_of_day = 0;
-  if (!am && hours != 12) hour_of_day += 12;
+  if (!hour_of_day_typed) {
+    if (am && hours == 12) hour_of_day = 0;
+    if (!am && hours != 12) hour_of_day += 12;
+  }
   const long long value = hour_of_day * 3600 + minutes;
   if (value == 0) return t;
   t.value = static_cast<std::int32_t>(value);
   // The value as every stored time is shown: "12.30a", "0.30a" and ".30a"
   // are one time, and all read back as 12:30 A. M.
-  t.echo = FormTimeText(t.value);
+  t.echo = FormTimeText(t.value, conventions);
   return t;
 }
 
-std::string CurrentTimeText(const platform::DateTime& now) {
+std::string CurrentTimeText(const platform::DateTime& now, const platform::Conventions& conventions) {
   std::string minutes = TwoDigits(now.minute);
+  if (conventions.TwentyFourHour()) return TwoDigits(now.hour) + "." + minutes;
   if (now.hour == 12) return "12." + minutes + "P";
   if (now.hour < 12) return TwoDigits(now.hour) + "." + minutes + "A";
   return std::to_string(now.hour - 12) + "." + minutes + "P";
@@ -100,7 +117,7 @@ bool EndsWithinDay(std::int32_t start, std::int32_t duration) {
 DurationEntry ParseDurationText(std::string_view text, std::int32_t start) {
   DurationEntry r;
   std::string kept = Keep(text, "1234567890.");
-  int points = CountPoints(kept);
+  int points = CountSeparators(kept, ".");
   if (kept.empty() || NumericValue(kept) == 0) {
     r.result = kNoDuration;
     r.echo = Blanks(8);
@@ -184,8 +201,9 @@ ClockTime CarryTime(std::int32_t value) {
   return t;
 }
 
-std::string FormTimeText(std::int32_t value) {
+std::string FormTimeText(std::int32_t value, const platform::Conventions& conventions) {
   ClockTime t = CarryTime(value);
+  if (conventions.TwentyFourHour()) return Clock24Text(t);
   return std::to_string(t.Hour12()) + ":" + TwoDigits(t.minute) + (t.pm ? " P. M." : " A. M.");
 }
 
@@ -196,14 +214,16 @@ std::string PaddedClock(const ClockTime& t) {
 }
 }  // namespace
 
-std::string FormatListTime(std::int32_t value) {
+std::string FormatListTime(std::int32_t value, const platform::Conventions& conventions) {
   if (value <= 0) return "";
   ClockTime t = CarryTime(value);
+  if (conventions.TwentyFourHour()) return Clock24Text(t);
   return PaddedClock(t) + (t.pm ? " P. M." : " A. M.");
 }
 
-std::string FormatShortTime(std::int32_t value, bool mark) {
+std::string FormatShortTime(std::int32_t value, bool mark, const platform::Conventions& conventions) {
   ClockTime t = CarryTime(value);
+  if (conventions.TwentyFourHour()) return Clock24Text(t);
   std::string s = PaddedClock(t);
   if (mark) s += t.pm ? " p" : " a";
   return s;

@@ -14,6 +14,10 @@
 // T and D (documented contact) removed by the date-range deletion only on
 // request.
 //
+// The time readers and texts take the user's conventions as a parameter
+// (platform::Conventions): with clock = 24 a time is typed and shown on
+// the 24-hour clock. Their default is the 12-hour clock.
+//
 // The readers return what they made of a text, and why they refused it,
 // instead of drawing: the forms echo, beep and show the messages
 // themselves (appointments/entry_fields.h). Only the commits touch a
@@ -28,6 +32,7 @@
 #include "engine/isam.h"
 #include "model/dates.h"
 #include "platform/clock.h"
+#include "platform/settings.h"
 #include "store/records.h"
 
 namespace pelm {
@@ -44,7 +49,7 @@ inline constexpr int kMaxLeadDays = 365;
 struct TimeEntry {
   std::int32_t value = kInvalid;  // TIME, kNoTime or kInvalid
   std::string echo;               // what the Time field shows on success
-  bool bell = false;              // the text had not exactly one "."
+  bool bell = false;              // the text had not exactly one separator
 };
 
 // Reads a typed time. Exactly one "." is required ("9.30", "9.3a", "12.");
@@ -55,11 +60,18 @@ struct TimeEntry {
 // minutes, none is 0, two or more are read as a number, 0-59. A
 // one-character text whose value is 0 means no time. The echo is the
 // value in the form style (FormTimeText), however it was typed.
-TimeEntry ParseTimeText(std::string_view text);
+//
+// On the 24-hour clock the separator is "." or ":" ("14.30", "14:30";
+// "9.30" is 09:30); a text without an A or P mark is the hour of the day,
+// 0-23, and one with a mark is read as above, so "9.30p" is 21:30 and
+// "12.30a" 00:30. Midnight exactly is refused there too. On the 12-hour
+// clock a ":" is no separator ("9:30" is refused): the same text would
+// mean 9:30 P.M. there and 09:30 on the other clock.
+TimeEntry ParseTimeText(std::string_view text, const platform::Conventions& conventions = {});
 
 // The clock's time of day as a text ParseTime reads back: "09.05A",
-// "12.30P", "1.15P".
-std::string CurrentTimeText(const platform::DateTime& now);
+// "12.30P", "1.15P"; on the 24-hour clock "09.05", "13.15".
+std::string CurrentTimeText(const platform::DateTime& now, const platform::Conventions& conventions = {});
 
 // --- Durations ---------------------------------------------------------------
 
@@ -129,13 +141,16 @@ struct ClockTime {
 };
 ClockTime CarryTime(std::int32_t value);
 
+// Every style shows a time on the 24-hour clock as "09:30", "14:30",
+// "00:30" (an end carried past midnight as "24:15"), without a mark.
+//
 // Form style: "9:30 A. M.", "12:15 P. M.", "12:30 A. M." for half past
 // midnight.
-std::string FormTimeText(std::int32_t value);
+std::string FormTimeText(std::int32_t value, const platform::Conventions& conventions = {});
 // List style: " 9:30 A. M.", "10:05 P. M.", "" for a TIME of 0.
-std::string FormatListTime(std::int32_t value);
+std::string FormatListTime(std::int32_t value, const platform::Conventions& conventions = {});
 // Short style: " 9:30", with " a" or " p" when `mark` is asked for.
-std::string FormatShortTime(std::int32_t value, bool mark);
+std::string FormatShortTime(std::int32_t value, bool mark, const platform::Conventions& conventions = {});
 // "1 Hr.  30 Mins.", "2 Hrs. ", " 45 Mins.", "" for none.
 std::string FormatDuration(std::int32_t value);
 

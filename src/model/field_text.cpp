@@ -8,21 +8,21 @@ namespace pelm {
 namespace {
 
 // The text converted, as one line, without cutting.
-std::string Converted(std::string_view utf8) { return platform::Utf8ToCp437(OneLine(utf8)); }
+std::string Converted(std::string_view utf8, bool* replaced) { return platform::Utf8ToCp437(OneLine(utf8), replaced); }
 
-std::vector<std::string> SplitLines(std::string_view text) {
+std::vector<std::string> SplitLines(std::string_view text, bool* replaced) {
   std::vector<std::string> lines;
   std::string line;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(RTrim(Converted(line)));
+      lines.push_back(RTrim(Converted(line, replaced)));
       line.clear();
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     } else {
       line.push_back(text[i]);
     }
   }
-  lines.push_back(RTrim(Converted(line)));
+  lines.push_back(RTrim(Converted(line, replaced)));
   while (!lines.empty() && IsBlank(lines.back())) lines.pop_back();
   return lines;
 }
@@ -66,8 +66,8 @@ std::string OneLine(std::string_view utf8) {
   return out;
 }
 
-std::string FieldText(std::string_view utf8, int width, bool* cut) {
-  std::string text = RTrim(Converted(utf8));
+std::string FieldText(std::string_view utf8, int width, bool* cut, bool* replaced) {
+  std::string text = RTrim(Converted(utf8, replaced));
   if (cut != nullptr && static_cast<int>(text.size()) > width) *cut = true;
   return Pad(text, width);
 }
@@ -75,11 +75,13 @@ std::string FieldText(std::string_view utf8, int width, bool* cut) {
 std::string ExportText(std::string_view cp437) { return platform::Cp437ToUtf8(RTrim(cp437)); }
 
 void CommentLines::AddItem(std::string_view utf8) {
-  std::string item = RTrim(LTrim(Converted(utf8)));
+  std::string item = RTrim(LTrim(Converted(utf8, &items_replaced_)));
   if (!item.empty()) items_.push_back(std::move(item));
 }
 
-std::vector<std::string> CommentLines::Lines(bool text_first, bool* cut, std::string* sources) const {
+std::vector<std::string> CommentLines::Lines(bool text_first, bool* cut, bool* replaced,
+                                             std::string* sources) const {
+  if (replaced != nullptr && items_replaced_) *replaced = true;
   const auto w = static_cast<std::size_t>(width_);
   std::vector<std::string> packed;
   for (const std::string& item : items_) {
@@ -96,7 +98,7 @@ std::vector<std::string> CommentLines::Lines(bool text_first, bool* cut, std::st
   }
 
   const int room = lines_ - static_cast<int>(packed.size());
-  std::vector<std::string> text = SplitLines(text_);
+  std::vector<std::string> text = SplitLines(text_, replaced);
   bool fits = static_cast<int>(text.size()) <= room;
   for (const std::string& line : text) fits = fits && line.size() <= w;
   if (!fits) {

@@ -14,8 +14,10 @@ namespace pelm {
 // One line of UTF-8 text as a record field of `width` characters: line
 // ends, tabs and the other control characters become blanks, the text is
 // converted and cut or blank padded to the width. `*cut` is set when
-// something did not fit (it is never cleared).
-std::string FieldText(std::string_view utf8, int width, bool* cut = nullptr);
+// something did not fit, `*replaced` when a character had no code page 437
+// form and was given in Latin letters or its nearest form (neither is
+// ever cleared).
+std::string FieldText(std::string_view utf8, int width, bool* cut = nullptr, bool* replaced = nullptr);
 
 // A record field for the formats: without its trailing blanks, as UTF-8.
 std::string ExportText(std::string_view cp437);
@@ -42,15 +44,17 @@ class CommentLines {
   bool empty() const { return items_.empty() && text_.empty(); }
 
   // The lines as code page 437 fields, `lines` of them, blank padded.
-  // `*cut` is set when something did not fit. `sources`, when given, gets
-  // one letter for each line: T a line of the text, I a line of items,
-  // blank an empty line; so that an edited line can go back to where it
-  // came from.
-  std::vector<std::string> Lines(bool text_first, bool* cut, std::string* sources = nullptr) const;
+  // `*cut` is set when something did not fit, `*replaced` as FieldText
+  // sets it. `sources`, when given, gets one letter for each line: T a line
+  // of the text, I a line of items, blank an empty line; so that an edited
+  // line can go back to where it came from.
+  std::vector<std::string> Lines(bool text_first, bool* cut, bool* replaced = nullptr,
+                                 std::string* sources = nullptr) const;
 
  private:
   int lines_, width_;
   std::vector<std::string> items_;  // converted, one line each
+  bool items_replaced_ = false;
   std::string text_;
 };
 

@@ -270,11 +270,11 @@ void ShowSummary(Context& ctx, const ImportCounts& counts) {
 // empty, unreadable or not comma-delimited (no record of two fields). An
 // empty file is removed. A character set PELM_CHARSET names that iconv
 // does not know is thrown.
-std::optional<ImportFile> OpenImportFile() {
+std::optional<ImportFile> OpenImportFile(const std::string& file_charset) {
   ImportFile file;
   try {
     if (!platform::FileExists(kImportFile)) return std::nullopt;
-    file = ReadImportFile(kImportFile);
+    file = ReadImportFile(kImportFile, file_charset);
   } catch (const platform::ProgramError& e) {
     if (e.where() == platform::kCharsetVariable) throw;
     return std::nullopt;  // a directory, say, or a file that may not be read
@@ -301,7 +301,7 @@ void WriteImportReport() {
 
 void ImportFromFile(Context& ctx) {
   WriteImportReport();
-  const std::optional<ImportFile> file = OpenImportFile();
+  const std::optional<ImportFile> file = OpenImportFile(ctx.settings.charset);
   if (!file) {
     ImportFailedBox(ctx);
     return;

@@ -34,8 +34,7 @@ bool IsCp437Name(std::string_view name) {
 }
 
 void RequireKnown(const std::string& charset) {
-  if (IsUtf8Name(charset) || IsCp437Name(charset)) return;
-  if (!IconvConverter(charset, "UTF-8").ok() || !IconvConverter("UTF-8", charset).ok()) UnknownSet(charset);
+  if (!KnownCharset(charset)) UnknownSet(charset);
 }
 
 // Line ends, tabs and form feeds are the layout of a file or a job, not
@@ -44,10 +43,18 @@ bool IsLayoutCode(std::uint8_t code) { return code == 9 || code == 10 || code ==
 
 }  // namespace
 
-std::string CharsetSetting() {
+bool KnownCharset(const std::string& name) {
+  if (IsUtf8Name(name) || IsCp437Name(name)) return true;
+  return IconvConverter(name, "UTF-8").ok() && IconvConverter("UTF-8", name).ok();
+}
+
+std::string CharsetSetting(const std::string& from_file) {
+  // A variable that is unset or holds only blanks leaves the file's set.
+  auto blank = [](const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; };
   const char* value = std::getenv(kCharsetVariable);
   std::string charset = value != nullptr ? value : "";
-  if (charset.find_first_not_of(' ') == std::string::npos) return "";
+  if (blank(charset)) charset = from_file;
+  if (blank(charset)) return "";
   RequireKnown(charset);
   return charset;
 }

@@ -27,9 +27,15 @@ namespace pelm::platform {
 
 inline constexpr const char* kCharsetVariable = "PELM_CHARSET";
 
-// The set PELM_CHARSET names ("" when it is unset or blank). Throws
-// ProgramError naming PELM_CHARSET when iconv knows no set of that name.
-std::string CharsetSetting();
+// The set PELM_CHARSET names, else the settings file's charset
+// (`from_file`, which the file's reader has checked); "" when neither
+// names one. Throws ProgramError naming PELM_CHARSET when iconv knows no
+// set of that name.
+std::string CharsetSetting(const std::string& from_file = "");
+
+// True when `name` names UTF-8, code page 437, or a set iconv converts
+// to and from.
+bool KnownCharset(const std::string& name);
 
 // True when `bytes` are well-formed UTF-8 throughout.
 bool IsUtf8(std::string_view bytes);

@@ -94,6 +94,50 @@ std::string Shown(const OptionRow& o) {
   return text;
 }
 
+// "--a", "--a or --b", "--a, --b or --c": the options by their long names.
+std::string Listed(const ProgramTable& program, std::span<const int> ids) {
+  std::string text;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) text += i + 1 == ids.size() ? " or " : ", ";
+    for (const OptionRow& o : program.options) {
+      if (o.id == ids[i]) text += "--" + std::string(o.long_name);
+    }
+  }
+  return text;
+}
+
+const OptionRow* FindId(const ProgramTable& program, int id) {
+  for (const OptionRow& o : program.options) {
+    if (o.id == id) return &o;
+  }
+  return nullptr;
+}
+
+// The modes given, their combination with the other options and with the
+// operands (command_line.h).
+void CheckModes(const ProgramTable& program, const CommandLine& line) {
+  const OptionRow* mode = nullptr;
+  for (const auto& given : line.options) {
+    const OptionRow* o = FindId(program, given.first);
+    if (!o->mode || o == mode) continue;
+    if (mode != nullptr) {
+      throw Misuse{"--" + std::string(mode->long_name) + " and --" + std::string(o->long_name) +
+                   " cannot be given together"};
+    }
+    mode = o;
+  }
+  for (const auto& given : line.options) {
+    const OptionRow* o = FindId(program, given.first);
+    if (o->only_with.empty()) continue;
+    if (mode == nullptr || std::find(o->only_with.begin(), o->only_with.end(), mode->id) == o->only_with.end()) {
+      throw Misuse{"--" + std::string(o->long_name) + " is only for " + Listed(program, o->only_with)};
+    }
+  }
+  if (mode != nullptr && !line.operands.empty()) {
+    throw Misuse{"no " + std::string(program.operand_noun) + " goes with --" + std::string(mode->long_name)};
+  }
+}
+
 std::string Absolute(const std::string& dir) {
   char here[PATH_MAX];
   return ::getcwd(here, sizeof here) != nullptr ? std::string(here) : dir;
@@ -159,6 +203,11 @@ std::optional<int> ReadCommandLine(int argc, char** argv, const ProgramTable& pr
     Print(stdout, std::string(program.name) + " " + std::string(Version()) + "\n");
     return 0;
   }
+  try {
+    CheckModes(program, line);
+  } catch (const Misuse& m) {
+    return Misused(program, m.what);
+  }
   const int count = static_cast<int>(line.operands.size());
   if (count < program.min_operands) return Misused(program, "missing operand " + std::string(program.operands));
   if (program.max_operands >= 0 && count > program.max_operands) {
@@ -167,12 +216,20 @@ std::optional<int> ReadCommandLine(int argc, char** argv, const ProgramTable& pr
   return std::nullopt;
 }
 
-bool EnterDataDirectory(const ProgramTable& program, const CommandLine& line) {
-  std::string dir = line.Has(kDirOption) ? line.Value(kDirOption) : "";
-  if (!line.Has(kDirOption)) {
-    const char* setting = std::getenv(kDirVariable);
-    if (setting == nullptr || *setting == '\0') return true;
-    dir = setting;
+bool EnterDataDirectory(const ProgramTable& program, const CommandLine& line, const Settings& settings) {
+  // Where the directory was named, for the message: "" for --dir.
+  std::string from;
+  std::string dir;
+  if (line.Has(kDirOption)) {
+    dir = line.Value(kDirOption);
+  } else if (const char* variable = std::getenv(kDirVariable); variable != nullptr && *variable != '\0') {
+    dir = variable;
+    from = std::string(" (") + kDirVariable + ")";
+  } else if (!settings.data_dir.empty()) {
+    dir = settings.data_dir;
+    from = " (data-dir in " + SettingsFilePath() + ")";
+  } else {
+    return true;
   }
   std::string why;
   struct stat st;
@@ -186,7 +243,6 @@ bool EnterDataDirectory(const ProgramTable& program, const CommandLine& line) {
     why = std::strerror(errno);
   }
   if (!why.empty()) {
-    const std::string from = line.Has(kDirOption) ? "" : std::string(" (") + kDirVariable + ")";
     const std::string where = dir.empty() ? "" : dir + from + ": ";
     Print(stderr, std::string(program.name) + ": " + where + why + "\n");
     return false;
@@ -197,7 +253,9 @@ bool EnterDataDirectory(const ProgramTable& program, const CommandLine& line) {
 
 std::optional<int> StartProgram(int argc, char** argv, const ProgramTable& program, CommandLine& line) {
   if (std::optional<int> end = ReadCommandLine(argc, argv, program, line)) return end;
-  if (!EnterDataDirectory(program, line)) return 1;
+  const Settings& settings = UserSettings();
+  TellProblems(program.name, settings);
+  if (!EnterDataDirectory(program, line, settings)) return 1;
   return std::nullopt;
 }
 

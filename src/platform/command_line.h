@@ -3,7 +3,8 @@
 // (pelm's start mode or name, a tool's file). The options every program
 // takes are here too: --help and --version, which print to standard output
 // and end with status 0 whether or not there is a terminal, and --dir, which
-// with the environment variable PELM_DIR decides the data directory.
+// with the environment variable PELM_DIR and the settings file's data-dir
+// decides the data directory.
 //
 // The rules:
 //   --name, --name=VALUE, --name VALUE, -x, -xVALUE, -x VALUE, and flags
@@ -14,6 +15,11 @@
 //   An unknown option, a missing or unwanted value, or a number of operands
 //   the program does not take is answered on standard error with a usage
 //   line; the program then ends with status 2.
+//   Modes: options that choose what a run does (pelm's --import, --agenda
+//   ...). A command line gives at most one mode (the same one twice counts
+//   once) and no operand with it; an option that names the modes it goes
+//   with is refused without one of them. So a program reads the mode it is
+//   given and checks nothing of the combination by hand.
 //
 // A program adds an option by giving it a line in its table; it reads what
 // was given through CommandLine::Has and CommandLine::Value.
@@ -26,6 +32,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/settings.h"
+
 namespace pelm::platform {
 
 // One option of a program's table.
@@ -35,6 +43,8 @@ struct OptionRow {
   std::string_view long_name;  // without the "--"; empty: none
   std::string_view value;      // the name of its value in the help ("DIR"); empty: a flag
   std::string_view help;       // its lines in --help, "\n" between them
+  bool mode = false;           // a mode (above)
+  std::span<const int> only_with = {};  // the modes it goes with; empty: any command line
 };
 
 // The options every program takes. A program's own options take ids from
@@ -60,6 +70,7 @@ struct ProgramTable {
   std::string_view details;   // the text after the options; may be empty
   int min_operands = 0;
   int max_operands = -1;      // -1: any number
+  std::string_view operand_noun = "operand";  // for a misuse: "no operand goes with --MODE"
 };
 
 // What a command line gave.
@@ -81,16 +92,20 @@ std::string_view Version();
 std::optional<int> ReadCommandLine(int argc, char** argv, const ProgramTable& program, CommandLine& line);
 
 // Makes the data directory the working directory: the value of --dir, else
-// PELM_DIR when it is set and not empty, else the current directory stays.
-// A chosen directory is put into PELM_DIR as an absolute path, so that the
-// programs this one starts work in it too. Returns false, having said why
-// on standard error, when it does not exist, is no directory or cannot be
-// entered.
-bool EnterDataDirectory(const ProgramTable& program, const CommandLine& line);
+// PELM_DIR when it is set and not empty, else the data-dir of `settings`
+// (the settings file's), else the current directory stays. A chosen
+// directory is put into PELM_DIR as an absolute path, so that the programs
+// this one starts work in it too. Returns false, having said why (and
+// where it was named) on standard error, when it does not exist, is no
+// directory or cannot be entered: a folder that is not there is never
+// exchanged for the current directory.
+bool EnterDataDirectory(const ProgramTable& program, const CommandLine& line, const Settings& settings);
 
-// Both in turn, as every program starts: nothing when it is to go on, else
-// the exit status to end with (0 after the help or version, 2 after a
-// misuse, 1 when the data directory cannot be entered).
+// The three in turn, as every program starts: the command line, the
+// settings file (its problems told on standard error), the data
+// directory. Nothing when the program is to go on, else the exit status to
+// end with (0 after the help or version, 2 after a misuse, 1 when the data
+// directory cannot be entered).
 std::optional<int> StartProgram(int argc, char** argv, const ProgramTable& program, CommandLine& line);
 
 // The usage line, "Usage: NAME [OPTION]... OPERANDS".

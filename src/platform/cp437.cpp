@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/iconv_converter.h"
+#include "platform/transliteration.h"
 
 namespace pelm::platform {
 namespace {
@@ -151,51 +152,126 @@ void AppendNearest(std::string& out, std::string_view utf8) {
   }
 }
 
+bool IsAsciiWordByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// One UTF-8 character of a text: its code point and its length; `valid`
+// false for a byte that starts none, a sequence cut short or broken off by
+// a byte that does not continue it (the byte that broke it is read anew),
+// an overlong form, a surrogate or a code beyond Unicode.
+struct Decoded {
+  char32_t c = 0;
+  std::size_t length = 1;
+  bool valid = false;
+};
+
+Decoded DecodeAt(std::string_view utf8, std::size_t i) {
+  const auto b = static_cast<unsigned char>(utf8[i]);
+  Decoded d;
+  if (b < 0x80) return {b, 1, true};
+  std::size_t len;
+  if ((b >> 5) == 6) { d.c = b & 0x1F; len = 2; }
+  else if ((b >> 4) == 14) { d.c = b & 0x0F; len = 3; }
+  else if ((b >> 3) == 30) { d.c = b & 0x07; len = 4; }
+  else return d;
+  std::size_t k = 1;
+  while (k < len && i + k < utf8.size() && (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80) {
+    d.c = (d.c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    ++k;
+  }
+  d.length = k;
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  d.valid = k == len && d.c >= kSmallest[len] && d.c <= 0x10FFFF && !(d.c >= 0xD800 && d.c < 0xE000);
+  return d;
+}
+
+// Where the word that begins at `i` ends: after its letters, marks and
+// digits, of any script.
+std::size_t WordEnd(std::string_view utf8, std::size_t i) {
+  while (i < utf8.size()) {
+    const Decoded d = DecodeAt(utf8, i);
+    if (!d.valid || !(d.c < 0x80 ? IsAsciiWordByte(static_cast<char>(d.c)) : IsWordCharacter(d.c))) break;
+    i += d.length;
+  }
+  return i;
+}
+
+// Each character of UTF-8 `text` as its code, `ascii` (ICU's Latin-ASCII)
+// for those the table lacks, the nearest form iconv gives for what is left.
+void AppendForms(std::string& out, std::string_view text, bool ascii) {
+  for (std::size_t i = 0; i < text.size();) {
+    const Decoded d = DecodeAt(text, i);
+    const std::string_view one = text.substr(i, d.length);
+    i += d.length;
+    if (!d.valid) {
+      out.push_back('?');
+    } else if (d.c < 32 || d.c == 127 || (d.c >= 0x80 && d.c < 0xA0)) {
+      out.push_back(' ');
+    } else if (d.c < 0x80) {
+      out.push_back(static_cast<char>(d.c));
+    } else if (std::optional<int> code = UnicodeToCp437(d.c)) {
+      out.push_back(static_cast<char>(*code));
+    } else if (ascii) {
+      AppendForms(out, AsciiLetters(one), false);
+    } else {
+      AppendNearest(out, one);
+    }
+  }
+}
+
 }  // namespace
 
-std::string Utf8ToCp437(std::string_view utf8) {
+std::string Utf8ToCp437(std::string_view utf8, bool* replaced) {
   std::string out;
-  AppendUtf8AsCp437(out, utf8);
+  AppendUtf8AsCp437(out, utf8, replaced);
   return out;
 }
 
-void AppendUtf8AsCp437(std::string& out, std::string_view utf8) {
+void AppendUtf8AsCp437(std::string& out, std::string_view utf8, bool* replaced) {
   // Plain printable ASCII is the same in both: runs of it are copied whole.
   std::size_t plain = 0;
   while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain]) - 32u < 95u) ++plain;
   out.append(utf8.data(), plain);
   if (plain == utf8.size()) return;
+  // Where the word being read began, in the text and in `out`: a letter
+  // that the table lacks is given with its whole word in Latin letters, as
+  // ICU transliterates a word rather than a letter ("张伟" is "Zhang Wei").
+  std::size_t word_in = plain;
+  while (word_in > 0 && IsAsciiWordByte(utf8[word_in - 1])) --word_in;
+  std::size_t word_out = out.size() - (plain - word_in);
+  auto word_ends = [&](std::size_t at) {
+    word_in = at;
+    word_out = out.size();
+  };
   for (std::size_t i = plain; i < utf8.size();) {
-    auto b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) {
-      out.push_back(b < 32 || b == 127 ? ' ' : static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    char32_t c;
-    int len;
-    if ((b >> 5) == 6) { c = b & 0x1F; len = 2; }
-    else if ((b >> 4) == 14) { c = b & 0x0F; len = 3; }
-    else if ((b >> 3) == 30) { c = b & 0x07; len = 4; }
-    else { out.push_back('?'); ++i; continue; }
-    // A sequence cut short or broken off by a byte that does not continue
-    // it is one unknown character; the byte that broke it is read anew.
+    const Decoded d = DecodeAt(utf8, i);
     const std::size_t start = i;
-    int k = 1;
-    while (k < len && i + k < utf8.size() && (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80) {
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-      ++k;
-    }
-    i += k;
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (k < len || c < kSmallest[len] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
+    i += d.length;
+    if (!d.valid) {
       out.push_back('?');
-    } else if (c < 0xA0) {
+      if (replaced != nullptr) *replaced = true;
+      word_ends(i);
+    } else if (d.c < 0x80) {
+      out.push_back(d.c < 32 || d.c == 127 ? ' ' : static_cast<char>(d.c));
+      if (!IsAsciiWordByte(static_cast<char>(d.c))) word_ends(i);
+    } else if (d.c < 0xA0) {
       out.push_back(' ');  // the control characters U+0080-U+009F
-    } else if (std::optional<int> code = UnicodeToCp437(c)) {
+      word_ends(i);
+    } else if (std::optional<int> code = UnicodeToCp437(d.c)) {
       out.push_back(static_cast<char>(*code));
+      if (!IsWordCharacter(d.c)) word_ends(i);
     } else {
-      AppendNearest(out, utf8.substr(start, i - start));
+      if (replaced != nullptr) *replaced = true;
+      if (IsWordCharacter(d.c)) {
+        // Every character of the word so far gave one code.
+        i = WordEnd(utf8, i);
+        out.resize(word_out);
+        AppendForms(out, LatinLetters(utf8.substr(word_in, i - word_in)), true);
+      } else {
+        AppendNearest(out, utf8.substr(start, i - start));
+      }
+      word_ends(i);
     }
   }
 }

@@ -95,8 +95,9 @@ void CopyFileIn(const std::string& from, const std::string& name) {
   }
 }
 
-TextFileWriter::TextFileWriter(const std::string& name, Mode mode, Text text) : name_(name) {
-  if (text == Text::kForOtherPrograms) encoder_ = std::make_unique<OutputEncoder>();
+TextFileWriter::TextFileWriter(const std::string& name, Mode mode, Text text, const std::string& file_charset)
+    : name_(name) {
+  if (text == Text::kForOtherPrograms) encoder_ = std::make_unique<OutputEncoder>(CharsetSetting(file_charset));
   if (mode == Mode::kNew) {
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
@@ -136,13 +137,14 @@ void TextFileWriter::Close() {
   if (!flushed || !closed) throw ProgramError(name_, "cannot be written: " + Cause(flushed ? errno : error));
 }
 
-ReplacingFile::ReplacingFile(std::string name, std::string work_name, TextFileWriter::Text text)
+ReplacingFile::ReplacingFile(std::string name, std::string work_name, TextFileWriter::Text text,
+                             const std::string& file_charset)
     : name_(std::move(name)), work_(std::move(work_name)) {
   const std::string left = ResolveFileName(work_);
   struct stat st;
   if (::lstat(left.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(left.c_str());
   try {
-    writer_.emplace(work_, TextFileWriter::Mode::kNew, text);
+    writer_.emplace(work_, TextFileWriter::Mode::kNew, text, file_charset);
   } catch (const ProgramError& e) {
     throw ProgramError(name_, e.cause());
   }

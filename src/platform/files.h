@@ -50,8 +50,10 @@ class TextFileWriter {
   enum class Mode { kReplace, kAppend, kNew };
   enum class Text { kAsIs, kForOtherPrograms };
   // Throws ProgramError when the file cannot be made or, for
-  // kForOtherPrograms, PELM_CHARSET names no known set.
-  explicit TextFileWriter(const std::string& name, Mode mode = Mode::kReplace, Text text = Text::kAsIs);
+  // kForOtherPrograms, PELM_CHARSET names no known set. `file_charset` is
+  // the settings file's charset, used where PELM_CHARSET is unset.
+  explicit TextFileWriter(const std::string& name, Mode mode = Mode::kReplace, Text text = Text::kAsIs,
+                          const std::string& file_charset = "");
   ~TextFileWriter();  // closes without reporting; call Close to hear of a failure
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
@@ -83,7 +85,7 @@ class TextFileWriter {
 class ReplacingFile {
  public:
   ReplacingFile(std::string name, std::string work_name,
-                TextFileWriter::Text text = TextFileWriter::Text::kAsIs);
+                TextFileWriter::Text text = TextFileWriter::Text::kAsIs, const std::string& file_charset = "");
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;

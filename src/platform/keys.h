@@ -2,9 +2,11 @@
 // key told apart by its scan code. Every back end turns what it reads into
 // these codes, so the program never sees terminal sequences.
 //
-// A character typed beyond code page 437 arrives as its nearest form there,
-// as the imports turn it: one character as that character's key ("–" is
-// "-"), several as one text key that types them together ("€" is "EUR").
+// A character typed beyond code page 437 arrives as the imports turn it: a
+// letter of another script in Latin letters, any other character as its
+// nearest form; one character as that character's key ("–" is "-"),
+// several as one text key that types them together ("€" is "EUR", "张"
+// "Zhang").
 #pragma once
 
 #include <array>
@@ -68,8 +70,8 @@ struct Key {
 std::string KeyName(Key k);
 
 // The key of one typed character `c` beyond ASCII (U+0080 on): its code
-// page 437 code; for a character without one, its nearest form as
-// Utf8ToCp437 gives it to the imports ("?" where there is none), one
+// page 437 code; for a character without one, its form as Utf8ToCp437
+// gives it to the imports (Latin letters, a nearest form, "?"), one
 // printable character as that character's key, several as a text key. A
 // form that is empty (a combining accent) or holds a control code (the
 // smileys of codes 1-31, the house of 127) makes a text key without

@@ -38,14 +38,13 @@ std::string Cause(int error) {
 
 }  // namespace
 
-PrintJob::PrintJob() {
+PrintJob::PrintJob(const Settings& settings) {
   try {
-    encoder_ = std::make_unique<OutputEncoder>();
+    encoder_ = std::make_unique<OutputEncoder>(CharsetSetting(settings.charset));
   } catch (const ProgramError& e) {
     throw ProgramError(kPrinterDevice, e.what());
   }
-  const char* setting = std::getenv(kPrinterVariable);
-  const std::string target = setting != nullptr ? setting : "";
+  const std::string target = EnvironmentOr(kPrinterVariable, settings.printer);
   if (!target.empty() && target[0] == '|') {
     OpenCommand(target.substr(1));
   } else if (target.empty()) {

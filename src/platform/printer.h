@@ -11,7 +11,9 @@
 // The environment
 // variable PELM_PRINTER may name another file, appended to the same way, or,
 // when it begins with "|", a command that receives the job on its standard
-// input: "|lp" hands every report to the print queue. The command is run
+// input: "|lp" hands every report to the print queue. The settings file's
+// printer does the same where PELM_PRINTER is unset or empty, and its
+// charset stands in for PELM_CHARSET likewise. The command is run
 // with /bin/sh -c when the job opens, its output and error output go to
 // /dev/null (they would write over the program's screen), and the job is
 // never part of its command line.
@@ -33,6 +35,7 @@
 #include <string_view>
 
 #include "platform/charset.h"
+#include "platform/settings.h"
 
 namespace pelm::platform {
 
@@ -43,9 +46,10 @@ inline constexpr char kFormFeed = 12;
 
 class PrintJob {
  public:
-  // Opens the printer; throws ProgramError("LPT1:", cause) when it cannot
-  // (PELM_CHARSET naming no known set included).
-  PrintJob();
+  // Opens the printer the environment names, else the one `settings`
+  // (the settings file's) name; throws ProgramError("LPT1:", cause) when
+  // it cannot (PELM_CHARSET naming no known set included).
+  explicit PrintJob(const Settings& settings = Settings{});
   // Closes without reporting; call Close to hear of a failure.
   ~PrintJob();
   PrintJob(const PrintJob&) = delete;

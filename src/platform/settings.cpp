@@ -1,10 +1,13 @@
 #include "platform/settings.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "platform/charset.h"
 
 namespace pelm::platform {
 namespace {
@@ -17,14 +20,15 @@ struct Choices {
 
 // A key of the file, with the field it fills and how its value is read: a
 // choice among words (each giving its field its own number; the first word
-// is the default), a path, or a text taken as it is. Unknown keys and bad
-// values leave the field as it was (its default, or an earlier line's).
+// is the default), a path, a character set iconv knows, or a text taken as
+// it is. Unknown keys and bad values leave the field as it was (its
+// default, or an earlier line's).
 struct Key {
   const char* name;
-  enum class Kind { kChoice, kPath, kText } kind;
+  enum class Kind { kChoice, kPath, kCharset, kText } kind;
   std::vector<std::pair<const char*, int>> words;  // kChoice
   int Choices::*choice = nullptr;                  // kChoice
-  std::string Settings::*text = nullptr;           // kPath, kText
+  std::string Settings::*text = nullptr;           // kPath, kCharset, kText
 };
 
 std::string Trim(std::string_view s) {
@@ -48,7 +52,7 @@ const std::vector<Key>& Keys() {
       {"week-start", Key::Kind::kChoice, {{"sunday", 0}, {"monday", 1}}, &Choices::week_start},
       {"data-dir", Key::Kind::kPath, {}, nullptr, &Settings::data_dir},
       {"printer", Key::Kind::kText, {}, nullptr, &Settings::printer},
-      {"charset", Key::Kind::kText, {}, nullptr, &Settings::charset},
+      {"charset", Key::Kind::kCharset, {}, nullptr, &Settings::charset},
       {"calendar-folder", Key::Kind::kPath, {}, nullptr, &Settings::calendar_folder},
       {"contacts-folder", Key::Kind::kPath, {}, nullptr, &Settings::contacts_folder},
       {"tasks-folder", Key::Kind::kPath, {}, nullptr, &Settings::tasks_folder},
@@ -129,6 +133,15 @@ Settings ParseSettings(std::string_view text, const std::string& file, const std
         }
         break;
       }
+      case Key::Kind::kCharset:
+        if (value.empty()) {
+          problem(name + ": the value is empty; it is passed over");
+        } else if (!KnownCharset(value)) {
+          problem(name + ": iconv knows no character set \"" + value + "\"; UTF-8 is used");
+        } else {
+          settings.*(key->text) = value;
+        }
+        break;
       case Key::Kind::kText:
         if (value.empty()) {
           problem(name + ": the value is empty; it is passed over");
@@ -174,5 +187,21 @@ std::string EnvironmentOr(const char* variable, const std::string& from_file) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0' ? std::string(value) : from_file;
 }
+
+void TellProblems(std::string_view program, const Settings& settings) {
+  for (const std::string& problem : settings.problems) {
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), problem.c_str());
+  }
+}
+
+std::string CalendarFolder(const Settings& settings) {
+  return EnvironmentOr(kCalendarFolderVariable, settings.calendar_folder);
+}
+
+std::string ContactsFolder(const Settings& settings) {
+  return EnvironmentOr(kContactsFolderVariable, settings.contacts_folder);
+}
+
+std::string TasksFolder(const Settings& settings) { return EnvironmentOr(kTasksFolderVariable, settings.tasks_folder); }
 
 }  // namespace pelm::platform

@@ -30,14 +30,23 @@ enum class DateOrder { kMdy, kDmy, kYmd };
 // The first column of the month calendar.
 enum class WeekStart { kSunday, kMonday };
 
-struct Settings {
-  DateOrder date_order = DateOrder::kMdy;  // date-order = mdy | dmy | ymd
-  int clock = 12;                          // clock = 12 | 24
+// How dates and times are typed and shown: the part of the settings that
+// the model's date and time texts and readers take as their parameter.
+// The defaults are the program's own conventions.
+struct Conventions {
+  DateOrder date_order = DateOrder::kMdy;     // date-order = mdy | dmy | ymd
+  int clock = 12;                             // clock = 12 | 24
   WeekStart week_start = WeekStart::kSunday;  // week-start = sunday | monday
+
+  bool TwentyFourHour() const { return clock == 24; }
+};
+
+// The whole settings of a run, as the program context holds them.
+struct Settings : Conventions {
   // The rest are empty when the file does not set them.
   std::string data_dir;         // data-dir: an absolute path
   std::string printer;          // printer: as PELM_PRINTER (a file, or |COMMAND)
-  std::string charset;          // charset: as PELM_CHARSET (an iconv name)
+  std::string charset;          // charset: as PELM_CHARSET (a name iconv knows)
   std::string calendar_folder;  // calendar-folder, contacts-folder, tasks-folder:
   std::string contacts_folder;  //   absolute paths, as the sync's variables
   std::string tasks_folder;
@@ -61,5 +70,18 @@ const Settings& UserSettings();
 // The environment's value of `variable` when it is set and not empty,
 // else `from_file` (a setting of UserSettings).
 std::string EnvironmentOr(const char* variable, const std::string& from_file);
+
+// Tells each of the settings' problems on standard error, one line each,
+// after the program's name: "pelm: FILE: line N: ...".
+void TellProblems(std::string_view program, const Settings& settings);
+
+// The folders of the sync, the environment over the file ("" when neither
+// names one); the command line's folder options win over both.
+inline constexpr const char* kCalendarFolderVariable = "PELM_CALENDAR_FOLDER";
+inline constexpr const char* kContactsFolderVariable = "PELM_CONTACTS_FOLDER";
+inline constexpr const char* kTasksFolderVariable = "PELM_TASKS_FOLDER";
+std::string CalendarFolder(const Settings& settings);
+std::string ContactsFolder(const Settings& settings);
+std::string TasksFolder(const Settings& settings);
 
 }  // namespace pelm::platform

@@ -9,7 +9,8 @@
 // description does not list are still understood.
 //
 // The 25 x 80 screen sits at the top left of the terminal. 80 x 24 is
-// enough: row 25 holds no text, only the parked cursor, and is then not
+// enough: row 25 holds no text of the screens, only the parked cursor and
+// the passing note of a commit that waits for a reader, and is then not
 // shown. A smaller terminal shows a request to enlarge it instead, and keys
 // typed meanwhile are dropped, since the screen they would act on cannot be
 // seen.

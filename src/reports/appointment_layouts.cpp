@@ -51,8 +51,8 @@ class KeptEntries {
   bool started_ = false;
 };
 
-std::string EntryLine(const store::AppointmentRecord& r, TimeStyle style) {
-  return kAtColumn6 + Pad(TimeRange(r, style), kTimeRangeWidth) + r.EVENT;
+std::string EntryLine(const store::AppointmentRecord& r, TimeStyle style, const platform::Conventions& conventions) {
+  return kAtColumn6 + Pad(TimeRange(r, style, conventions), kTimeRangeWidth) + r.EVENT;
 }
 
 // The comments that hold anything, each on a line of its own; returns the
@@ -70,10 +70,17 @@ int WriteComments(ReportStream& out, const store::AppointmentRecord& r) {
 // The block layout shared by the monitor, the continuous printing and the
 // search. `lines` is the line counter of the page.
 struct BlockWriter {
-  BlockWriter(ReportStream& out, int page_length, int page_end_margin, bool search, TimeStyle times)
-      : out(out), page_length(page_length), page_end_margin(page_end_margin), search(search), times(times) {}
+  BlockWriter(ReportStream& out, const platform::Conventions& conventions, int page_length, int page_end_margin,
+              bool search, TimeStyle times)
+      : out(out),
+        conventions(conventions),
+        page_length(page_length),
+        page_end_margin(page_end_margin),
+        search(search),
+        times(times) {}
 
   ReportStream& out;
+  const platform::Conventions& conventions;
   int page_length;
   int page_end_margin;  // the page ends once lines >= page_length - margin
   bool search;          // the search's counting and spacing
@@ -84,7 +91,7 @@ struct BlockWriter {
   DaySerial previous_day = 0;
   std::string previous_month;
 
-  void Heading(DaySerial d) { out.WriteLine(kAtColumn3 + MonthHeading(d), LineStyle::kHeading); }
+  void Heading(DaySerial d) { out.WriteLine(kAtColumn3 + MonthHeading(d, conventions), LineStyle::kHeading); }
   void Day(DaySerial d) { out.WriteLine(kAtColumn6 + DayLine(d), LineStyle::kDay); }
 
   // Writes one kept entry; false when the user stopped at a page pause.
@@ -117,7 +124,7 @@ struct BlockWriter {
         lines += 1;
       }
     }
-    out.WriteLine(EntryLine(r, times));
+    out.WriteLine(EntryLine(r, times, conventions));
     lines += 1 + WriteComments(out, r);
     if (search) {
       out.WriteLine("");
@@ -143,8 +150,10 @@ struct BlockWriter {
 
 // --- Texts -------------------------------------------------------------------------
 
-std::string MonthHeading(DaySerial d) {
-  return MonthName(d) + ",  " + std::to_string(FormatDate(d).year);
+std::string MonthHeading(DaySerial d, const platform::Conventions& conventions) {
+  const std::string year = std::to_string(FormatDate(d).year);
+  if (conventions.date_order == platform::DateOrder::kYmd) return year + " " + MonthName(d);
+  return MonthName(d) + ",  " + year;
 }
 
 std::string DayLine(DaySerial d) {
@@ -152,24 +161,21 @@ std::string DayLine(DaySerial d) {
   return WeekdayName(d) + ", " + std::to_string(day) + OrdinalSuffix(day);
 }
 
-// The last four characters of the day line are the day with its suffix,
-// right-aligned: " 1st", "21st".
-std::string DayHeading(DaySerial d) {
-  const std::string line = DayLine(d);
-  return WeekdayName(d) + ", " + MonthName(d) + " " + line.substr(line.size() - 4) + ",  " +
-         std::to_string(FormatDate(d).year);
+std::string DayHeading(DaySerial d, const platform::Conventions& conventions) {
+  const FormattedDate f = FormatDate(d);
+  return WeekdayName(d) + ", " + OrderedDate(MonthName(d), DayWithSuffix(f.day), " " + std::to_string(f.year), conventions);
 }
 
-std::string TimeRange(const store::AppointmentRecord& r, TimeStyle style) {
+std::string TimeRange(const store::AppointmentRecord& r, TimeStyle style, const platform::Conventions& conventions) {
   const bool marked = style == TimeStyle::kPrinted ? r.DURATION <= 0 : r.DURATION == 0;
   std::string text;
   if (r.TIME > 0) {
-    text = FormatShortTime(r.TIME, marked);
+    text = FormatShortTime(r.TIME, marked, conventions);
   } else if (style == TimeStyle::kSearch) {
     text = Blanks(5);
   }
   if (r.DURATION > 0) {
-    text += " to " + FormatShortTime(EndValue(r.TIME, r.DURATION), true);
+    text += " to " + FormatShortTime(EndValue(r.TIME, r.DURATION), true, conventions);
   } else if (style == TimeStyle::kSearch) {
     text += Blanks(10);
   }
@@ -207,8 +213,8 @@ bool Keeps(const EntrySelection& s, const store::AppointmentRecord& r) {
 // --- Writers -------------------------------------------------------------------------
 
 void WriteDateRangeBlocks(Context& ctx, ReportStream& out, const EntrySelection& s) {
-  BlockWriter w = out.IsScreen() ? BlockWriter(out, kMonitorPageLength, 3, false, TimeStyle::kMonitor)
-                                 : BlockWriter(out, kPrintedPageLength, 0, false, TimeStyle::kPrinted);
+  BlockWriter w = out.IsScreen() ? BlockWriter(out, ctx.settings, kMonitorPageLength, 3, false, TimeStyle::kMonitor)
+                                 : BlockWriter(out, ctx.settings, kPrintedPageLength, 0, false, TimeStyle::kPrinted);
   KeptEntries entries(ctx, s);
   store::AppointmentRecord r;
   while (entries.Next(r)) w.Write(r);
@@ -224,13 +230,13 @@ void WritePagePerDay(Context& ctx, ReportStream& out, const EntrySelection& s) {
   while (entries.Next(r)) {
     if (!any || r.DATE != previous_day || lines > kDayPageLines) {
       if (any) out.FormFeed();
-      out.WriteLine(kAtColumn3 + DayHeading(r.DATE));
+      out.WriteLine(kAtColumn3 + DayHeading(r.DATE, ctx.settings));
       out.WriteLine(kAtColumn3 + Repeat(205, 75));
       out.WriteLine("");
-      out.WriteLine(EntryLine(r, TimeStyle::kPrinted));
+      out.WriteLine(EntryLine(r, TimeStyle::kPrinted, ctx.settings));
       lines = 4;
     } else {
-      out.WriteLine(EntryLine(r, TimeStyle::kPrinted));
+      out.WriteLine(EntryLine(r, TimeStyle::kPrinted, ctx.settings));
       lines += 1;
     }
     lines += WriteComments(out, r);
@@ -243,7 +249,7 @@ void WritePagePerDay(Context& ctx, ReportStream& out, const EntrySelection& s) {
 }
 
 bool WriteSearchBlocks(Context& ctx, ReportStream& out, const EntrySelection& s) {
-  BlockWriter w(out, out.IsScreen() ? kSearchScreenPageLength : kPrintedPageLength, 3, true,
+  BlockWriter w(out, ctx.settings, out.IsScreen() ? kSearchScreenPageLength : kPrintedPageLength, 3, true,
                 TimeStyle::kSearch);
   KeptEntries entries(ctx, s);
   store::AppointmentRecord r;

@@ -22,13 +22,18 @@ namespace pelm {
 
 // --- Texts of one entry --------------------------------------------------------
 
-// "Jan,  1992": the month short name, ", " and the year with a leading blank.
-std::string MonthHeading(DaySerial d);
+// The texts of a date take the order of the user's conventions; the day
+// line, which shows no month, is the same in every order.
+//
+// "Jan,  1992": the month short name, ", " and the year with a leading
+// blank; "1992 Jan" when the year comes first (ymd).
+std::string MonthHeading(DaySerial d, const platform::Conventions& conventions = {});
 // "Wedensday, 1st": the weekday name, ", " and the day with its suffix.
 std::string DayLine(DaySerial d);
 // "Wedensday, Jan  1st,  1992": the heading of a page of the page-per-day
-// printing, the day with its suffix right-aligned in four characters.
-std::string DayHeading(DaySerial d);
+// printing, the day with its suffix right-aligned in four characters;
+// "Wedensday,  1st Jan  1992" (dmy), "Wedensday,  1992 Jan  1st" (ymd).
+std::string DayHeading(DaySerial d, const platform::Conventions& conventions = {});
 
 // Which report a time range is made for: the rules for the A.M./P.M. mark
 // and for empty parts differ slightly between them.
@@ -37,8 +42,10 @@ enum class TimeStyle {
   kPrinted,  // start marked when DURATION is 0 or less
   kSearch,   // as the monitor, empty parts kept as blanks (5 and 10)
 };
-// " 9:30 to 10:30 a", " 2:00 p", "" for no time.
-std::string TimeRange(const store::AppointmentRecord& r, TimeStyle style);
+// " 9:30 to 10:30 a", " 2:00 p", "" for no time; "09:30 to 10:30" on the
+// 24-hour clock.
+std::string TimeRange(const store::AppointmentRecord& r, TimeStyle style,
+                      const platform::Conventions& conventions = {});
 
 // --- Which entries a report keeps ----------------------------------------------
 

@@ -60,7 +60,7 @@ Step ReadBeginning(Context& ctx, DaySerial& begin) {
     if (ctx.DigitKey == 1) return Step::kLeave;
     if (ctx.DigitKey == 2) return Step::kStartOver;
     // ALT+H has no meaning here: its empty text is refused as a date.
-    if (!ParseDate(text)) {
+    if (!ParseDate(text, ctx.settings)) {
       Beep(ctx);
       ShowDateError(ctx, 17, 51);
       continue;
@@ -69,7 +69,7 @@ Step ReadBeginning(Context& ctx, DaySerial& begin) {
     SetColour(ctx, 1, 15);
     MonoNormal(ctx);
     BlankAt(ctx, 13, 48, 25);
-    PrintAt(ctx, 13, 48, FormatListDate(begin));
+    PrintAt(ctx, 13, 48, FormatListDate(begin, ctx.settings));
     return Step::kDone;
   }
 }
@@ -82,7 +82,7 @@ Step ReadEnding(Context& ctx, DaySerial& end) {
     const std::string text = ReadDigits(ctx, 15, 65);
     if (ctx.DigitKey == 1) return Step::kLeave;
     if (ctx.DigitKey == 2) continue;
-    if (!ParseDate(text)) {
+    if (!ParseDate(text, ctx.settings)) {
       ShowDateError(ctx, 17, 51);
       continue;
     }
@@ -91,7 +91,7 @@ Step ReadEnding(Context& ctx, DaySerial& end) {
     MonoNormal(ctx);
     // The typed digits at column 65 go, as the beginning's do.
     BlankAt(ctx, 15, 48, 25);
-    PrintAt(ctx, 15, 48, FormatListDate(end));
+    PrintAt(ctx, 15, 48, FormatListDate(end, ctx.settings));
     return Step::kDone;
   }
 }

@@ -132,7 +132,7 @@ void PrintMailingLabels(Context& ctx, const std::string& first, const std::strin
   std::optional<platform::PrintJob> printer;
   WalkNames(ctx, [&](const store::NameRecord& card) {
     if (!InGroupRange(card.GROUP, first, last)) return;
-    WriteLines(Opened(printer), MailingLabelLines(card));
+    WriteLines(Opened(printer, ctx.settings), MailingLabelLines(card));
   });
   if (printer) printer->Close();
 }

@@ -122,7 +122,7 @@ void BlankReportBox(Context& ctx) {
 
 ReportStream::ReportStream(Context& ctx, std::string_view device) : ctx_(ctx) {
   if (device == platform::kPrinterDevice) {
-    printer_ = std::make_unique<platform::PrintJob>();
+    printer_ = std::make_unique<platform::PrintJob>(ctx.settings);
   } else if (device != kScreenDevice) {
     throw platform::ProgramError(std::string(device), "no such output device");
   }

@@ -14,6 +14,8 @@
 #include "model/dates.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/settings.h"
+#include "shell/wait_note.h"
 #include "store/records.h"
 #include "store/schema.h"
 
@@ -30,6 +32,7 @@ struct SaveBuffer {
 struct Context : platform::KeyWaitHook {
   Context(platform::Console& console, platform::Clock& clock) : console(console), clock(clock) {
     console.SetKeyWaitHook(this);
+    isam.SetWaitNote(&readers_note);
   }
   ~Context() override { console.SetKeyWaitHook(nullptr); }
   Context(const Context&) = delete;
@@ -37,7 +40,18 @@ struct Context : platform::KeyWaitHook {
 
   platform::Console& console;
   platform::Clock& clock;
+  // Shown while a commit waits for another program that reads the files;
+  // made before the engine, so that the commits of its last closing can
+  // still show it.
+  ReadersWaitNote readers_note{console};
   engine::Isam isam;
+
+  // The user's settings (the settings file's, read at start-up): the
+  // conventions every date and time is typed and shown in, and the
+  // printer and character set where the environment names none. A
+  // context made without them has the defaults, the program's own
+  // conventions.
+  platform::Settings settings;
 
   // Display adapter found at start-up: "MDA", "CGA", "EGA", "PGA", "VGA" or
   // empty. Decides colour or monochrome rendering in every SetColour.

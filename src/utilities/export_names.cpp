@@ -70,7 +70,8 @@ const NamesFile kMerge{kMergeFile, "for Mail Merge", "#####, Records Selected", 
 std::int64_t WriteNamesFile(Context& ctx, const NamesFile& file, const std::string& first,
                             const std::string& last) {
   engine::Isam& isam = ctx.isam;
-  platform::ReplacingFile out(file.name, kWorkFile, platform::TextFileWriter::Text::kForOtherPrograms);
+  platform::ReplacingFile out(file.name, kWorkFile, platform::TextFileWriter::Text::kForOtherPrograms,
+                              ctx.settings.charset);
   if (file.caption) out.WriteLine(ExportCaptionLine());
   std::int64_t read = 0, written = 0;
   for (isam.MoveFirst(kNames); !isam.AtEnd(kNames); isam.MoveNext(kNames)) {

@@ -80,6 +80,61 @@ TEST(AppointmentRules, TheClockTimeReadsBackAsTheSameTime) {
     }
 }
 
+// On the 24-hour clock a time without a mark is the hour of the day, "."
+// or ":" between hours and minutes; a mark still reads the hour as the
+// 12-hour clock does.
+TEST(AppointmentRules, TheTwentyFourHourClockReadsTheHourOfTheDay) {
+  platform::Conventions clock24;
+  clock24.clock = 24;
+  struct Case {
+    const char* text;
+    std::int32_t value;
+    const char* echo;
+    bool bell;
+  };
+  const Case cases[] = {
+      {"14.30", T(14, 30), "14:30", false},
+      {"14:30", T(14, 30), "14:30", false},
+      {"9.30", T(9, 30), "09:30", false},
+      {"9:3", T(9, 30), "09:30", false},  // one digit is tens of minutes, as ever
+      {"0.30", T(0, 30), "00:30", false},
+      {"12.00", T(12, 0), "12:00", false},
+      {"23:59", T(23, 59), "23:59", false},
+      {"9.30p", T(21, 30), "21:30", false},
+      {"9.30a", T(9, 30), "09:30", false},
+      {"12.30a", T(0, 30), "00:30", false},
+      {"12.30P", T(12, 30), "12:30", false},
+      {"0", kNoTime, "", false},
+      {"24.00", kInvalid, "", false},
+      {"14.30p", kInvalid, "", false},  // a mark reads the hours 0-12
+      {"0.00", kInvalid, "", false},    // midnight would read as no time
+      {"0:00", kInvalid, "", false},
+      {"14.60", kInvalid, "", false},
+      {"1430", kInvalid, "", true},
+      {"9:30.5", kInvalid, "", true},  // two separators
+      {"9::30", kInvalid, "", true},
+  };
+  for (const Case& c : cases) {
+    TimeEntry t = ParseTimeText(c.text, clock24);
+    EXPECT_EQ(t.value, c.value) << c.text;
+    EXPECT_EQ(t.echo, c.echo) << c.text;
+    EXPECT_EQ(t.bell, c.bell) << c.text;
+  }
+  // On the 12-hour clock ":" separates nothing: "9:30" would be 9:30 P.M.
+  // there and 09:30 on the 24-hour clock.
+  EXPECT_TRUE(ParseTimeText("9:30").bell);
+  EXPECT_EQ(ParseTimeText("9:30").value, kInvalid);
+
+  for (int h = 0; h < 24; ++h)
+    for (int m = 0; m < 60; ++m) {
+      if (h == 0 && m == 0) continue;
+      platform::DateTime now{2026, 12, 22, h, m, 0};
+      ASSERT_EQ(ParseTimeText(CurrentTimeText(now, clock24), clock24).value, T(h, m)) << h << ":" << m;
+    }
+  EXPECT_EQ(CurrentTimeText({2026, 12, 22, 9, 5, 0}, clock24), "09.05");
+  EXPECT_EQ(CurrentTimeText({2026, 12, 22, 13, 15, 0}, clock24), "13.15");
+}
+
 TEST(AppointmentRules, ParseDurationReadsHoursAndMinutes) {
   struct Case {
     const char* text;
@@ -162,6 +217,20 @@ TEST(AppointmentRules, TimesShowInTheirThreeStylesWithCarriedMinutes) {
     EXPECT_EQ(FormatShortTime(c.value, true), c.marked) << c.value;
   }
   EXPECT_EQ(FormatListTime(0), "");
+
+  // On the 24-hour clock every style shows the hour of the day in two
+  // digits, without a mark; an end carried past midnight shows as 24.
+  platform::Conventions clock24;
+  clock24.clock = 24;
+  for (auto [value, text] : {std::pair{T(9, 30), "09:30"}, {T(13, 15), "13:15"}, {T(0, 5), "00:05"},
+                             {T(11, 45) + T(0, 30), "12:15"}, {T(23, 30) + T(0, 45), "24:15"}}) {
+    EXPECT_EQ(FormTimeText(value, clock24), text) << value;
+    EXPECT_EQ(FormatListTime(value, clock24), text) << value;
+    EXPECT_EQ(FormatShortTime(value, false, clock24), text) << value;
+    EXPECT_EQ(FormatShortTime(value, true, clock24), text) << value;
+  }
+  EXPECT_EQ(FormatListTime(0, clock24), "");
+  EXPECT_EQ(FormatDuration(T(1, 30)), "1 Hr.  30 Mins.") << "durations have no clock";
 }
 
 TEST(AppointmentRules, DurationsAndListDatesHaveTheirTexts) {

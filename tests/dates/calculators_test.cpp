@@ -363,6 +363,45 @@ TEST(CalendarArithmetic, AnyOtherKeyAfterAResultStartsANewCalculation) {
   EXPECT_EQ(Trimmed(w, 16, 30, 49), "");
 }
 
+// Both calculators read their dates in the user's date order and show
+// them so; two-digit years reach to 2079 in every order.
+TEST(CalculatorConventions, DatesAreTypedAndShownInTheDateOrder) {
+  using platform::DateOrder;
+  struct Case {
+    DateOrder order;
+    const char* first, *second;  // 4 January and 3 February 2027
+    const char* shown_first, *shown_second;
+    const char* base;  // 31 December 2079
+    const char* result;  // the base date and 1 day less
+  };
+  const Case cases[] = {
+      {DateOrder::kMdy, "010427", "02032027", "Monday, Jan  4,  2027", "Wedensday, Feb  3,  2027", "123179",
+       "Saturday, Dec  30,  2079"},
+      {DateOrder::kDmy, "040127", "03022027", "Monday,  4 Jan  2027", "Wedensday,  3 Feb  2027", "311279",
+       "Saturday,  30 Dec  2079"},
+      {DateOrder::kYmd, "270104", "20270203", "Monday,  2027 Jan  4", "Wedensday,  2027 Feb  3", "791231",
+       "Saturday,  2079 Dec  30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    BareContext between;
+    between.ctx.settings.date_order = c.order;
+    between.con.Type(std::string(c.first) + "\r" + c.second + "\r");
+    EXPECT_THROW(DaysBetween(between.ctx), KeyScriptExhausted);
+    EXPECT_EQ(Trimmed(between, 12, 30, 30), c.shown_first);
+    EXPECT_EQ(Trimmed(between, 14, 30, 30), c.shown_second);
+    EXPECT_EQ(Trimmed(between, 16, 30, 49), "There are 30 days between the two dates.");
+    EXPECT_EQ(between.con.Bells(), 0);
+
+    BareContext arithmetic;
+    arithmetic.ctx.settings.date_order = c.order;
+    arithmetic.con.Type(std::string(c.base) + "\r-1\r");
+    EXPECT_THROW(CalendarArithmetic(arithmetic.ctx), KeyScriptExhausted);
+    EXPECT_EQ(Trimmed(arithmetic, 16, 30, 49), c.result);
+    EXPECT_EQ(arithmetic.con.Bells(), 0);
+  }
+}
+
 TEST(CalendarArithmetic, DayCountRoundsHalvesToEvenAndTakesATrailingMinus) {
   struct Case { const char* text; long long n; };
   for (auto [text, n] : {Case{"5", 5}, Case{"30-", -30}, Case{"-30", -30}, Case{"-30-", 30}, Case{"+7", 7},

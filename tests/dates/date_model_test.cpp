@@ -44,7 +44,7 @@ TEST(DateModel, ParseDateChecksLengthYearMonthAndDay) {
       {"02292100", false, "2100 is no leap year"},
       {"02291900", false, "four-digit years begin at 1980"},
       {"010180", true, "the first day"},
-      {"010179", false, "two-digit years begin at 80"},
+      {"010179", true, "two-digit years below 80 are 2000-2079"},
       {"123199", true, "the last day a two-digit year reaches"},
       {"12312100", true, "the last day"},
       {"01012101", false, "four-digit years end at 2100"},
@@ -73,6 +73,90 @@ TEST(DateModel, ParseDateChecksLengthYearMonthAndDay) {
       {"010A92", false, "a day text of at least \"01\" whose value is 0"},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseDate(c.text), c.valid) << '"' << c.text << "\": " << c.why;
+}
+
+// Every two-digit year names a year of the calendar: 80-99 the years
+// 1980-1999 as before, 00-79 the years 2000-2079.
+TEST(DateModel, TwoDigitYearsBelow80AreTheYears2000To2079) {
+  struct Case { const char* text; DateParts parts; };
+  const Case cases[] = {
+      {"010180", {1, 1, 1980}},   {"123199", {31, 12, 1999}}, {"010100", {1, 1, 2000}},
+      {"123179", {31, 12, 2079}}, {"010427", {4, 1, 2027}},   {"022900", {29, 2, 2000}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ParseDate(c.text)) << c.text;
+    const DateParts p = DateToParts(c.text);
+    EXPECT_EQ(p.day, c.parts.day) << c.text;
+    EXPECT_EQ(p.month, c.parts.month) << c.text;
+    EXPECT_EQ(p.year, c.parts.year) << c.text;
+  }
+  EXPECT_EQ(DateToSerial("123179"), SerialOf(2079, 12, 31));
+  EXPECT_FALSE(ParseDate("022979")) << "2079 is no leap year";
+  EXPECT_FALSE(ParseDate("01019-")) << "a two-digit year is two digits";
+  EXPECT_EQ(FullYear(0), 2000);
+  EXPECT_EQ(FullYear(79), 2079);
+  EXPECT_EQ(FullYear(80), 1980);
+  EXPECT_EQ(FullYear(99), 1999);
+}
+
+// Each order reads the fields by position: day first for dmy, the year
+// first (two or four digits) for ymd; the checks are those of mdy.
+TEST(DateModel, EachDateOrderReadsItsFieldsByPosition) {
+  using platform::DateOrder;
+  struct Case { DateOrder order; const char* text; bool valid; DateParts parts; };
+  const Case cases[] = {
+      {DateOrder::kMdy, "01042027", true, {4, 1, 2027}},
+      {DateOrder::kMdy, "13012027", false, {}},  // month 13
+      {DateOrder::kDmy, "04012027", true, {4, 1, 2027}},
+      {DateOrder::kDmy, "040127", true, {4, 1, 2027}},
+      {DateOrder::kDmy, "13012027", true, {13, 1, 2027}},
+      {DateOrder::kDmy, "01132027", false, {}},  // month 13
+      {DateOrder::kDmy, "31042027", false, {}},  // April has 30 days
+      {DateOrder::kDmy, "29022000", true, {29, 2, 2000}},
+      {DateOrder::kDmy, "1-1-92", true, {1, 1, 1992}},
+      {DateOrder::kDmy, "311299", true, {31, 12, 1999}},
+      {DateOrder::kYmd, "20270104", true, {4, 1, 2027}},
+      {DateOrder::kYmd, "270104", true, {4, 1, 2027}},
+      {DateOrder::kYmd, "990101", true, {1, 1, 1999}},
+      {DateOrder::kYmd, "21010101", false, {}},  // 2101
+      {DateOrder::kYmd, "20271301", false, {}},  // month 13
+      {DateOrder::kYmd, "20270230", false, {}},  // 30 February
+      {DateOrder::kYmd, "0104", false, {}},      // length 4
+  };
+  for (const Case& c : cases) {
+    platform::Conventions conventions;
+    conventions.date_order = c.order;
+    const std::string name = std::string(c.text) + " in order " + std::to_string(int(c.order));
+    ASSERT_EQ(ParseDate(c.text, conventions), c.valid) << name;
+    if (!c.valid) continue;
+    const DateParts p = DateToParts(c.text, conventions);
+    EXPECT_EQ(p.day, c.parts.day) << name;
+    EXPECT_EQ(p.month, c.parts.month) << name;
+    EXPECT_EQ(p.year, c.parts.year) << name;
+    EXPECT_EQ(DateToSerial(c.text, conventions), SerialOf(p)) << name;
+  }
+}
+
+// The date texts in each order: the fields move, each keeping its width
+// (a 14-character list date stays 14 characters).
+TEST(DateModel, DateTextsFollowTheDateOrder) {
+  using platform::DateOrder;
+  struct Case { DateOrder order; const char* long_text; const char* list; const char* full; };
+  const Case cases[] = {
+      {DateOrder::kMdy, "Monday, Jan  4,  2027", "Jan   4,  2027", "Monday, Jan 4th,  2027"},
+      {DateOrder::kDmy, "Monday,  4 Jan  2027", "  4 Jan  2027 ", "Monday, 4th Jan  2027"},
+      {DateOrder::kYmd, "Monday,  2027 Jan  4", " 2027 Jan   4 ", "Monday,  2027 Jan 4th"},
+  };
+  const DaySerial d = SerialOf(2027, 1, 4);
+  for (const Case& c : cases) {
+    platform::Conventions conventions;
+    conventions.date_order = c.order;
+    EXPECT_EQ(FormatDate(d, conventions).long_text, c.long_text);
+    EXPECT_EQ(LongDateText(d, DateParts{4, 1, 2027}, conventions), c.long_text);
+    EXPECT_EQ(FormatListDate(d, conventions), c.list);
+    EXPECT_EQ(FullDateText(d, conventions), c.full);
+    EXPECT_EQ(FormatListDate(SerialOf(2026, 12, 21), conventions).size(), 14u);
+  }
 }
 
 TEST(DateModel, DateToSerialCountsDaysFromTheFirstOfJanuary1980) {

@@ -3,6 +3,7 @@
 // key script runs out there), and after it closes.
 #include "dates/month_calendar.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -137,22 +138,89 @@ TEST(MonthCalendar, DaysStandInTheirCells) {
   }
 }
 
-// The cases above give day 1's cell by hand; the weekday itself comes from
-// the standard library's calendar for every month of the range.
-TEST(MonthCalendar, DayOneFallsOnItsWeekdayInEveryMonth) {
-  using namespace std::chrono;
+// The grid of every month of the range in the week of `week_start`, while
+// it waits for its closing key: `check` gets the month (as the standard
+// library's calendar has it) and the screen.
+template <class Check>
+void ForEveryMonth(platform::WeekStart week_start, const Check& check) {
   for (int y = 1980; y <= 2100; ++y) {
     for (unsigned m = 1; m <= 12; ++m) {
       char entry[8];
       std::snprintf(entry, sizeof entry, "%02u%04d", m, y);
       BareContext w;
+      w.ctx.settings.week_start = week_start;
       EXPECT_THROW(ShowMonthCalendar(w.ctx, entry), KeyScriptExhausted);
-      const int cell = static_cast<int>(weekday{sys_days{year{y} / month{m} / 1}}.c_encoding());
-      const bool six = cell == 5 || (cell == 6 && year_month_day_last{year{y} / month{m} / last}.day() >= day{30});
-      const int row = six ? 7 : 8;  // first day line
-      ASSERT_EQ(w.con.TextAt(row, 8 + 9 * cell + 7, 2), " 1") << entry << "\n" << w.con.Screen();
+      SCOPED_TRACE(std::string(entry) + "\n" + w.con.Screen());
+      check(std::chrono::year{y} / std::chrono::month{m}, w.con);
     }
   }
+}
+
+// The cases above give day 1's cell by hand; the weekday itself comes from
+// the standard library's calendar for every month of the range.
+TEST(MonthCalendar, DayOneFallsOnItsWeekdayInEveryMonth) {
+  using namespace std::chrono;
+  ForEveryMonth(platform::WeekStart::kSunday, [](year_month ym, platform::HeadlessConsole& con) {
+    const int cell = static_cast<int>(weekday{sys_days{ym / 1}}.c_encoding());
+    const bool six = cell == 5 || (cell == 6 && year_month_day_last{ym / last}.day() >= day{30});
+    const int row = six ? 7 : 8;  // first day line
+    ASSERT_EQ(con.TextAt(row, 8 + 9 * cell + 7, 2), " 1");
+  });
+}
+
+constexpr const char* kFebruary2027MondayWeeks =
+    " 1|  ESC to EXIT              Calendar - - Project-a-Month\n"
+    " 2|╔═════════════════════════════════ Feb,  2027 ═════════════════════════════════╗\n"
+    " 3|║                                                                              ║\n"
+    " 4|║                                                                              ║\n"
+    " 5|║         Mon      Tue      Wed      Thr      Fri      Sat      Sun            ║\n"
+    " 6|║      ┌────────┬────────┬────────┬────────┬────────┬────────┬────────┐        ║\n"
+    " 7|║      │        │        │        │        │        │        │        │        ║\n"
+    " 8|║      │       1│       2│       3│       4│       5│       6│       7│        ║\n"
+    " 9|║      ├────────┼────────┼────────┼────────┼────────┼────────┼────────┤        ║\n"
+    "10|║      │        │        │        │        │        │        │        │        ║\n"
+    "11|║      │       8│       9│      10│      11│      12│      13│      14│        ║\n"
+    "12|║      ├────────┼────────┼────────┼────────┼────────┼────────┼────────┤        ║\n"
+    "13|║      │        │        │        │        │        │        │        │        ║\n"
+    "14|║      │      15│      16│      17│      18│      19│      20│      21│        ║\n"
+    "15|║      ├────────┼────────┼────────┼────────┼────────┼────────┼────────┤        ║\n"
+    "16|║      │        │        │        │        │        │        │        │        ║\n"
+    "17|║      │      22│      23│      24│      25│      26│      27│      28│        ║\n"
+    "18|║      ├────────┼────────┼────────┼────────┼────────┼────────┼────────┤        ║\n"
+    "19|║      │        │        │        │        │        │        │        │        ║\n"
+    "20|║      │        │        │        │        │        │        │        │        ║\n"
+    "21|║      └────────┴────────┴────────┴────────┴────────┴────────┴────────┘        ║\n"
+    "22|║                                                                              ║\n"
+    "23|╚══════════════════════════════════════════════════════════════════════════════╝\n"
+    "24|\n"
+    "25|\n";
+
+// Monday weeks: the columns run Monday to Sunday. February 2027 starts on
+// a Monday and fills four weeks exactly; the grid keeps five rows.
+TEST(MonthCalendar, February2027InMondayWeeks) {
+  BareContext w;
+  w.ctx.settings.week_start = platform::WeekStart::kMonday;
+  EXPECT_EQ(GridScreen(w, "022027"), kFebruary2027MondayWeeks);
+}
+
+// With Monday weeks every month gets the rows it needs, five at least: a
+// month whose last day would fall past the fifth row gets a sixth, and no
+// other does.
+TEST(MonthCalendar, MondayWeeksTakeTheRowsTheMonthNeeds) {
+  using namespace std::chrono;
+  ForEveryMonth(platform::WeekStart::kMonday, [](year_month ym, platform::HeadlessConsole& con) {
+    const int cell = static_cast<int>(weekday{sys_days{ym / 1}}.iso_encoding()) - 1;
+    const int length = static_cast<int>(unsigned(year_month_day_last{ym / last}.day()));
+    const int weeks = std::max(5, (cell + length + 6) / 7);
+    const int top = weeks == 6 ? 5 : 6;
+    ASSERT_EQ(con.TextAt(top - 1, 11, 3), "Mon");
+    ASSERT_EQ(con.TextAt(top - 1, 65, 3), "Sun");
+    ASSERT_EQ(con.TextAt(top + 2, 8 + 9 * cell + 7, 2), " 1");
+    const int last_cell = (cell + length - 1) % 7;
+    const int last_row = top + 3 * ((cell + length - 1) / 7) + 2;
+    ASSERT_EQ(con.TextAt(last_row, 8 + 9 * last_cell + 7, 2), std::to_string(length));
+    ASSERT_EQ(con.GetCell(top + 3 * weeks, 8).ch, 192) << "the bottom border";
+  });
 }
 
 TEST(MonthCalendar, OnlyEnterOrEscCloses) {
@@ -235,12 +303,32 @@ TEST(MonthCalendar, AnAcceptedEntryShowsItsGridAndEndsWithDigitKey0) {
   EXPECT_EQ(closed.con.GetCell(2, 1).attr, Attr(14, 1));
 }
 
+// MMYY reads its two-digit year as every date does: 80-99 the 1900s, 00-79
+// the 2000s. The month comes first in every date order.
+TEST(MonthCalendar, TwoDigitYearsReachTo2079AndTheMonthComesFirst) {
+  struct Case { const char* entry; platform::DateOrder order; const char* title; };
+  const Case cases[] = {
+      {"0127", platform::DateOrder::kMdy, " Jan,  2027 "}, {"1279", platform::DateOrder::kMdy, " Dec,  2079 "},
+      {"0100", platform::DateOrder::kMdy, " Jan,  2000 "}, {"0180", platform::DateOrder::kMdy, " Jan,  1980 "},
+      {"1299", platform::DateOrder::kMdy, " Dec,  1999 "}, {"0127", platform::DateOrder::kDmy, " Jan,  2027 "},
+      {"012027", platform::DateOrder::kYmd, " Jan,  2027 "},
+  };
+  for (const Case& c : cases) {
+    BareContext w;
+    w.ctx.settings.date_order = c.order;
+    w.con.Type(std::string(c.entry) + "\r");
+    EXPECT_THROW(ProjectMonth(w.ctx), KeyScriptExhausted) << c.entry;
+    EXPECT_EQ(w.con.Bells(), 0) << c.entry;
+    EXPECT_EQ(w.con.TextAt(2, 35, 12), c.title) << c.entry;
+  }
+}
+
 // Each rejected entry beeps once and the prompt reads again, the echo left
 // standing; a later good entry still opens its grid.
 TEST(MonthCalendar, RejectedEntriesBeepAndThePromptReadsAgain) {
   struct Case { const char* entry; const char* why; };
   const Case cases[] = {
-      {"0179", "1979"}, {"1392", "month 13"},  {"0092", "month 00"},    {"012101", "2101"},
+      {"1392", "month 13"},  {"0092", "month 00"},    {"012101", "2101"},
       {"12345", "five digits"}, {"", "empty"}, {"02", "month alone"}, {"011979", "1979 in four digits"},
       {"9-92", "\"9-\" is above \"12\" as a text"},
   };

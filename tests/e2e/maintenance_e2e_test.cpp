@@ -151,10 +151,11 @@ std::map<std::string, std::string> Contents(const fs::path& dir) {
   return files;
 }
 
-// While pelm works on the data directory, a second pelm (an exchange among
+// While pelm works on the data directory, a second pelm (an import among
 // them), pelmutl and the engine's tools each say that the files are in use, and by which program,
 // and end with status 1 having changed nothing (pelmutl leaves no batch and
-// no backup). Once pelm has ended, pelmutl runs, its tools under its lock.
+// no backup); an export, which only reads, runs beside it. Once pelm has
+// ended, pelmutl runs, its tools under its lock.
 TEST_F(MaintenanceEndToEnd, WhilePelmRunsTheOtherProgramsAreRefusedAndChangeNothing) {
   RunPelmOnce();
   std::unique_ptr<TmuxSession> pelm = StartCardSession();
@@ -167,7 +168,6 @@ TEST_F(MaintenanceEndToEnd, WhilePelmRunsTheOtherProgramsAreRefusedAndChangeNoth
       {kPelmutl},
       {kPelm},
       {kPelm, "N"},
-      {kPelm, "--export", "vcard"},
       {kPelm, "--import", "Names.MDB"},
       {tools + "/isampack", "names.mdb"},
       {tools + "/isamrepr", "calendar.mdb"}};
@@ -183,6 +183,8 @@ TEST_F(MaintenanceEndToEnd, WhilePelmRunsTheOtherProgramsAreRefusedAndChangeNoth
     EXPECT_NE(Joined(screen).find(Joined({said})), std::string::npos) << Joined(screen);
     EXPECT_EQ(Contents(dir_), before);
   }
+  EXPECT_EQ(RunToTheEnd({kPelm, "--export", "vcard", "--output", "/dev/null"}), 0);
+  EXPECT_EQ(Contents(dir_), before);
   EXPECT_TRUE(pelm->WaitForRow(1, "Edit   Full Name")) << pelm->Screen();
 
   pelm->SendKeys({"F1"});

@@ -105,6 +105,16 @@ inline ::testing::AssertionResult ThroughTheMenuAndOut(TmuxSession& s) {
   return ::testing::AssertionSuccess();
 }
 
+// From the main menu, Reports -> Appointments: false when the Reports menu
+// does not open the appointment reports (the bell answers instead of the
+// box).
+inline bool OpenAppointmentReports(TmuxSession& s) {
+  s.SendLiteral("r");
+  if (!s.WaitForRow(11, "Appointments")) return false;
+  s.SendLiteral("a");
+  return s.WaitForRow(11, "Print APPIONTMENTS");
+}
+
 // The line pelm leaves on standard error after a first start has copied
 // Manager.MDB from `installed` (on one or two rows at the top).
 inline ::testing::AssertionResult SaysManagerWasCopied(const TmuxSession& s, const std::string& installed) {

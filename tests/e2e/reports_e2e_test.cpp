@@ -55,15 +55,6 @@ void MakeTwoEntries(TmuxSession& s) {
   ASSERT_TRUE(RowLacks(s, 1, " Add ")) << s.Screen();
 }
 
-// Reports -> Appointments: false when the Reports menu does not open the
-// appointment reports (the bell answers instead of the box).
-bool OpenAppointmentReports(TmuxSession& s) {
-  s.SendLiteral("r");
-  if (!s.WaitForRow(11, "Appointments")) return false;
-  s.SendLiteral("a");
-  return s.WaitForRow(11, "Print APPIONTMENTS");
-}
-
 void EnterDecember(TmuxSession& s) {
   s.SendLiteral("d");
   ASSERT_TRUE(s.WaitForRow(11, "Print Selective Dates")) << s.Screen();

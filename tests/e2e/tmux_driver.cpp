@@ -237,7 +237,13 @@ TmuxSession::TmuxSession(std::vector<std::string> argv, TmuxOptions options) : s
                          "printf '\\n" + std::string(kExitMark) + "%d, terminal settings %s]\\n' \"$s\" \"$k\"; "
                          "exec sleep 100000",
                          "sh"});
-  cmd.insert(cmd.end(), {"env", "TERM=" + options.term, "LANG=" + options.lang, "LC_ALL=" + options.lang});
+  // No developer's own settings reach the program, however the tests are
+  // run: its settings file is looked for in an empty folder of the
+  // session's own, unless the test names another in its environment.
+  const std::string no_settings = dir_ + "/config";
+  std::filesystem::create_directory(no_settings);
+  cmd.insert(cmd.end(), {"env", "TERM=" + options.term, "LANG=" + options.lang, "LC_ALL=" + options.lang,
+                         "XDG_CONFIG_HOME=" + no_settings});
   cmd.insert(cmd.end(), options.env.begin(), options.env.end());
   cmd.insert(cmd.end(), argv.begin(), argv.end());
   int status = 0;

@@ -47,7 +47,9 @@ struct TmuxOptions {
   int height = 25;
   std::string term = "xterm-256color";
   std::string lang = "C.UTF-8";     // LANG and LC_ALL of the program
-  std::vector<std::string> env;     // further NAME=value for the program
+  // Further NAME=value for the program. Its XDG_CONFIG_HOME is an empty
+  // folder of the session's own unless one is given here.
+  std::vector<std::string> env;
   std::string cwd;                  // the program's working directory (default: the current one)
 };
 

@@ -209,7 +209,10 @@ TEST_F(EngineFailures, AFileOpenedForReadingOnlyIsNeverWritten) {
               if (!isam.FileHasTable(1, "NAMES") || isam.FileHasTable(1, "Other")) seen += "tables? ";
               isam.SetIndex(1, "ByNum");
               int count = 0;
-              for (isam.MoveFirst(1); !isam.AtEnd(1); isam.MoveNext(1)) ++count;
+              isam.ReadSnapshot(1, [&] {
+                count = 0;
+                for (isam.MoveFirst(1); !isam.AtEnd(1); isam.MoveNext(1)) ++count;
+              });
               seen += std::to_string(count) + " read | ";
               return seen + OpenAndReadAll("Names.MDB", OpenMode::kReadOnly) + " | " +
                      OpenAndReadAll("Calendar.MDB", OpenMode::kReadOnly);

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,71 @@ TEST_F(IsamTest, TextsOrderWithoutRegardToLetterCaseAndComeBackPadded) {
   Record r;
   isam.Retrieve(kCh, r);
   EXPECT_EQ(std::get<std::string>(r[0]), "Zebra     ");
+}
+
+// CompareKeyTexts orders texts as an index does: random texts of letters
+// in both cases, code page 437 letters and signs, blanks and punctuation,
+// sorted by it, come in the order of index "ByName" (equal texts by record
+// id, as the index gives them).
+TEST_F(IsamTest, KeyTextsCompareAsTheIndexOrdersThem) {
+  const std::string alphabet = std::string("aAbBzZ _-.!~0") + "\x81\x9A\x82\x90\x8A\xE1\xC4\x01";
+  std::mt19937 rng(23);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 400; ++i) {
+    std::string t;
+    for (std::size_t n = rng() % 6; n > 0; --n) t += alphabet[rng() % alphabet.size()];
+    texts.push_back(t);
+    isam.Insert(kCh, Row(t, 0));
+  }
+  std::vector<std::size_t> order(texts.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return CompareKeyTexts(texts[a], texts[b]) < 0; });
+  std::vector<std::string> sorted;
+  for (std::size_t i : order) sorted.push_back(texts[i].substr(0, texts[i].find_last_not_of(' ') + 1));
+  isam.SetIndex(kCh, "ByName");
+  EXPECT_EQ(Walk(), sorted);
+}
+
+// A search asks its test of each record, in record-id order, with the
+// texts of the fields it tests (code page 437, unpadded), and gives the
+// records taken whole; a test that fails ends the search with its own
+// failure, and the engine goes on as before.
+TEST(IsamSearch, TestsTheChosenTextsAndGivesTheRecordsTakenWhole) {
+  testing::ScratchDir dir;
+  Isam isam;
+  const Layout layout = {{"A", Type::Text, 8}, {"N", Type::Int32, 0}, {"B", Type::Text, 8}};
+  isam.OpenTable(kCh, "Search.MDB", "S", layout);
+  for (const Record& r : std::vector<Record>{{std::string("Jos\x82"), 1, std::string("x")},
+                                             {std::string("plain"), 2, std::string("")},
+                                             {std::string("y"), 3, std::string("caf\x82  ")}}) {
+    isam.Insert(kCh, r);
+  }
+  std::vector<std::vector<std::string>> asked;
+  std::vector<std::pair<RecordId, Record>> taken;
+  auto accented = [&](const std::vector<std::string_view>& texts) {
+    asked.push_back({std::string(texts.at(0)), std::string(texts.at(1))});
+    return texts[0].find('\x82') != std::string_view::npos || texts[1].find('\x82') != std::string_view::npos;
+  };
+  auto take = [&](RecordId id, const Record& r) { taken.emplace_back(id, r); };
+  isam.Search(kCh, {2, 0}, accented, take);
+  EXPECT_EQ(asked, (std::vector<std::vector<std::string>>{{"x", "Jos\x82"}, {"", "plain"}, {"caf\x82", "y"}}));
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(taken[0].first, 1);
+  EXPECT_EQ(taken[0].second, (Record{std::string("Jos\x82    "), 1, std::string("x       ")}));
+  EXPECT_EQ(taken[1].first, 3);
+  EXPECT_EQ(taken[1].second, (Record{std::string("y       "), 3, std::string("caf\x82    ")}));
+  EXPECT_TRUE(isam.AtEnd(kCh));
+
+  auto failing = [](const std::vector<std::string_view>&) -> bool { throw std::runtime_error("the test failed"); };
+  EXPECT_THROW(isam.Search(kCh, {0}, failing, take), std::runtime_error);
+  EXPECT_THROW(isam.Search(kCh, {1}, accented, take), ProgramError) << "a number is no text to test";
+  taken.clear();
+  isam.Search(kCh, {0}, [](const std::vector<std::string_view>& texts) { return texts.at(0) == "plain"; }, take);
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].first, 2);
+  isam.MoveFirst(kCh);
+  EXPECT_FALSE(isam.AtEnd(kCh));
 }
 
 // The file holds each text as UTF-8 without its trailing blanks; every

@@ -188,7 +188,7 @@ TEST(CalendarImport, MapsWhatTheRecordCannotHoldOneWayAndCountsIt) {
        SerialOf(2026, 12, 22), At(10, 0), 0, 0, "Long", std::string(45, 'a'), std::string(45, 'b'),
        "comments cut to two lines of 50 characters"},
       {"text beyond code page 437", Crlf({"DTSTART:20261222T100000", "SUMMARY:Caf\xC3\xA9 \xE6\x97\xA5"}),
-       SerialOf(2026, 12, 22), At(10, 0), 0, 0, "Caf\x82 ?", "", "", ""},
+       SerialOf(2026, 12, 22), At(10, 0), 0, 0, "Caf\x82 Ri", "", "", "characters code page 437 lacks given in Latin letters"},
   };
   for (const Case& c : cases) {
     ExchangeWorld w;

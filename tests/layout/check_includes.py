@@ -10,6 +10,7 @@ below them:
     model      store, engine, platform
     formats    model and below
     exchange   formats and below (the --import/--export command)
+    commands   formats and below (--agenda, --search, --remind)
 
 so nothing in the model or the file formats includes the screen toolkit
 (shell/, with the program context shell/context.h) or a subsystem's
@@ -30,6 +31,7 @@ offences = []
 below = ['platform', 'engine', 'store', 'model', 'formats']
 floors = {name: set(below[:i + 1]) for i, name in enumerate(below)}
 floors['exchange'] = floors['formats'] | {'exchange'}
+floors['commands'] = floors['formats'] | {'commands'}
 floors['shell'] = floors['model'] | {'shell'}
 
 files = sorted(p for p in src.rglob('*') if p.suffix in ('.h', '.cpp'))

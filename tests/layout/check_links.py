@@ -3,8 +3,9 @@
 
 Reads the link graph CMake holds (one line per target: "target: library,
 library ..."). Neither the model (pelm_model) nor the file formats
-(pelm_formats) nor the exchange command (pelm_exchange) links, directly or
-through another library, any screen library: the screen toolkit
+(pelm_formats) nor the exchange command (pelm_exchange) nor the commands
+that print (pelm_commands) links, directly or through another library, any
+screen library: the screen toolkit
 (pelm_shell), a subsystem (pelm_dates, pelm_appointments, pelm_names,
 pelm_reports, pelm_utilities), the program's top (pelm_app) or the
 terminal (pelm_terminal). The model links no file format. No library
@@ -18,6 +19,7 @@ floors = {
     'pelm_model': screens | {'pelm_formats', 'pelm_exchange'},
     'pelm_formats': screens | {'pelm_exchange'},
     'pelm_exchange': screens,
+    'pelm_commands': screens,
 }
 
 links = {}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "appointments/session.h"
 #include "model/text.h"
 #include "names/archived_copies.h"
@@ -504,17 +506,22 @@ TEST_F(ArchiveTest, AnEmptyArchiveIsDeletedAsAFile) {
 
 TEST_F(ArchiveTest, AnArchivedCopyThatCannotBeRemovedIsReportedNotPassedOver) {
   Archive({{"John Smith"}});
-  // Another reader of Archive.MDB: the removal of the copy cannot be
-  // committed while it reads.
-  engine::Isam reader;
-  store::OpenArchive(reader);
-  reader.MoveFirst(store::kArchiveChannel);
+  // Another program in the middle of a change of Archive.MDB: the removal
+  // of the copy cannot be made while it writes, once the wait for it is
+  // over (a reader would only make the commit wait).
+  engine::Isam other;
+  store::OpenArchive(other);
+  engine::Record held;
+  other.MoveFirst(store::kArchiveChannel);
+  other.Retrieve(store::kArchiveChannel, held);
+  other.Update(store::kArchiveChannel, held);
+  ctx().isam.SetPatience(std::chrono::milliseconds(0));
 
   Type("john\r");
   Press(k::AltF10);
   EXPECT_THROW(NameSession(ctx(), ""), platform::ProgramError);
   EXPECT_FALSE(ctx().isam.IsOpen(store::kArchiveChannel));
-  reader.CloseAll();
+  other.Abandon();
   EXPECT_EQ(Archived(), (std::vector<std::string>{"John Smith"}));
 }
 

@@ -139,6 +139,10 @@ TEST(ImportRules, TheFileIsUtf8OrInTheSetOfPelmCharset) {
       {"UTF-8 with characters the records lack", std::nullopt,
        "\xE2\x80\x9CHi\xE2\x80\x9D \xE2\x82\xAC" "5,\xC5\x81" "\xC3\xB3" "d\xC5\xBA,a\tb\r\n",
        {"[\"Hi\" EUR5]", "[L\xA2" "dz]", "[a b]", "|"}},
+      {"UTF-8 in other scripts, in Latin letters", std::nullopt,
+       "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xB5\xD0\xBD\xD0\xBA\xD0\xBE,"
+       "\xE5\xBC\xA0\xE4\xBC\x9F\r\n",
+       {"[Ivan Petrenko]", "[Zhang Wei]", "|"}},
       {"code page 437", std::nullopt, "Jos\x82 M\x81ller,\xC4\xC4 \x01x\r\n", {"[Jos\x82 M\x81ller]", "[\xC4\xC4  x]", "|"}},
       {"Windows-1252 named", "CP1252", "Jos\xE9 M\xFCller,\x80 5\r\n", {"[Jos\x82 M\x81ller]", "[EUR 5]", "|"}},
       {"Windows-1252 unnamed is taken as code page 437", std::nullopt, "Jos\xE9\r\n", {"[Jos\xE9]", "|"}},

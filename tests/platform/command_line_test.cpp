@@ -105,6 +105,49 @@ TEST(CommandLine, MisusesAreToldWithTheUsageLine) {
   }
 }
 
+// Modes: one at a time (the same one twice is one), no operand beside it,
+// and an option that names its modes only with one of them.
+TEST(CommandLine, ModesGoAloneAndOptionsOnlyWithTheirModes) {
+  constexpr int kList = kFirstOwnOption + 10, kShow = kFirstOwnOption + 11, kLong = kFirstOwnOption + 12;
+  static constexpr int kWithList[] = {kList};
+  static const OptionRow options[] = {{kList, 'l', "list", "", "list", true},
+                                      {kShow, 's', "show", "WHAT", "show", true},
+                                      {kLong, '\0', "long", "", "longer lines", false, kWithList}};
+  const ProgramTable program{.name = "prog", .operands = "[WORD]", .summary = "", .options = options,
+                             .details = "", .min_operands = 0, .max_operands = 1, .operand_noun = "word"};
+  struct Case {
+    std::vector<std::string> words;
+    std::string misuse;  // "" for none
+  };
+  const Case cases[] = {
+      {{"--list", "--long"}, ""},
+      {{"-l", "--list"}, ""},
+      {{"word"}, ""},
+      {{"--show", "x"}, ""},
+      {{"--list", "--show", "x"}, "--list and --show cannot be given together"},
+      {{"--long"}, "--long is only for --list"},
+      {{"--show", "x", "--long"}, "--long is only for --list"},
+      {{"--list", "word"}, "no word goes with --list"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = c.words;
+    words.insert(words.begin(), "prog");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    CommandLine line;
+    ::testing::internal::CaptureStderr();
+    const std::optional<int> end = ReadCommandLine(static_cast<int>(argv.size()), argv.data(), program, line);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    SCOPED_TRACE(c.words.front());
+    if (c.misuse.empty()) {
+      EXPECT_EQ(end, std::nullopt) << err;
+    } else {
+      EXPECT_EQ(end, 2);
+      EXPECT_EQ(err.substr(0, err.find('\n')), "prog: " + c.misuse);
+    }
+  }
+}
+
 TEST(CommandLine, HelpAndVersionEndWithStatusZero) {
   Outcome help = Read({"--output=x", "--help", "a", "b", "c"});
   EXPECT_EQ(help.end, 0);

@@ -50,8 +50,8 @@ TEST(Cp437, CharactersWithoutACodePage437FormBecomeTheirNearestForms) {
            Case{"\u20AC1", "EUR1"},                          // grows: the caller cuts it to its field
            Case{"\u0141\u00F3d\u017A", "L\xA2" "dz"},         // letters the table lacks lose their marks
            Case{"\u201Chi\u201D \u2013 \u2026", "\"hi\" - ..."},  // typographic quotes and dashes
-           Case{"e\u0301", "e"},                            // a combining mark is dropped
-           Case{"\u4E2D\U0001F600", "??"},                  // no nearest form at all
+           Case{"e\u0301", "\x82"},                         // a combining mark joins its letter
+           Case{"\U0001F600 \u2603", "? ?"},                 // no nearest form at all
            Case{"a\tb\r\n\x7F" "c", "a b   c"},               // control characters are blanks
            Case{"\u0085\u009F", "  "},                       // the C1 controls too
            Case{"\xFF" "a", "?a"},                           // not UTF-8 at all
@@ -63,6 +63,33 @@ TEST(Cp437, CharactersWithoutACodePage437FormBecomeTheirNearestForms) {
        }) {
     EXPECT_EQ(Utf8ToCp437(c.utf8), c.cp437) << c.utf8;
   }
+}
+
+// A word holding letters the table lacks is given in Latin letters, whole:
+// ICU transliterates words, not letters one by one.
+TEST(Cp437, WordsInOtherScriptsAreGivenInLatinLetters) {
+  struct Case {
+    std::string utf8, cp437;
+  };
+  for (const Case& c : {
+           Case{"\u0418\u0432\u0430\u043D \u041F\u0435\u0442\u0440\u0435\u043D\u043A\u043E", "Ivan Petrenko"},
+           Case{"\u5F20\u4F1F", "Zhang Wei"},              // a script without capitals: each word gets one
+           Case{"\u674E\u5A1C, \u5F20\u4F1F", "Li Na, Zhang Wei"},  // not "Li N\x85": the marks are ICU's
+           Case{"\uC11C\uC6B8", "Seoul"},
+           Case{"\u03A3\u03BF\u03C6\u03AF\u03B1", "Sophia"},  // not "\xE4o\xEDi\xE0": the whole word
+           Case{"\u0416\u0443\u043A\u043E\u0432", "Zhukov"},  // not "Zukov": BGN's romanisation
+           Case{"\u03A3\u03C6", "\xE4\xED"},              // a word the table holds whole stays
+           Case{"Dvo\u0159\u00E1k 12", "Dvor\xA0k 12"},    // the letters the table holds stay
+           Case{"M\u00FCller-\u0141\u00F3d\u017A", "M\x81ller-L\xA2" "dz"},  // only the word that needs it
+           Case{"\u4E2D\U0001F600", "Zhong?"},              // a symbol is no part of the word
+       }) {
+    bool replaced = false;
+    EXPECT_EQ(Utf8ToCp437(c.utf8, &replaced), c.cp437) << c.utf8;
+    EXPECT_EQ(replaced, c.utf8 != "\u03A3\u03C6") << c.utf8;
+  }
+  bool replaced = false;
+  EXPECT_EQ(Utf8ToCp437("caf\u00E9 \xC4", &replaced), "caf\x82 ?");
+  EXPECT_TRUE(replaced) << "a byte that is no character is replaced too";
 }
 
 TEST(Cp437, AsciiStandInsArePrintable) {

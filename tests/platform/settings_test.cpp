@@ -78,6 +78,26 @@ TEST(Settings, AProblemIsToldWithItsLineAndTheDefaultStays) {
   EXPECT_EQ(s.problems, told);
 }
 
+// A character set iconv does not know would end every export and printout:
+// it is told as the file's problem, and UTF-8 is used.
+TEST(Settings, ACharsetIconvDoesNotKnowIsABadValue) {
+  const Settings s = ParseSettings("charset = CP437\ncharset = NO-SUCH-SET\n", "pelm.conf", "/home/ann");
+  EXPECT_EQ(s.charset, "CP437");
+  EXPECT_EQ(s.problems, std::vector<std::string>{
+                            "pelm.conf: line 2: charset: iconv knows no character set \"NO-SUCH-SET\"; UTF-8 is used"});
+}
+
+TEST(Settings, TheSyncFoldersPutTheEnvironmentOverTheFile) {
+  const Settings s = ParseSettings("calendar-folder = /srv/cal\ncontacts-folder = /srv/cards\n", "pelm.conf", "/home/ann");
+  EnvSetting calendar(kCalendarFolderVariable), contacts(kContactsFolderVariable, "/env/cards"),
+      tasks(kTasksFolderVariable);
+  EXPECT_EQ(CalendarFolder(s), "/srv/cal");
+  EXPECT_EQ(ContactsFolder(s), "/env/cards");
+  EXPECT_EQ(TasksFolder(s), "");
+  tasks.Set("/env/tasks");
+  EXPECT_EQ(TasksFolder(s), "/env/tasks");
+}
+
 TEST(Settings, TheFileIsFoundUnderTheConfigurationHomeElseTheHomeDirectory) {
   EnvSetting config("XDG_CONFIG_HOME", "/tmp/config"), home("HOME", "/home/ann");
   EXPECT_EQ(SettingsFilePath(), "/tmp/config/pelm/pelm.conf");

@@ -196,6 +196,8 @@ TEST(TerminalKeys, CharactersBeyondCodePage437ComeAsTheirNearestForm) {
       {"\u2013", Key::Char('-')},
       {"\u201C", Key::Char('"')},
       {"\u0141", Key::Char('L')},
+      {"\u5F20", Key::Text("Zhang")},  // a letter of another script in Latin letters
+      {"\u0436", Key::Text("zh")},
       {"\U0001F600", Key::Char('?')},  // no nearer form
       {"\u0301", Key::Text("")},       // a combining accent has none
       {"\u263A", Key::Text("")},       // shown for code 1, but no typing

@@ -179,9 +179,12 @@ TEST(CommandLines, PelmHelpListsTheStartModesEnvironmentAndFiles) {
   }
 }
 
-// The exchange options: what cannot go together is a misuse, and nothing
-// is touched.
-TEST(CommandLines, PelmExchangeOptionsRefuseWhatCannotGoTogether) {
+// The modes that need no terminal (--agenda, --search, --remind, --import,
+// --export) and the options that go with them: at most one mode, no start
+// mode beside it, each option only with its modes, each value in its
+// range. Every misuse is status 2 with its usage line, and nothing is
+// touched.
+TEST(CommandLines, PelmModesRefuseWhatCannotGoTogether) {
   ScratchDir dir;
   struct Case {
     std::vector<std::string> args;
@@ -192,8 +195,39 @@ TEST(CommandLines, PelmExchangeOptionsRefuseWhatCannotGoTogether) {
       {{"--import", "a.ics", "--output", "x"}, "--output is only for --export"},
       {{"--import", "a.ics", "--export", "ical"}, "--import and --export cannot be given together"},
       {{"--export", "csv"}, "--export takes ical or vcard, not 'csv'"},
-      {{"--export", "vcard", "N"}, "no start mode or name goes with --import or --export"},
+      {{"--export", "vcard", "N"}, "no start mode or name goes with --export"},
       {{"--import="}, "--import needs a file"},
+      {{"--agenda", "--search", "x"}, "--agenda and --search cannot be given together"},
+      {{"--remind", "5", "--agenda"}, "--remind and --agenda cannot be given together"},
+      {{"--search", "x", "--export", "ical"}, "--search and --export cannot be given together"},
+      {{"--agenda", "--import", "a.ics"}, "--agenda and --import cannot be given together"},
+      {{"--agenda", "V"}, "no start mode or name goes with --agenda"},
+      {{"--search", "x", "smith"}, "no start mode or name goes with --search"},
+      {{"--remind", "15", "--", "A"}, "no start mode or name goes with --remind"},
+      {{"--days", "3"}, "--days is only for --agenda"},
+      {{"--search", "x", "--days", "3"}, "--days is only for --agenda"},
+      {{"--agenda", "--cards"}, "--cards is only for --search"},
+      {{"--remind", "5", "--entries"}, "--entries is only for --search"},
+      {{"--agenda", "--mutt"}, "--mutt is only for --search"},
+      {{"--tsv"}, "--tsv is only for --agenda, --search or --remind"},
+      {{"--export", "ical", "--tsv"}, "--tsv is only for --agenda, --search or --remind"},
+      {{"--agenda", "--output", "x"}, "--output is only for --export"},
+      {{"--agenda", "--days", "0"}, "--days takes a number of days from 1 to 366, not '0'"},
+      {{"--agenda", "--days", "367"}, "--days takes a number of days from 1 to 366, not '367'"},
+      {{"--agenda", "--days=-1"}, "--days takes a number of days from 1 to 366, not '-1'"},
+      {{"--agenda", "--days", "7d"}, "--days takes a number of days from 1 to 366, not '7d'"},
+      {{"--agenda", "--days"}, "option '--days' needs a value (N)"},
+      {{"--remind", "0"}, "--remind takes a number of minutes from 1 to 1440, not '0'"},
+      {{"--remind", "1441"}, "--remind takes a number of minutes from 1 to 1440, not '1441'"},
+      {{"--remind", "+15"}, "--remind takes a number of minutes from 1 to 1440, not '+15'"},
+      {{"--remind", "99999999999"}, "--remind takes a number of minutes from 1 to 1440, not '99999999999'"},
+      {{"--remind"}, "option '--remind' needs a value (MINUTES)"},
+      {{"--search="}, "--search needs a text to search for"},
+      {{"--search", "x", "--mutt", "--tsv"}, "--mutt and --tsv cannot be given together"},
+      {{"--search", "x", "--mutt", "--entries"}, "--mutt lists the addresses of cards, not entries"},
+      {{"--agenda=yes"}, "option '--agenda' takes no value"},
+      // Sync is not built yet: an option pelm does not know.
+      {{"--sync"}, "unrecognized option '--sync'"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words{kBin + "/pelm"};
@@ -240,20 +274,19 @@ TEST(CommandLines, PelmImportsAndExportsInTheDataDirectory) {
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_EQ(ran.out.substr(0, 17), "BEGIN:VCALENDAR\r\n");
 
-  // Another program works on the directory: refused, nothing written.
+  // Another program works on the directory: an import is refused, with
+  // nothing written; an export, which only reads, takes no lock and runs.
   const int held = ::open("data", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
   const std::set<std::string> before = FilesIn("data");
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--export", "ical"}, {"--import", "cards.vcf"}}) {
-    std::vector<std::string> words{kBin + "/pelm", "--dir", "data"};
-    words.insert(words.end(), args.begin(), args.end());
-    ran = RunProgram(words);
-    EXPECT_EQ(ran.status, 1);
-    EXPECT_EQ(ran.out, "");
-    EXPECT_NE(ran.err.find("the files are in use by another program"), std::string::npos) << ran.err;
-  }
+  ran = RunProgram({kBin + "/pelm", "--dir", "data", "--import", "cards.vcf"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_NE(ran.err.find("the files are in use by another program"), std::string::npos) << ran.err;
+  ran = RunProgram({kBin + "/pelm", "--dir", "data", "--export", "vcard"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("FN:Ada Lovelace\r\n"), std::string::npos) << ran.out;
   ::close(held);
   EXPECT_EQ(FilesIn("data"), before);
 }

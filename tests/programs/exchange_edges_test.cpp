@@ -4,6 +4,7 @@
 // directory that cannot be written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -358,6 +359,18 @@ TEST(ExchangeFiles, AnExportWorksOnADataDirectoryThatCannotBeWritten) {
   EXPECT_EQ(ran.out, writable.out);
   EXPECT_EQ(FilesIn("data"), files);
   EXPECT_EQ(ReadText("data/Names.MDB"), names);
+  // The commands that print read so as well.
+  for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+           {"--agenda"}, {"--agenda", "--days", "7"}, {"--search", "lovelace"}, {"--remind", "60"}}) {
+    std::vector<std::string> printing = as_reader;
+    printing.insert(printing.end(), {kPelm, "--dir", "data"});
+    printing.insert(printing.end(), command.begin(), command.end());
+    const Ran printed = RunProgram(printing);
+    EXPECT_EQ(printed.status, 0) << command.front() << ": " << printed.err;
+    EXPECT_EQ(FilesIn("data"), files);
+    EXPECT_EQ(ReadText("data/Names.MDB"), names);
+  }
+  EXPECT_EQ(RunProgram({kPelm, "--dir", "data", "--search", "lovelace"}).out.substr(0, 13), "Ada Lovelace ");
 
   ::chmod("data", 0755);
   ::chmod("data/Names.MDB", 0644);
@@ -368,6 +381,101 @@ TEST(ExchangeFiles, AnExportWorksOnADataDirectoryThatCannotBeWritten) {
   EXPECT_EQ(earlier.err, "pelm: Names.MDB: the file is of the earlier format and needs its one-time conversion; "
                          "start pelm on it once\n");
   ::chmod("data", 0755);
+}
+
+// A change of Names.MDB cut off by a kill after it had written pages to
+// the file leaves its journal beside it. An export, which may not play it
+// back, says so and leaves the file and the journal as they were.
+TEST(ExchangeFiles, AnExportReportsAChangeCutOffAndPlaysNothingBack) {
+  ScratchDir dir;
+  MakeData();
+  // Cards enough that a cache of one page must write some to the file
+  // before the commit, and then the kill, from the sqlite3 shell itself.
+  ASSERT_EQ(RunProgram({"/usr/bin/sqlite3", "data/Names.MDB",
+                        "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                        "INSERT INTO Names(isam_id, isam_seq, NAME, COMMENT1) "
+                        "SELECT i, i, 'Card ' || i, hex(randomblob(40)) FROM n"})
+                .status,
+            0);
+  WriteText("cut.sql", "PRAGMA cache_size=1;\nBEGIN;\nUPDATE Names SET COMMENT2 = 'cut off';\n.system kill -9 $PPID\n");
+  RunProgram({"/bin/sh", "-c", "/usr/bin/sqlite3 data/Names.MDB < cut.sql"});
+  ASSERT_TRUE(fs::exists("data/Names.MDB-journal"));
+  const std::string names = ReadText("data/Names.MDB"), journal = ReadText("data/Names.MDB-journal");
+
+  for (const std::vector<std::string>& command :
+       std::vector<std::vector<std::string>>{{"--export", "vcard"}, {"--search", "card"}, {"--search", "x", "--mutt"}}) {
+    std::vector<std::string> words{kPelm, "--dir", "data"};
+    words.insert(words.end(), command.begin(), command.end());
+    const Ran ran = RunProgram(words);
+    EXPECT_EQ(ran.status, 1) << command.front();
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, "pelm: Names.MDB: an unfinished change is pending; start pelm or run pelmutl once\n");
+    EXPECT_EQ(ReadText("data/Names.MDB"), names);
+    EXPECT_EQ(ReadText("data/Names.MDB-journal"), journal);
+  }
+  // A command that reads only the calendar is not held up by it.
+  const Ran entries = RunProgram({kPelm, "--dir", "data", "--search", "card", "--entries"});
+  EXPECT_EQ(entries.status, 0) << entries.err;
+  EXPECT_EQ(ReadText("data/Names.MDB-journal"), journal);
+}
+
+// An export, and a search, make their text in one short read of the file
+// and hold nothing while their output waits: with a consumer that has not
+// read yet, another program writes the file at once (sqlite3 waits for no
+// lock, so a lock still held would make it fail).
+TEST(ExchangeFiles, AReaderWhoseOutputWaitsHoldsNoLockOfTheFile) {
+  ScratchDir dir;
+  fs::create_directory("data");
+  std::string cards;
+  for (int i = 0; i < 1500; ++i) {
+    cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Person " + std::to_string(i) + "\r\nNOTE:" + std::string(50, 'x') +
+             "\r\nADR:;;1 Main Street;Springfield;IL;62701;\r\nEND:VCARD\r\n";
+  }
+  WriteText("cards.vcf", cards);
+  ASSERT_EQ(RunProgram({kPelm, "--dir", "data", "--import", "cards.vcf"}).status, 0);
+
+  struct Case {
+    std::vector<const char*> command;
+    const char* each;  // what the output holds once for each card
+  };
+  for (const Case& c : {Case{{"--export", "vcard"}, "BEGIN:VCARD"}, Case{{"--search", "person"}, "Person "}}) {
+    SCOPED_TRACE(c.command.front());
+    std::vector<const char*> argv{kPelm.c_str(), "--dir", "data"};
+    argv.insert(argv.end(), c.command.begin(), c.command.end());
+    argv.push_back(nullptr);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      ::close(out[1]);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDERR_FILENO);
+      ::execv(kPelm.c_str(), const_cast<char* const*>(argv.data()));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    // The first bytes come once the read is over; the rest (far more than a
+    // pipe holds) waits for this test to read it.
+    pollfd ready{out[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 60000), 1);
+    const Ran wrote =
+        RunProgram({"/usr/bin/sqlite3", "data/Names.MDB", "UPDATE Names SET CITY = 'Bath' WHERE isam_id = 1"});
+    EXPECT_EQ(wrote.status, 0) << wrote.err;
+
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::size_t found = 0;
+    for (std::size_t at = text.find(c.each); at != std::string::npos; at = text.find(c.each, at + 1)) ++found;
+    EXPECT_EQ(found, 1500u);
+    EXPECT_GT(text.size(), 65536u) << "more than a pipe holds";
+  }
 }
 
 }  // namespace

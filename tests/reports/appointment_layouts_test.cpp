@@ -81,6 +81,40 @@ TEST(AppointmentReportTexts, TimeRanges) {
   }
 }
 
+// In the user's conventions the heading's fields move (the day line shows
+// no month and stays), and the times are on the user's clock.
+TEST(AppointmentReportTexts, TheTextsFollowTheUsersConventions) {
+  using platform::DateOrder;
+  struct Case {
+    DateOrder order;
+    int clock;
+    const char* month;
+    const char* heading;
+    const char* range;   // 9:30 for an hour
+    const char* marked;  // 2:00 without a duration, as printed
+  };
+  const Case cases[] = {
+      {DateOrder::kMdy, 12, "Jan,  2027", "Monday, Jan  4th,  2027", " 9:30 to 10:30 a", " 2:00 p"},
+      {DateOrder::kDmy, 24, "Jan,  2027", "Monday,  4th Jan  2027", "09:30 to 10:30", "14:00"},
+      {DateOrder::kYmd, 24, "2027 Jan", "Monday,  2027 Jan  4th", "09:30 to 10:30", "14:00"},
+      {DateOrder::kDmy, 12, "Jan,  2027", "Monday,  4th Jan  2027", " 9:30 to 10:30 a", " 2:00 p"},
+  };
+  const DaySerial d = SerialOf(2027, 1, 4);
+  for (const Case& c : cases) {
+    platform::Conventions conventions;
+    conventions.date_order = c.order;
+    conventions.clock = c.clock;
+    EXPECT_EQ(MonthHeading(d, conventions), c.month);
+    EXPECT_EQ(DayHeading(d, conventions), c.heading);
+    EXPECT_EQ(DayLine(d), "Monday, 4th");
+    EXPECT_EQ(TimeRange(testing::RecordOf({d, T(9, 30), T(1, 0), "x"}), TimeStyle::kMonitor, conventions), c.range);
+    EXPECT_EQ(TimeRange(testing::RecordOf({d, T(14, 0), 0, "x"}), TimeStyle::kPrinted, conventions), c.marked);
+  }
+  platform::Conventions dmy;
+  dmy.date_order = DateOrder::kDmy;
+  EXPECT_EQ(DayHeading(SerialOf(2026, 12, 21), dmy), "Monday, 21st Dec  2026");
+}
+
 TEST(AppointmentReportSelection, KindFlags) {
   struct Case {
     std::array<int, 6> flags;
@@ -257,6 +291,23 @@ TEST_F(PrintedLayoutTest, PagePerDayStartsAFreshPageAfter48Lines) {
   EXPECT_EQ(pages[1], second);
   EXPECT_EQ(pages[2], third);
   EXPECT_EQ(pages[3], Page{});
+}
+
+// A page for each day under a heading with the day before the month, the
+// times on the 24-hour clock.
+TEST_F(PrintedLayoutTest, PagePerDayInDayMonthOrderOnTheTwentyFourHourClock) {
+  ctx().settings.date_order = platform::DateOrder::kDmy;
+  ctx().settings.clock = 24;
+  const DaySerial jan4 = SerialOf(2027, 1, 4);
+  testing::AddEntries(ctx(), {{jan4, T(14, 30), 0, "Dentist"}, {jan4 + 1, T(9, 0), T(1, 30), "Staff meeting"}});
+  const std::vector<Page> pages = Print(Layout::kPagePerDay, Range(jan4, jan4 + 1));
+  const std::string rule = "  " + std::string(75, '\xcd');
+  const std::vector<Page> expected = {
+      {At3("Monday,  4th Jan  2027"), rule, "", EntryLine("14:30", "Dentist"), ""},
+      {At3("Tuesday,  5th Jan  2027"), rule, "", EntryLine("09:00 to 10:30", "Staff meeting"), ""},
+      {},
+  };
+  EXPECT_EQ(pages, expected);
 }
 
 TEST_F(PrintedLayoutTest, AnEmptySelectionPrintsOnlyTheFinalFormFeed) {

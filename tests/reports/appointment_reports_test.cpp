@@ -181,6 +181,36 @@ TEST_F(ReportScreenTest, TheRangeEntry) {
   }
 }
 
+// The range is typed in the user's date order and shown so, each date in
+// the 14 columns of a list date.
+TEST(ReportRangeConventions, TheRangeIsTypedAndShownInTheDateOrder) {
+  using platform::DateOrder;
+  struct Case {
+    DateOrder order;
+    const char* begin, *end;
+    const char* shown_begin, *shown_end;
+  };
+  const Case cases[] = {
+      {DateOrder::kMdy, "010427", "02282027", "Jan   4,  2027", "Feb  28,  2027"},
+      {DateOrder::kDmy, "040127", "28022027", "  4 Jan  2027 ", " 28 Feb  2027 "},
+      {DateOrder::kYmd, "270104", "20270228", " 2027 Jan   4 ", " 2027 Feb  28 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.begin);
+    testing::World w;
+    w.ctx().settings.date_order = c.order;
+    w.con().Type(c.begin).Type("\r").Type(c.end).Type("\r");
+    int mode = kRangeOnly;
+    DateRange range;
+    EXPECT_TRUE(SelectiveDatesReport(w.ctx(), mode, range));
+    EXPECT_EQ(range.begin, SerialOf(2027, 1, 4));
+    EXPECT_EQ(range.end, SerialOf(2027, 2, 28));
+    EXPECT_EQ(w.con().TextAt(13, 48, 25), Pad(c.shown_begin, 25));
+    EXPECT_EQ(w.con().TextAt(15, 48, 25), Pad(c.shown_end, 25));
+    EXPECT_EQ(w.con().Bells(), 0);
+  }
+}
+
 TEST_F(ReportScreenTest, TheAllEventsQuestion) {
   AddKinds();
   int redraw = -1;

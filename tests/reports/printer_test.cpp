@@ -79,6 +79,32 @@ TEST(Printer, ACommandReceivesTheJobOnItsStandardInput) {
   EXPECT_EQ(FileBytes("received.txt"), "half a report\r\n");
 }
 
+// The settings file's printer and charset serve where the environment
+// names none; PELM_PRINTER and PELM_CHARSET win over them.
+TEST(Printer, TheSettingsFileNamesThePrinterAndItsSetUnlessTheEnvironmentDoes) {
+  pelm::testing::TempDir dir;
+  PrinterSetting none;
+  const Settings settings = ParseSettings("printer = from-file.txt\ncharset = CP1252\n", "pelm.conf", "/home/ann");
+  ASSERT_TRUE(settings.problems.empty());
+  {
+    PrintJob job(settings);
+    job.WriteLine("Jos\x82");
+    job.Close();
+  }
+  EXPECT_EQ(FileBytes("from-file.txt"), "Jos\xE9\r\n");
+  EXPECT_FALSE(std::filesystem::exists("LPT1.PRN"));
+
+  PrinterSetting environment("from-environment.txt");
+  pelm::testing::EnvSetting charset(kCharsetVariable, "UTF-8");
+  {
+    PrintJob job(settings);
+    job.WriteLine("Jos\x82");
+    job.Close();
+  }
+  EXPECT_EQ(FileBytes("from-environment.txt"), "Jos\u00E9\r\n");
+  EXPECT_EQ(FileBytes("from-file.txt"), "Jos\xE9\r\n");
+}
+
 // A job is UTF-8, whatever the codes of the report's text, with its line
 // ends and form feeds; PELM_CHARSET=CP437 gives the report's own bytes, and
 // another set its own forms.
