@@ -59,10 +59,10 @@ void Change(ExchangeWorld& w, int channel, engine::RecordId id, const std::funct
 }
 
 TEST(Lossless, EveryFixtureComesBackWhole) {
-  for (const char* name : {"phone-3.0.vcf", "outlook-2.1.vcf", "gmail-one-blob.vcf", "birthday-4.0.vcf",
+  for (const char* name : {"phone-3.0.vcf", "outlook-2.1.vcf", "ios-crcrlf.vcf", "gmail-one-blob.vcf", "birthday-4.0.vcf",
                            "cyrillic-no-uid.vcf", "chinese-no-uid.vcf", "phones-international.vcf",
                            "web-weekly-series.ics", "thunderbird-mozilla-tzid.ics", "outlook-windows-zone.ics",
-                           "three-day-trip.ics", "location-attendees.ics"}) {
+                           "three-day-trip.ics", "location-attendees.ics", "ios-crcrlf.ics"}) {
     ExchangeWorld w;
     ASSERT_EQ(w.Import(Lossless(name)), 0) << name << "\n" << w.err();
     int status = 0;
