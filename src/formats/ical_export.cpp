@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "formats/comment_sources.h"
 #include "formats/content_lines.h"
 #include "formats/ical_times.h"
 #include "formats/originals.h"
@@ -306,38 +307,10 @@ struct EditContext {
 
 std::string TextValue(std::string_view utf8) { return Escape(utf8, true); }
 
-// The comment lines of a record that came from the text (T) or from items
+// The comment lines of an entry that came from the text (T) or from items
 // (I); an empty line counts with the text.
 std::vector<std::string> CommentsOf(const AppointmentRecord& r, const std::string& sources, bool items) {
-  const std::string* lines[] = {&r.COMMENT1, &r.COMMENT2};
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < 2; ++i) {
-    const char source = i < sources.size() ? sources[i] : ' ';
-    if ((source == 'I') == items) out.push_back(ExportText(*lines[i]));
-  }
-  return out;
-}
-
-std::string JoinedText(std::vector<std::string> lines) {
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
-  return out;
-}
-
-std::vector<std::string> ItemsOf(const std::vector<std::string>& lines) {
-  std::vector<std::string> items;
-  for (const std::string& line : lines) {
-    std::size_t at = 0;
-    while (at <= line.size()) {
-      const std::size_t next = line.find("; ", at);
-      const std::string item = RTrim(LTrim(line.substr(at, next == std::string::npos ? std::string::npos : next - at)));
-      if (!item.empty()) items.push_back(item);
-      if (next == std::string::npos) break;
-      at = next + 2;
-    }
-  }
-  return items;
+  return LinesFrom({&r.COMMENT1, &r.COMMENT2}, sources, items);
 }
 
 class Block {

@@ -5,26 +5,13 @@
 #include <cstdlib>
 
 #include "formats/content_lines.h"
+#include "formats/uid_map.h"
 #include "model/dates.h"
 #include "model/text.h"
 #include "store/schema.h"
 
 namespace pelm::exchange {
 namespace {
-
-std::uint64_t Fnv1a(std::string_view text, std::uint64_t h) {
-  for (char c : text) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3ULL;
-  }
-  return h;
-}
-
-std::string Hex(std::uint64_t v) {
-  char buffer[17];
-  std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(v));
-  return buffer;
-}
 
 std::int32_t SequenceOf(const std::string& value) {
   const long long v = LeadingValue(value);
@@ -73,14 +60,12 @@ std::string CompactStamp(std::string_view value) {
 }
 
 std::string TextDigest(std::string_view text) {
-  std::uint64_t a = 0xcbf29ce484222325ULL, b = 0x84222325cbf29ce4ULL;
+  std::string lines;
   for (const ContentLine& l : ReadContentLines(text)) {
     if (l.name == "DTSTAMP" || l.name == "REV" || l.name == "PRODID") continue;
-    const std::string line = l.Text() + "\n";
-    a = Fnv1a(line, a);
-    b = Fnv1a(line, b);
+    lines += l.Text() + "\n";
   }
-  return Hex(a) + Hex(b);
+  return Hash128(lines);
 }
 
 Version CalendarVersion(std::string_view text) { return VersionOf(text, "LAST-MODIFIED"); }

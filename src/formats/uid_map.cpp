@@ -54,13 +54,17 @@ store::ExchangeUidRecord Row(engine::Isam& isam, int channel) {
 
 }  // namespace
 
+std::string Hash128(std::string_view text) {
+  return Hex(Fnv1a(text, 0xcbf29ce484222325ULL)) + Hex(Fnv1a(text, 0x84222325cbf29ce4ULL));
+}
+
 std::string UidMap::KeyOf(std::string_view uid) {
   const std::string trimmed = RTrim(LTrim(uid));
   bool plain = trimmed.size() <= static_cast<std::size_t>(store::kUidWidth) &&
                (trimmed.empty() || trimmed[0] != '#');
   for (char c : trimmed) plain = plain && c >= 32 && c < 127;
   if (plain) return trimmed;
-  return "#" + Hex(Fnv1a(trimmed, 0xcbf29ce484222325ULL)) + Hex(Fnv1a(trimmed, 0x84222325cbf29ce4ULL));
+  return "#" + Hash128(trimmed);
 }
 
 bool UidMap::IsRid(std::string_view t) {

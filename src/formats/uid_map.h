@@ -43,6 +43,11 @@
 
 namespace pelm::exchange {
 
+// A 128-bit hash of a text as 32 hexadecimal digits (two FNV-1a hashes of
+// different bases), for keys and digests that must find a text again but
+// need not give it back.
+std::string Hash128(std::string_view text);
+
 class UidMap {
  public:
   // `uid_channel` holds "ExchangeUid" of `file` (Calendar.MDB or

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <sstream>
 
+#include "formats/comment_sources.h"
 #include "formats/content_lines.h"
 #include "formats/originals.h"
 #include "formats/uid_map.h"
@@ -100,35 +101,7 @@ std::string RevText(const std::string& version) {
 }
 
 std::vector<std::string> Comments(const NameRecord& r, const std::string& sources, bool items) {
-  const std::string* lines[] = {&r.COMMENT1, &r.COMMENT2, &r.COMMENT3};
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < 3; ++i) {
-    const char source = i < sources.size() ? sources[i] : ' ';
-    if ((source == 'I') == items) out.push_back(ExportText(*lines[i]));
-  }
-  return out;
-}
-
-std::string Joined(std::vector<std::string> lines) {
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
-  return out;
-}
-
-std::vector<std::string> Items(const std::vector<std::string>& lines) {
-  std::vector<std::string> items;
-  for (const std::string& line : lines) {
-    std::size_t at = 0;
-    for (;;) {
-      const std::size_t next = line.find("; ", at);
-      const std::string item = RTrim(LTrim(line.substr(at, next == std::string::npos ? std::string::npos : next - at)));
-      if (!item.empty()) items.push_back(item);
-      if (next == std::string::npos) break;
-      at = next + 2;
-    }
-  }
-  return items;
+  return LinesFrom({&r.COMMENT1, &r.COMMENT2, &r.COMMENT3}, sources, items);
 }
 
 class CardEdit {
@@ -267,10 +240,10 @@ class CardEdit {
   }
 
   void Note(const NameRecord& now, const NameRecord& was, const std::string& sources) {
-    const std::string text_now = Joined(Comments(now, sources, false));
-    const std::string text_was = Joined(Comments(was, sources, false));
-    const std::vector<std::string> items_now = Items(Comments(now, sources, true));
-    const std::vector<std::string> items_was = Items(Comments(was, sources, true));
+    const std::string text_now = JoinedText(Comments(now, sources, false));
+    const std::string text_was = JoinedText(Comments(was, sources, false));
+    const std::vector<std::string> items_now = ItemsOf(Comments(now, sources, true));
+    const std::vector<std::string> items_was = ItemsOf(Comments(was, sources, true));
     std::string note = text_now;
     bool changed = text_now != text_was;
     for (const std::string& item : items_now) {
