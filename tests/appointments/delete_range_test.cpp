@@ -4,6 +4,8 @@
 #include "appointments/delete_range.h"
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -282,6 +284,59 @@ TEST_F(InterruptedDeletion, ASecondCompleteRunMovesThePermanentEntriesAgain) {
     EXPECT_EQ(store::ToRecord(twice.at(event)), store::ToRecord(expected)) << event;
   }
   EXPECT_GE(moved_again, 5);
+}
+
+// Readers beside the deletion (another program reading the calendar in
+// short snapshots, as pelm --agenda does) neither fail nor change how it
+// ends: with a reader's whole snapshot before each of its commits, while
+// its stretch of work is still open, the deletion ends exactly as one run
+// without readers ends.
+TEST_F(InterruptedDeletion, ReadersBesideItChangeNothing) {
+  const std::vector<std::string> alone = Delete();
+  PutBackTheOriginal();
+  int go[2], done[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    ::close(go[1]);
+    ::close(done[0]);
+    ::signal(SIGPIPE, SIG_IGN);
+    try {
+      engine::Isam isam;
+      isam.OpenTable(store::kTimeChannel, store::kCalendarFile, "Time", store::AppointmentLayout(),
+                     engine::OpenMode::kReadOnly);
+      isam.SetIndex(store::kTimeChannel, "CalDate");
+      // A snapshot each time the deletion asks for one, until it stops.
+      for (char byte; ::read(go[0], &byte, 1) == 1;) {
+        isam.ReadSnapshot(store::kTimeChannel, [&] {
+          engine::Record r;
+          for (isam.MoveFirst(store::kTimeChannel); !isam.AtEnd(store::kTimeChannel);
+               isam.MoveNext(store::kTimeChannel)) {
+            isam.Retrieve(store::kTimeChannel, r);
+          }
+        });
+        if (::write(done[1], "r", 1) != 1) ::_exit(2);
+      }
+      ::_exit(0);
+    } catch (...) {
+      ::_exit(1);
+    }
+  }
+  ::close(go[0]);
+  ::close(done[1]);
+  int snapshots = 0;
+  const std::vector<std::string> beside = Delete([&] {
+    char byte;
+    if (::write(go[1], "g", 1) == 1 && ::read(done[0], &byte, 1) == 1) ++snapshots;
+  });
+  ::close(go[1]);
+  ::close(done[0]);
+  int status = 0;
+  ::waitpid(reader, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader failed";
+  EXPECT_GE(snapshots, 40);
+  EXPECT_EQ(beside, alone);
 }
 
 TEST_F(DeleteRangeTest, TheBoxAndItsPrompts) {
