@@ -182,6 +182,13 @@ class Isam {
 
   // REQUIRES: a current record (neither AtEnd nor AtBeginning). LEAVES: unchanged.
   void Retrieve(int channel, Record& out);
+  // The current record as the file holds it: texts in UTF-8 without their
+  // trailing blanks, neither converted nor padded (long texts and integers
+  // as Retrieve gives them). Two records whose stored fields are equal are
+  // equal when retrieved; for work that only compares records, which then
+  // converts none of their texts.
+  // REQUIRES: a current record. LEAVES: unchanged.
+  void RetrieveStored(int channel, Record& out);
   // REQUIRES: a record of the layout. LEAVES: row Insert.
   void Insert(int channel, const Record& record);
   // REQUIRES: a current record; a record of the layout. LEAVES: row Update.

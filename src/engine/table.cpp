@@ -601,18 +601,30 @@ void Table::MovePrevious() {
   }
 }
 
-void Table::Retrieve(Record& out) {
+void Table::Retrieve(Record& out, bool stored) {
   RequireRecord("retrieve");
   file_.Begin();
   out.resize(layout_.size());
+  const auto field = [stored](const Column& c, const Field& f, Value& v) {
+    if (stored && c.type == Type::Text) {
+      std::string* text = std::get_if<std::string>(&v);
+      if (text == nullptr) text = &v.emplace<std::string>();
+      if (f.type == SQLITE_TEXT || f.type == SQLITE_BLOB) {
+        text->assign(f.s);
+      } else {
+        text->assign(f.type == SQLITE_INTEGER ? std::to_string(f.i) : std::string());
+      }
+      return;
+    }
+    FieldToValue(c, f, v);
+  };
   // The record came with the move that landed on it: it is still in the
   // row of the statement that reads on from it, or held whole. It is read
   // again only when the file has been written (or rolled back) since, or
   // the statement has been reset.
   const std::uint64_t now = file_.Generation();
   if (live_ != nullptr && live_generation_ == now && sqlite3_stmt_busy(live_)) {
-    for (std::size_t i = 0; i < layout_.size(); ++i)
-      FieldToValue(layout_[i], ColumnField(live_, static_cast<int>(i + 2)), out[i]);
+    for (std::size_t i = 0; i < layout_.size(); ++i) field(layout_[i], ColumnField(live_, static_cast<int>(i + 2)), out[i]);
     return;
   }
   if ((!row_whole_ || row_generation_ != now) && !FetchRecord(id_)) {
@@ -625,7 +637,7 @@ void Table::Retrieve(Record& out) {
     f.i = p.i;
     f.d = p.d;
     f.s = p.s;
-    FieldToValue(layout_[i], f, out[i]);
+    field(layout_[i], f, out[i]);
   }
 }
 

@@ -603,13 +603,25 @@ class CalendarWriter {
       WriteZones();
       KeptWalk<KeptEntryRecord> kept(isam_, store::kTimeKeptChannel);
       const auto entry = [&](const std::string& uid, engine::RecordId id) {
-        store::Retrieve(isam_, store::kTimeChannel, now_);
-        const KeptEntryRecord* k = kept.For(id);
-        if (k != nullptr && k->ORIGINAL != 0) {
-          if (Kept(*k, id, uid)) kept.After(id);
-        } else {
+        if (!kept.For(id)) {
+          store::Retrieve(isam_, store::kTimeChannel, now_);
           Made(uid);
+          return;
         }
+        if (done_.count(kept.Original()) != 0) return;
+        // An entry as it was imported goes out as its component, found by
+        // comparing the texts as the file holds them.
+        isam_.RetrieveStored(store::kTimeChannel, stored_);
+        if (!kept.Occurrence() && kept.Unchanged(stored_) &&
+            KeptText(isam_, store::kTimeOriginalChannel, kept.Original(), text_)) {
+          out_ << text_;
+          ++counts_.written;
+          return;
+        }
+        const KeptEntryRecord k = kept.Row();
+        store::Retrieve(isam_, store::kTimeChannel, now_);
+        Kept(k, id, uid);
+        kept.After(id);
       };
       ForEachExported(isam_, store::kCalendarFile, store::kTimeChannel, store::kTimeUidChannel, "CalDate", entry);
     }
@@ -820,6 +832,8 @@ class CalendarWriter {
   EditContext x_;
   ExportCounts counts_;
   AppointmentRecord now_;
+  engine::Record stored_;  // the record as the file holds it
+  std::string text_;
   store::ExchangeOriginalRecord original_;
   std::unordered_set<std::int32_t> done_;  // the kept components written
 };

@@ -239,19 +239,64 @@ KeptWalk<Kept>::KeptWalk(engine::Isam& isam, int kept_channel)
   isam_.MoveFirst(channel_);
 }
 
+namespace {
+constexpr std::size_t kKeptFields = 5;  // RECORD, ORIGINAL, RID, MARK, LINES before the record's own
+std::int32_t IntOf(const engine::Record& r, std::size_t i) { return std::get<std::int32_t>(r[i]); }
+}  // namespace
+
 template <class Kept>
-const Kept* KeptWalk<Kept>::For(engine::RecordId id) {
-  if (!open_) return nullptr;
+bool KeptWalk<Kept>::For(engine::RecordId id) {
+  if (!open_) return false;
   for (;;) {
     if (!have_) {
-      if (isam_.AtEnd(channel_)) return nullptr;
-      store::Retrieve(isam_, channel_, row_);
+      if (isam_.AtEnd(channel_)) return false;
+      isam_.RetrieveStored(channel_, row_);
       have_ = true;
     }
-    if (row_.RECORD >= id) return row_.RECORD == id ? &row_ : nullptr;
+    if (IntOf(row_, 0) >= id) return IntOf(row_, 0) == id && IntOf(row_, 1) != 0;
     isam_.MoveNext(channel_);
     have_ = false;
   }
+}
+
+template <class Kept>
+std::int32_t KeptWalk<Kept>::Original() const {
+  return IntOf(row_, 1);
+}
+
+template <class Kept>
+bool KeptWalk<Kept>::Occurrence() const {
+  return !std::get<std::string>(row_[2]).empty();
+}
+
+template <class Kept>
+bool KeptWalk<Kept>::Unchanged(const engine::Record& stored) const {
+  if (stored.size() + kKeptFields != row_.size()) return false;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i] != row_[i + kKeptFields]) return false;
+  }
+  return true;
+}
+
+template <class Kept>
+Kept KeptWalk<Kept>::Row() const {
+  // The stored texts are UTF-8: converted as the engine converts them, by
+  // reading the row again.
+  Kept k;
+  isam_.SetIndex(channel_, "Record");
+  isam_.SeekEqual(channel_, {IntOf(row_, 0)});
+  if (!isam_.AtEnd(channel_)) store::Retrieve(isam_, channel_, k);
+  return k;
+}
+
+bool KeptText(engine::Isam& isam, int originals_channel, engine::RecordId id, std::string& text) {
+  if (!isam.IsOpen(originals_channel)) return false;
+  isam.MoveToRecord(originals_channel, id);
+  if (isam.AtEnd(originals_channel)) return false;
+  thread_local engine::Record stored;
+  isam.RetrieveStored(originals_channel, stored);
+  text.swap(std::get<std::string>(stored[5]));
+  return true;
 }
 
 template <class Kept>

@@ -130,12 +130,24 @@ using CardOriginals = Originals<store::KeptCardRecord>;
 // order, as UidWalk reads the UIDs (uid_map.h): For(id) answers each record
 // in one step; nothing when the table is not open. Leaves index "Record"
 // selected.
+// The rows are read as the file holds them (Isam::RetrieveStored), so that
+// an unchanged record is told by comparing stored texts, none converted:
+// Unchanged answers that; Row gives the row converted, for the rest.
 template <class Kept>
 class KeptWalk {
  public:
   KeptWalk(engine::Isam& isam, int kept_channel);
-  // The kept row of `id`, or nullptr; ids must come in increasing order.
-  const Kept* For(engine::RecordId id);
+  // Whether `id` has a kept row made from a kept component; ids must come
+  // in increasing order.
+  bool For(engine::RecordId id);
+  // Of the row For found: its component's record id, whether it is of an
+  // occurrence (a RID), and whether `stored` (the record as the file holds
+  // it, RetrieveStored) is as it was kept.
+  std::int32_t Original() const;
+  bool Occurrence() const;
+  bool Unchanged(const engine::Record& stored) const;
+  // The row converted.
+  Kept Row() const;
   // Goes on from the first row of a record id above `id`, after the
   // channel was moved for other work.
   void After(engine::RecordId id);
@@ -144,8 +156,12 @@ class KeptWalk {
   engine::Isam& isam_;
   int channel_;
   bool open_;
-  Kept row_;
+  engine::Record row_;
   bool have_ = false;
 };
+
+// The text of the kept component `id` (engine::Record of its row as
+// stored); false when it is gone.
+bool KeptText(engine::Isam& isam, int originals_channel, engine::RecordId id, std::string& text);
 
 }  // namespace pelm::exchange

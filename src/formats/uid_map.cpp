@@ -194,7 +194,7 @@ void UidMap::KeepFileId() {
 }
 
 std::string UidMap::ExportUid(const store::ExchangeUidRecord* row, engine::RecordId record) {
-  if (row != nullptr && row->UID[0] != '#' && !IsBlank(row->UID)) {
+  if (row != nullptr && !IsBlank(row->UID) && LTrim(row->UID)[0] != '#') {
     const std::string rid = RTrim(row->RID);
     return RTrim(row->UID) + (rid.empty() ? "" : "/" + rid);
   }
@@ -222,7 +222,12 @@ const store::ExchangeUidRecord* UidWalk::For(engine::RecordId id) {
   for (;;) {
     if (!have_) {
       if (isam_.AtEnd(channel_)) return nullptr;
-      store::Retrieve(isam_, channel_, row_);
+      // As the file holds it: a walk of every row reads its UID without
+      // padding it to its width.
+      isam_.RetrieveStored(channel_, stored_);
+      row_.UID = std::get<std::string>(stored_[0]);
+      row_.RID = std::get<std::string>(stored_[1]);
+      row_.RECORD = std::get<std::int32_t>(stored_[2]);
       have_ = true;
     }
     if (row_.RECORD >= id) return row_.RECORD == id ? &row_ : nullptr;

@@ -107,13 +107,15 @@ class UidWalk {
   ~UidWalk();
   UidWalk(const UidWalk&) = delete;
   UidWalk& operator=(const UidWalk&) = delete;
-  // The row of `id`, or nullptr; ids must come in increasing order.
+  // The row of `id`, or nullptr; ids must come in increasing order. Its
+  // texts are not padded to their widths.
   const store::ExchangeUidRecord* For(engine::RecordId id);
 
  private:
   engine::Isam& isam_;
   int channel_;
   bool open_;
+  engine::Record stored_;
   store::ExchangeUidRecord row_;
   bool have_ = false;
 };

@@ -287,18 +287,33 @@ ExportCounts WriteCards(engine::Isam& isam, const store::GroupTable& groups, std
   KeptWalk<store::KeptCardRecord> kept(isam, store::kNamesKeptChannel);
   store::ExchangeOriginalRecord original;
   NameRecord r;
+  engine::Record stored;
+  std::string text;
   const auto card = [&](const std::string& uid, engine::RecordId id) {
-    store::Retrieve(isam, store::kNamesChannel, r);
     ++counts.written;
-    const store::KeptCardRecord* k = kept.For(id);
-    if (k == nullptr || k->ORIGINAL == 0 || !originals.Read(k->ORIGINAL, original)) {
-      out << CardText(r, uid, groups);
-    } else if (!CardChanged(r, k->card)) {
-      out << original.TEXT;
-    } else {
-      CardEdit edit(original.TEXT, groups);
-      out << (edit.sound() ? edit.Edited(r, *k) : original.TEXT);
+    if (kept.For(id)) {
+      // A card as it was imported goes out as it came, found by comparing
+      // the texts as the file holds them.
+      isam.RetrieveStored(store::kNamesChannel, stored);
+      if (kept.Unchanged(stored) && KeptText(isam, store::kNamesOriginalChannel, kept.Original(), text)) {
+        out << text;
+        return;
+      }
+      const store::KeptCardRecord k = kept.Row();
+      kept.After(id);
+      store::Retrieve(isam, store::kNamesChannel, r);
+      if (originals.Read(k.ORIGINAL, original)) {
+        if (!CardChanged(r, k.card)) {
+          out << original.TEXT;
+        } else {
+          CardEdit edit(original.TEXT, groups);
+          out << (edit.sound() ? edit.Edited(r, k) : original.TEXT);
+        }
+        return;
+      }
     }
+    store::Retrieve(isam, store::kNamesChannel, r);
+    out << CardText(r, uid, groups);
   };
   ForEachExported(isam, store::kNamesFile, store::kNamesChannel, store::kNamesUidChannel, "AssocName", card);
   return counts;
