@@ -321,16 +321,21 @@ sqlite3_int64 LeadingNumber(std::string_view text) {
   return negative ? -v : v;
 }
 
+// A text field as the file holds it, neither converted nor padded.
+void StoredText(const Field& f, Value& out) {
+  std::string* text = std::get_if<std::string>(&out);
+  if (text == nullptr) text = &out.emplace<std::string>();
+  if (f.type == SQLITE_TEXT || f.type == SQLITE_BLOB) {
+    text->assign(f.s);
+  } else {
+    text->assign(f.type == SQLITE_INTEGER ? std::to_string(f.i) : std::string());
+  }
+}
+
 // A field of the record from its stored value.
 void FieldToValue(const Column& c, const Field& f, Value& out) {
   if (c.type == Type::LongText) {
-    std::string* text = std::get_if<std::string>(&out);
-    if (text == nullptr) text = &out.emplace<std::string>();
-    if (f.type == SQLITE_TEXT || f.type == SQLITE_BLOB) {
-      text->assign(f.s);
-    } else {
-      text->assign(f.type == SQLITE_INTEGER ? std::to_string(f.i) : std::string());
-    }
+    StoredText(f, out);
     return;
   }
   if (c.type == Type::Text) {
@@ -607,16 +612,10 @@ void Table::Retrieve(Record& out, bool stored) {
   out.resize(layout_.size());
   const auto field = [stored](const Column& c, const Field& f, Value& v) {
     if (stored && c.type == Type::Text) {
-      std::string* text = std::get_if<std::string>(&v);
-      if (text == nullptr) text = &v.emplace<std::string>();
-      if (f.type == SQLITE_TEXT || f.type == SQLITE_BLOB) {
-        text->assign(f.s);
-      } else {
-        text->assign(f.type == SQLITE_INTEGER ? std::to_string(f.i) : std::string());
-      }
-      return;
+      StoredText(f, v);
+    } else {
+      FieldToValue(c, f, v);
     }
-    FieldToValue(c, f, v);
   };
   // The record came with the move that landed on it: it is still in the
   // row of the statement that reads on from it, or held whole. It is read
