@@ -2,10 +2,16 @@
 // import and export of the same number of cards (the Utilities menu's
 // "Import Names" and "Export Names", driven through the headless console
 // as a user drives them) and beside the plainest floor, all in the same run:
-//   import  raw SQLite inserting the same rows (the records and their UIDs)
-//           into the same tables and indexes, one prepared statement each,
-//           in one transaction
-//   export  raw SQLite reading every row, its fields written as text
+//   import  the file read and split into its components, and raw SQLite
+//           inserting the same rows (the records, their UIDs, the kept
+//           components with their texts and the records as kept) into the
+//           same tables and indexes, one prepared statement each, in one
+//           transaction
+//   export of the records unchanged since their import: raw SQLite reading
+//           the kept texts and writing them out
+//   export of records made in pelm: raw SQLite reading every row, its
+//           fields written as text
+// with the bytes each writes.
 // Each is run three times, each import into a fresh data directory, and
 // the best processor time is printed with the ratios: pelm / CSV (the target is at
 // most 3) and pelm / floor.
@@ -146,27 +152,97 @@ void WriteImportFile(const fs::path& file, const std::vector<store::NameRecord>&
 
 // ---- The floor: raw SQLite ----------------------------------------------------------
 
-// The rows an import stores, inserted raw: each record and its UID row.
-template <class R>
-void RawInsert(const fs::path& dir, const char* file, const char* table, const engine::Layout& layout,
-               const std::vector<R>& records) {
+// The components of a file as their texts: the lines from each BEGIN of
+// `kind` to its END.
+std::vector<std::string> Components(const fs::path& file, const std::string& kind) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> out;
+  std::string line, text;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "BEGIN:" + kind) inside = true;
+    if (inside) text += line + "\r\n";
+    if (line == "END:" + kind) {
+      out.push_back(std::move(text));
+      text.clear();
+      inside = false;
+    }
+  }
+  return out;
+}
+
+template <class Kept, class R>
+Kept KeptOf(const R& r);
+template <>
+store::KeptEntryRecord KeptOf(const store::AppointmentRecord& r) {
+  store::KeptEntryRecord k;
+  k.entry = r;
+  return k;
+}
+template <>
+store::KeptCardRecord KeptOf(const store::NameRecord& r) {
+  store::KeptCardRecord k;
+  k.card = r;
+  return k;
+}
+
+// What an import stores, inserted raw: each record, its UID row, its kept
+// component (the text of the file's component) and the record as kept.
+template <class R, class Kept>
+void RawImport(const fs::path& dir, const char* file, const char* table, const engine::Layout& layout,
+               const engine::Layout& kept_layout, const std::vector<R>& records, const fs::path& source,
+               const char* kind) {
+  const std::vector<std::string> texts = Components(source, kind);
   bench::Raw raw((dir / file).c_str());
   sqlite3_stmt* insert = raw.Prepare(bench::InsertSql(table, layout));
   sqlite3_stmt* uid = raw.Prepare(bench::InsertSql(store::kExchangeUidTable, store::ExchangeUidLayout()));
+  sqlite3_stmt* original =
+      raw.Prepare(bench::InsertSql(store::kOriginalTable, store::ExchangeOriginalLayout()));
+  sqlite3_stmt* kept = raw.Prepare(bench::InsertSql(store::kKeptTable, kept_layout));
+  // The file's own id has a row of the UID table already.
+  const sqlite3_int64 uid_base = bench::GreatestId(raw, store::kExchangeUidTable);
   std::int32_t id = 0;
   for (const R& r : records) {
     bench::BindRecord(insert, store::ToRecord(r));
     bench::BindId(insert, layout, ++id);
-    sqlite3_step(insert);
-    sqlite3_reset(insert);
+    raw.Run(insert);
     store::ExchangeUidRecord u;
     u.UID = Pad("0123456789abcdef-" + std::to_string(id) + "@pelm", store::kUidWidth);
     u.RECORD = id;
     bench::BindRecord(uid, store::ToRecord(u));
-    bench::BindId(uid, store::ExchangeUidLayout(), id);
-    sqlite3_step(uid);
-    sqlite3_reset(uid);
+    bench::BindId(uid, store::ExchangeUidLayout(), uid_base + id);
+    raw.Run(uid);
+    store::ExchangeOriginalRecord o;
+    o.UID = u.UID;
+    o.KIND = "E";
+    o.TEXT = static_cast<std::size_t>(id - 1) < texts.size() ? texts[static_cast<std::size_t>(id - 1)] : "";
+    bench::BindRecord(original, store::ToRecord(o));
+    bench::BindId(original, store::ExchangeOriginalLayout(), id);
+    raw.Run(original);
+    Kept k = KeptOf<Kept>(r);
+    k.RECORD = k.ORIGINAL = id;
+    bench::BindRecord(kept, store::ToRecord(k));
+    bench::BindId(kept, kept_layout, id);
+    raw.Run(kept);
   }
+}
+
+// The kept texts read raw and written out, as an export of records
+// unchanged since their import writes them.
+void RawOriginals(const fs::path& file, const fs::path& out_file) {
+  bench::Raw raw(file.c_str());
+  sqlite3_stmt* all = raw.Prepare(std::string("SELECT TEXT FROM \"") + store::kOriginalTable + "\"");
+  std::ofstream out(out_file, std::ios::binary);
+  while (sqlite3_step(all) == SQLITE_ROW) {
+    out.write(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)), sqlite3_column_bytes(all, 0));
+  }
+}
+
+std::uintmax_t Bytes(const fs::path& file) {
+  std::error_code lost;
+  const std::uintmax_t n = fs::file_size(file, lost);
+  return lost ? 0 : n;
 }
 
 // Every row of the table read raw, each field written as a line of text.
@@ -190,8 +266,9 @@ double Best(const std::function<void()>& prepare, const std::function<void()>& w
   return bench::Best(repeats, prepare, work);
 }
 
-void Row(const char* what, double pelm, double csv, double floor) {
-  std::printf("%-26s %9.0f ms %9.0f ms %9.0f ms %9.2f %9.2f\n", what, pelm, csv, floor, pelm / csv, pelm / floor);
+void Row(const char* what, double pelm, double csv, double floor, std::uintmax_t bytes, std::uintmax_t floor_bytes) {
+  std::printf("%-30s %9.0f ms %9.0f ms %9.0f ms %9.2f %9.2f %12ju %12ju\n", what, pelm, csv, floor, pelm / csv,
+              pelm / floor, bytes, floor_bytes);
 }
 
 }  // namespace
@@ -238,13 +315,26 @@ int main(int argc, char** argv) {
         with_cards, [](bench::QuietConsole& con) { con.Keys({k::F(1), k::F(1), k::Esc}); }, ExportNames);
   });
 
-  // pelm's exchange.
+  // pelm's exchange: the export of records made in pelm gives the files the
+  // imports read; the directories they fill give the export of records
+  // unchanged since.
   const double ical_export =
       Best(nothing, [&] { Exchange(with_events, ExportInto(exchange::Action::kExportCalendar, ics)); });
   const double ical_import = Best(fresh, [&] { Exchange(work, ImportOf(ics)); });
+  const fs::path imported_events = kCache / "imported-events", imported_cards = kCache / "imported-cards";
+  fs::remove_all(imported_events);
+  fs::rename(work, imported_events);
   const double vcard_export =
       Best(nothing, [&] { Exchange(with_cards, ExportInto(exchange::Action::kExportCards, vcf)); });
   const double vcard_import = Best(fresh, [&] { Exchange(work, ImportOf(vcf)); });
+  fs::remove_all(imported_cards);
+  fs::rename(work, imported_cards);
+  const fs::path ics_again = kCache / "events-again.ics", vcf_again = kCache / "cards-again.vcf";
+  const double ical_unchanged = Best(nothing, [&] {
+    Exchange(imported_events, ExportInto(exchange::Action::kExportCalendar, ics_again));
+  });
+  const double vcard_unchanged =
+      Best(nothing, [&] { Exchange(imported_cards, ExportInto(exchange::Action::kExportCards, vcf_again)); });
 
   // The floors. The data directory is made by the exchange's own opening
   // (an import of an empty calendar), so the raw rows meet the same tables
@@ -256,21 +346,38 @@ int main(int argc, char** argv) {
     Exchange(work, ImportOf(empty));
   };
   const double floor_ical_import = Best(opened, [&] {
-    RawInsert(work, store::kCalendarFile, "Time", store::AppointmentLayout(), events);
+    RawImport<store::AppointmentRecord, store::KeptEntryRecord>(work, store::kCalendarFile, "Time",
+                                                                store::AppointmentLayout(), store::KeptEntryLayout(),
+                                                                events, ics, "VEVENT");
   });
-  const double floor_vcard_import =
-      Best(opened, [&] { RawInsert(work, store::kNamesFile, "Names", store::NameLayout(), cards); });
+  const double floor_vcard_import = Best(opened, [&] {
+    RawImport<store::NameRecord, store::KeptCardRecord>(work, store::kNamesFile, "Names", store::NameLayout(),
+                                                        store::KeptCardLayout(), cards, vcf, "VCARD");
+  });
+  const fs::path raw_ics = kCache / "raw-events.ics", raw_vcf = kCache / "raw-cards.vcf";
+  const double floor_ical_unchanged =
+      Best(nothing, [&] { RawOriginals(imported_events / store::kCalendarFile, raw_ics); });
+  const double floor_vcard_unchanged =
+      Best(nothing, [&] { RawOriginals(imported_cards / store::kNamesFile, raw_vcf); });
   const double floor_ical_export =
       Best(nothing, [&] { RawExport(with_events / store::kCalendarFile, "Time", kCache / "raw-events.txt"); });
   const double floor_vcard_export =
       Best(nothing, [&] { RawExport(with_cards / store::kNamesFile, "Names", kCache / "raw-cards.txt"); });
 
-  std::printf("%d rows each, processor time, best of %d runs\n", kRows, repeats);
-  std::printf("%-26s %11s %11s %11s %9s %9s\n", "", "pelm", "CSV", "floor", "pelm/CSV", "pelm/floor");
-  Row("iCalendar import (events)", ical_import, csv_import, floor_ical_import);
-  Row("iCalendar export (events)", ical_export, csv_export, floor_ical_export);
-  Row("vCard import (cards)", vcard_import, csv_import, floor_vcard_import);
-  Row("vCard export (cards)", vcard_export, csv_export, floor_vcard_export);
+  std::printf("%d rows each, processor time, best of %d runs; bytes written to the file exported\n", kRows,
+              repeats);
+  std::printf("%-30s %11s %11s %11s %9s %9s %12s %12s\n", "", "pelm", "CSV", "floor", "pelm/CSV", "pelm/floor",
+              "bytes", "floor bytes");
+  Row("iCalendar import (events)", ical_import, csv_import, floor_ical_import, Bytes(ics), Bytes(ics));
+  Row("iCalendar export, unchanged", ical_unchanged, csv_export, floor_ical_unchanged, Bytes(ics_again),
+      Bytes(raw_ics));
+  Row("iCalendar export, made in pelm", ical_export, csv_export, floor_ical_export, Bytes(ics),
+      Bytes(kCache / "raw-events.txt"));
+  Row("vCard import (cards)", vcard_import, csv_import, floor_vcard_import, Bytes(vcf), Bytes(vcf));
+  Row("vCard export, unchanged", vcard_unchanged, csv_export, floor_vcard_unchanged, Bytes(vcf_again),
+      Bytes(raw_vcf));
+  Row("vCard export, made in pelm", vcard_export, csv_export, floor_vcard_export, Bytes(vcf),
+      Bytes(kCache / "raw-cards.txt"));
   std::printf("CSV import of cards %.0f ms, CSV export of cards %.0f ms\n", csv_import, csv_export);
   return 0;
 }

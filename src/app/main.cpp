@@ -41,9 +41,16 @@
 
 namespace {
 
-enum PelmOption : int { kImportOption = pelm::platform::kFirstOwnOption, kExportOption, kOutputOption };
+enum PelmOption : int {
+  kImportOption = pelm::platform::kFirstOwnOption,
+  kExportOption,
+  kOutputOption,
+  kPreferFileOption,
+  kPreferPelmOption
+};
 
 constexpr int kWithExport[] = {kExportOption};
+constexpr int kWithImport[] = {kImportOption};
 
 // The modes without a terminal: at most one of --agenda, --search,
 // --remind, --import and --export, and no start mode with it. (--sync
@@ -74,6 +81,14 @@ const pelm::platform::OptionRow kOptions[] = {
      "with --export: write FILE instead (a file is\n"
      "replaced only once the export is complete)",
      false, kWithExport},
+    {kPreferFileOption, '\0', "prefer-file", "",
+     "with --import: where an entry or card was changed\n"
+     "both in pelm and in the file, take the file's",
+     false, kWithImport},
+    {kPreferPelmOption, '\0', "prefer-pelm", "",
+     "with --import: keep pelm's version there, as the\n"
+     "one that goes out at the next export",
+     false, kWithImport},
 };
 
 const pelm::platform::ProgramTable kProgram{
@@ -110,7 +125,10 @@ const pelm::platform::ProgramTable kProgram{
         "  error what it cut, skipped or refused, with its line. A repeating event\n"
         "  becomes single entries from a year before today to two years after; a plain\n"
         "  yearly one (a birthday) one permanent entry. Importing the same file again\n"
-        "  stores nothing twice.\n"
+        "  stores nothing twice; a newer version of a component updates what pelm did\n"
+        "  not change, and one changed on both sides is a conflict, told at each\n"
+        "  import until --prefer-file or --prefer-pelm takes a side. --export gives\n"
+        "  back every component as it came, with pelm's changes put in.\n"
         "\n"
         "Environment:\n"
         "  PELM_DIR       the data directory when --dir is not given\n"
@@ -165,6 +183,11 @@ ExchangeChoice ChooseExchange(const pelm::platform::CommandLine& line) {
     if (line.Value(kImportOption).empty()) return misused("--import needs a file");
     request.action = Action::kImport;
     request.file = fs::absolute(line.Value(kImportOption));
+    if (line.Has(kPreferFileOption) && line.Has(kPreferPelmOption)) {
+      return misused("--prefer-file and --prefer-pelm cannot be given together");
+    }
+    if (line.Has(kPreferFileOption)) request.prefer = pelm::exchange::Prefer::kFile;
+    if (line.Has(kPreferPelmOption)) request.prefer = pelm::exchange::Prefer::kPelm;
   } else {
     const std::string format = line.Value(kExportOption);
     if (format == "ical") {

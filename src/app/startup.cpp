@@ -98,9 +98,12 @@ namespace {
 bool OpenOrExplain(Context& ctx, StartupFiles* files) {
   PlaceHelpFile(files);
   if (store::OpenDatabase(ctx.isam, ctx.GroupTable)) {
-    // While pelm writes the files anyway, each keeps the id from which the
-    // UIDs of its exports are made (formats/uid_map.h), so that they stay
-    // the same once the data directory is moved.
+    // The exchange's tables stay open, so that a new record gets its UID
+    // and a deletion its mark (model/record_identity.h). While pelm writes
+    // the files anyway, each keeps the id from which the UIDs of the
+    // records stored by earlier versions are made (formats/uid_map.h), so
+    // that they stay the same once the data directory is moved.
+    store::OpenExchangeTables(ctx.isam);
     exchange::KeepFileIds(ctx.isam);
     return true;
   }

@@ -6,6 +6,7 @@
 
 #include "dates/date_fields.h"
 #include "model/entry_rules.h"
+#include "model/record_identity.h"
 #include "model/text.h"
 #include "platform/keys.h"
 #include "shell/help.h"
@@ -69,6 +70,10 @@ std::int64_t DeleteDateRange(Context& ctx, DaySerial first, DaySerial last, bool
     deleted += isam.DeleteRange(kChannel, engine::Value(from), engine::Value(to), "MERIDIAN", kept);
     isam.CommitIfDue();
   }
+  // What went is housekeeping: the programs the entries came from keep
+  // them (model/record_identity.h).
+  if (deleted > 0) NoteVanished(isam, Book::kCalendar, Removal::kHousekeeping);
+  isam.SetIndex(kChannel, "CalDate");
 
   // The moves, all in one transaction: a permanent entry moved into the
   // range is in it as any other, so a commit among the moves would leave

@@ -7,6 +7,7 @@
 #include "appointments/session_fields.h"
 #include "dates/date_fields.h"
 #include "model/entry_rules.h"
+#include "model/record_identity.h"
 #include "model/text.h"
 #include "shell/field_editor.h"
 #include "shell/help.h"
@@ -61,6 +62,7 @@ void DeleteOpenedEntry(Context& ctx, const AppointmentSessionState& st) {
   }
   isam.MoveToRecord(kTime, st.opened_id);
   if (isam.AtEnd(kTime)) return;
+  NoteRemoval(isam, Book::kCalendar, st.opened_id, Removal::kDeleted);
   isam.Delete(kTime);
   isam.MovePrevious(kTime);
 }
@@ -69,6 +71,7 @@ void DeleteOpenedEntry(Context& ctx, const AppointmentSessionState& st) {
 void StoreDocumentedEntry(Context& ctx) {
   ctx.DocumentFlag = 0;
   store::Insert(ctx.isam, kTime, ctx.Appointment);
+  GiveUid(ctx.isam, Book::kCalendar, ctx.isam.CurrentRecordId(kTime));
   ClearAppointment(ctx);
 }
 

@@ -211,6 +211,7 @@ bool Isam::AtEnd(int channel) const { return impl_->At(channel).AtEnd(); }
 bool Isam::AtBeginning(int channel) const { return impl_->At(channel).AtBeginning(); }
 
 void Isam::Retrieve(int channel, Record& out) { impl_->At(channel).Retrieve(out); }
+void Isam::RetrieveStored(int channel, Record& out) { impl_->At(channel).Retrieve(out, true); }
 
 void Isam::Search(int channel, const std::vector<int>& fields, const TextTest& accept, const TakeRecord& take) {
   impl_->At(channel).Search(fields, accept, take);

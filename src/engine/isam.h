@@ -10,7 +10,8 @@
 // without their trailing blanks, readable by any SQLite tool, and they come
 // back padded to their widths (file_format.h). A file of the earlier
 // format (code page 437, padded) is converted once, in one transaction,
-// when it is first opened; SetConversionProgress hears how that goes.
+// when it is first opened; SetConversionProgress hears how that goes. A
+// long text (Type::LongText, record.h) is UTF-8 and kept exactly as given.
 //
 // Order. Text keys compare without regard to the case of A-Z / a-z (both
 // count as the small letters), every other character by its Unicode
@@ -181,6 +182,13 @@ class Isam {
 
   // REQUIRES: a current record (neither AtEnd nor AtBeginning). LEAVES: unchanged.
   void Retrieve(int channel, Record& out);
+  // The current record as the file holds it: texts in UTF-8 without their
+  // trailing blanks, neither converted nor padded (long texts and integers
+  // as Retrieve gives them). Two records whose stored fields are equal are
+  // equal when retrieved; for work that only compares records, which then
+  // converts none of their texts.
+  // REQUIRES: a current record. LEAVES: unchanged.
+  void RetrieveStored(int channel, Record& out);
   // REQUIRES: a record of the layout. LEAVES: row Insert.
   void Insert(int channel, const Record& record);
   // REQUIRES: a current record; a record of the layout. LEAVES: row Update.

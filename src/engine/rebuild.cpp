@@ -213,7 +213,8 @@ Columns ColumnsOf(const Layout& layout) {
   cols.seq = 1;
   for (const Column& c : layout) {
     cols.names.push_back(c.name);
-    cols.kinds.push_back(c.type == Type::Text ? Columns::Kind::kText : Columns::Kind::kInteger);
+    cols.kinds.push_back(c.type == Type::Text || c.type == Type::LongText ? Columns::Kind::kText
+                                                                          : Columns::Kind::kInteger);
   }
   return cols;
 }

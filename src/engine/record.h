@@ -12,21 +12,32 @@
 
 namespace pelm::engine {
 
-enum class Type { Text, Int16, Int32 };
+// The kinds of field.
+//   Text      code page 437 characters of a fixed width: kept in the file as
+//             UTF-8 without trailing blanks, given back padded (isam.h).
+//   Int16, Int32  signed integers of that width.
+//   LongText  a UTF-8 text of any length, kept byte for byte as it is
+//             given: never converted between code page 437 and UTF-8, never
+//             cut, padded or trimmed, and given back exactly. It compares
+//             byte for byte and is never part of an index. For what other
+//             programs wrote (a whole vCard with its photo), which the
+//             program keeps and gives back but does not show.
+enum class Type { Text, Int16, Int32, LongText };
 
 struct Column {
   std::string name;
   Type type = Type::Text;
-  int width = 0;  // characters of a text column; ignored for integers
+  int width = 0;  // characters of a text column; ignored for the other kinds
 };
 
 using Layout = std::vector<Column>;
 
 // One field of a record, or one key value of a seek: an integer for integer
-// columns, a text for text columns.
+// columns, a text for text and long text columns.
 using Value = std::variant<std::int32_t, std::string>;
 // The fields of a record in layout order. Texts come back blank padded to
 // their width; texts given to Insert and Update are padded or cut to it.
+// Long texts come and go as they are.
 using Record = std::vector<Value>;
 
 // The identity of a record in its table, stable for the record's life.

@@ -71,6 +71,8 @@ std::string CreateTableSql(const std::string& table, const Layout& layout) {
     sql += ", " + QuoteName(c.name);
     if (c.type == Type::Text) {
       sql += " TEXT(" + std::to_string(c.width) + ") NOT NULL DEFAULT '' COLLATE NOCASE";
+    } else if (c.type == Type::LongText) {
+      sql += " TEXT NOT NULL DEFAULT ''";
     } else {
       sql += c.type == Type::Int16 ? " SMALLINT" : " INTEGER";
       sql += " NOT NULL DEFAULT 0";
@@ -113,6 +115,7 @@ std::optional<Column> EngineField(const DeclaredColumn& column) {
   const std::string& type = column.type;
   if (EqualIgnoringCase(type, "SMALLINT")) return Column{column.name, Type::Int16, 0};
   if (EqualIgnoringCase(type, "INTEGER")) return Column{column.name, Type::Int32, 0};
+  if (EqualIgnoringCase(type, "TEXT")) return Column{column.name, Type::LongText, 0};
   constexpr std::string_view kText = "TEXT(";
   if (StartsWithIgnoringCase(type, kText) && type.size() > kText.size() + 1 && type.back() == ')') {
     const std::string digits = type.substr(kText.size(), type.size() - kText.size() - 1);

@@ -98,7 +98,7 @@ void Table::CheckLayout() {
     std::string type = found->second;
     std::transform(type.begin(), type.end(), type.begin(), platform::AsciiLower);
     bool integer = type.find("int") != std::string::npos;
-    if (integer != (c.type != Type::Text)) {
+    if (integer != (c.type == Type::Int16 || c.type == Type::Int32)) {
       file_.Fail("field " + c.name + " of table \"" + table_ + "\" holds " +
                  (integer ? "numbers" : "texts") + " where this program keeps " +
                  (integer ? "texts" : "numbers"));
@@ -223,11 +223,15 @@ std::string Compare(const std::vector<int>& columns, std::size_t count, const Qu
 
 void Table::FillPart(int column, const Value& value, Part& part) const {
   const Column& c = layout_[static_cast<std::size_t>(column)];
-  if (c.type == Type::Text) {
+  if (c.type == Type::Text || c.type == Type::LongText) {
     const std::string* text = std::get_if<std::string>(&value);
     if (text == nullptr) file_.Fail("field " + c.name + " of table \"" + table_ + "\" takes a text");
     part.type = SQLITE_TEXT;
-    StoreText(*text, c.width, part.s);
+    if (c.type == Type::LongText) {
+      part.s.assign(*text);
+    } else {
+      StoreText(*text, c.width, part.s);
+    }
   } else {
     const std::int32_t* number = std::get_if<std::int32_t>(&value);
     if (number == nullptr) file_.Fail("field " + c.name + " of table \"" + table_ + "\" takes a number");
@@ -317,8 +321,23 @@ sqlite3_int64 LeadingNumber(std::string_view text) {
   return negative ? -v : v;
 }
 
+// A text field as the file holds it, neither converted nor padded.
+void StoredText(const Field& f, Value& out) {
+  std::string* text = std::get_if<std::string>(&out);
+  if (text == nullptr) text = &out.emplace<std::string>();
+  if (f.type == SQLITE_TEXT || f.type == SQLITE_BLOB) {
+    text->assign(f.s);
+  } else {
+    text->assign(f.type == SQLITE_INTEGER ? std::to_string(f.i) : std::string());
+  }
+}
+
 // A field of the record from its stored value.
 void FieldToValue(const Column& c, const Field& f, Value& out) {
+  if (c.type == Type::LongText) {
+    StoredText(f, out);
+    return;
+  }
   if (c.type == Type::Text) {
     std::string* text = std::get_if<std::string>(&out);
     if (text == nullptr) text = &out.emplace<std::string>();
@@ -469,6 +488,9 @@ void Table::CreateIndex(const std::string& index, const std::vector<std::string>
       file_.Fail("the index \"" + index + "\" names " + name + ", which is no field of table \"" +
                  table_ + "\"");
     }
+    if (found->type == Type::LongText) {
+      file_.Fail("the index \"" + index + "\" names " + name + ", a long text, which no index takes");
+    }
     ix->columns.push_back(static_cast<int>(found - layout_.begin()));
     fields.push_back(found->name);
   }
@@ -584,18 +606,24 @@ void Table::MovePrevious() {
   }
 }
 
-void Table::Retrieve(Record& out) {
+void Table::Retrieve(Record& out, bool stored) {
   RequireRecord("retrieve");
   file_.Begin();
   out.resize(layout_.size());
+  const auto field = [stored](const Column& c, const Field& f, Value& v) {
+    if (stored && c.type == Type::Text) {
+      StoredText(f, v);
+    } else {
+      FieldToValue(c, f, v);
+    }
+  };
   // The record came with the move that landed on it: it is still in the
   // row of the statement that reads on from it, or held whole. It is read
   // again only when the file has been written (or rolled back) since, or
   // the statement has been reset.
   const std::uint64_t now = file_.Generation();
   if (live_ != nullptr && live_generation_ == now && sqlite3_stmt_busy(live_)) {
-    for (std::size_t i = 0; i < layout_.size(); ++i)
-      FieldToValue(layout_[i], ColumnField(live_, static_cast<int>(i + 2)), out[i]);
+    for (std::size_t i = 0; i < layout_.size(); ++i) field(layout_[i], ColumnField(live_, static_cast<int>(i + 2)), out[i]);
     return;
   }
   if ((!row_whole_ || row_generation_ != now) && !FetchRecord(id_)) {
@@ -608,7 +636,7 @@ void Table::Retrieve(Record& out) {
     f.i = p.i;
     f.d = p.d;
     f.s = p.s;
-    FieldToValue(layout_[i], f, out[i]);
+    field(layout_[i], f, out[i]);
   }
 }
 

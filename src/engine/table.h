@@ -64,7 +64,8 @@ class Table {
     return place_ == Place::kBeforeFirst || place_ == Place::kEmpty;
   }
 
-  void Retrieve(Record& out);
+  // `stored`: texts as the file holds them (Isam::RetrieveStored).
+  void Retrieve(Record& out, bool stored = false);
   void Insert(const Record& record);
   void Update(const Record& record);
   void Delete();

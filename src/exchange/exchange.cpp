@@ -141,10 +141,7 @@ bool OpenForExport(engine::Isam& isam, store::GroupTable& groups, const std::str
                                cards ? store::NameLayout() : store::AppointmentLayout())) {
     return true;
   }
-  if (isam.FileHasTable(channel, store::kExchangeUidTable)) {
-    isam.OpenTable(cards ? store::kNamesUidChannel : store::kTimeUidChannel, file, store::kExchangeUidTable,
-                   store::ExchangeUidLayout(), engine::OpenMode::kReadOnly);
-  }
+  store::OpenExchangeTablesToRead(isam, file);
   return true;
 }
 
@@ -160,7 +157,7 @@ bool OpenExchange(engine::Isam& isam, store::GroupTable& groups, const std::stri
   // it makes pelm's start go no further: the data files come after it.
   if (NoManager(manager, failure) || !store::ReadGroupTable(isam, manager, groups, &failure)) return false;
   store::OpenDataFiles(isam);
-  store::OpenExchangeUids(isam);
+  store::OpenExchangeTables(isam);
   KeepFileIds(isam);
   return true;
 }
@@ -176,7 +173,8 @@ void KeepFileIds(engine::Isam& isam) {
   }
 }
 
-int ImportFile(Exchange& x, const std::filesystem::path& file, std::ostream& err, const DatabaseOpener& open) {
+int ImportFile(Exchange& x, const std::filesystem::path& file, std::ostream& err, const DatabaseOpener& open,
+               Prefer prefer) {
   const std::string shown = file.string();
   try {
     const InputFile input(file);
@@ -199,8 +197,8 @@ int ImportFile(Exchange& x, const std::filesystem::path& file, std::ostream& err
     const bool calendar = format == Format::kCalendar;
     ImportReport report(err, shown, calendar ? "entry" : "card", calendar ? "entries" : "cards");
     std::string error;
-    const bool sound = calendar ? ImportCalendar(x.isam, x.clock, input, report, error, open)
-                                : ImportCards(x.isam, x.groups, input, report, error, open);
+    const bool sound = calendar ? ImportCalendar(x.isam, x.clock, input, report, error, open, prefer)
+                                : ImportCards(x.isam, x.groups, input, report, error, open, prefer);
     if (!sound) {
       // A fault found in the first pass stored nothing; one found in the
       // second (the file changed meanwhile) must not keep what it stored.
@@ -232,10 +230,13 @@ int RunExchange(const Request& request, const platform::Clock& clock, std::ostre
   int status;
   try {
     if (request.action == Action::kImport) {
-      status = ImportFile(x, request.file, err, [&] {
-        std::string failure;
-        if (!OpenExchange(isam, groups, manager, failure)) throw platform::ProgramError("", failure);
-      });
+      status = ImportFile(
+          x, request.file, err,
+          [&] {
+            std::string failure;
+            if (!OpenExchange(isam, groups, manager, failure)) throw platform::ProgramError("", failure);
+          },
+          request.prefer);
     } else {
       std::string failure;
       if (!OpenForExport(isam, groups, manager, request.action, failure)) {

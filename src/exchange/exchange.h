@@ -38,6 +38,7 @@
 
 #include "engine/isam.h"
 #include "formats/input.h"
+#include "formats/originals.h"
 #include "platform/clock.h"
 #include "platform/output_file.h"
 #include "store/schema.h"
@@ -59,8 +60,8 @@ std::string ManagerFile(const std::string& installed);
 
 // Opens the database in the current working directory as an import writes
 // it: the group table read from `manager` (ReadGroupTable), then
-// OpenDataFiles and the two tables of UIDs, each file given its id where it
-// keeps none (KeepFileIds). Returns false, with the cause in `failure`,
+// OpenDataFiles and the exchange's tables (OpenExchangeTables), each file
+// given its id where it keeps none (KeepFileIds). Returns false, with the cause in `failure`,
 // when `manager` cannot be used - before any file is created; other
 // failures throw platform::ProgramError.
 bool OpenExchange(engine::Isam& isam, store::GroupTable& groups, const std::string& manager,
@@ -80,7 +81,7 @@ void KeepFileIds(engine::Isam& isam);
 // database once the file is known to be sound (formats/input.h); without it the
 // database is open already.
 int ImportFile(Exchange& x, const std::filesystem::path& file, std::ostream& err,
-               const DatabaseOpener& open = {});
+               const DatabaseOpener& open = {}, Prefer prefer = Prefer::kNeither);
 int ExportCalendar(Exchange& x, std::ostream& out, std::ostream& err);
 int ExportCards(Exchange& x, std::ostream& out, std::ostream& err);
 
@@ -98,6 +99,9 @@ struct Request {
   // The Manager.MDB installed with the program, read where the data
   // directory has none; "" for none.
   std::string installed_manager;
+  // For an import: the side taken where a component was changed both in
+  // pelm and in the file (--prefer-file, --prefer-pelm).
+  Prefer prefer = Prefer::kNeither;
 };
 // A failure to get memory enough ends it with a message and status 1, as
 // any other failure does; nothing is stored then.

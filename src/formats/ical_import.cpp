@@ -12,8 +12,10 @@
 #include <set>
 #include <vector>
 
+#include "formats/content_lines.h"
 #include "formats/ical_reader.h"
 #include "formats/ical_times.h"
+#include "formats/originals.h"
 #include "formats/uid_map.h"
 #include "model/dates.h"
 #include "model/entry_rules.h"
@@ -67,7 +69,27 @@ struct Occurrence {
 struct Entry {
   AppointmentRecord record;
   std::string rid;
+  std::string lines;  // where each comment line came from (CommentLines)
 };
+
+// What one component gave: its entries, and what did not fit.
+struct Piece {
+  int line = 0;
+  std::string what;
+  std::string identity;  // as Draft's
+  std::vector<std::string> cuts;
+  std::vector<Entry> entries;
+};
+
+// The TZIDs that the lines of a text name.
+std::set<std::string> TzidsOf(const std::string& text) {
+  std::set<std::string> found;
+  for (const ContentLine& l : ReadContentLines(text)) {
+    if (l.name == "TZID") found.insert(RTrim(LTrim(l.value)));
+    if (const auto tzid = l.Param("TZID")) found.insert(*tzid);
+  }
+  return found;
+}
 
 std::string Text(const char* s) { return s ? s : ""; }
 
@@ -116,8 +138,8 @@ bool IsPlainYearly(const icalrecurrencetype& r) {
 
 class CalendarImporter {
  public:
-  CalendarImporter(engine::Isam& isam, const platform::Clock& clock, ImportReport& report)
-      : isam_(isam), report_(report) {
+  CalendarImporter(engine::Isam& isam, const platform::Clock& clock, ImportReport& report, Prefer prefer)
+      : isam_(isam), report_(report), prefer_(prefer), originals_(isam, Book::kCalendar) {
     const platform::DateTime now = clock.Now();
     today_ = DayOf(now.year, now.month, now.day);
     // 29 February has no day a year before or two years after: the 28th.
@@ -135,7 +157,10 @@ class CalendarImporter {
   // The first pass: time zones, repeating events and their changed
   // occurrences.
   void Scan(const CalendarComponent& c) {
-    if (c.name == "VTIMEZONE") zones_.Add(c.text);
+    if (c.name == "VTIMEZONE") {
+      zones_.Add(c.text);
+      for (const std::string& tzid : TzidsOf(c.text)) zone_texts_.emplace(tzid, c.text);
+    }
     if (c.name != "VEVENT" || c.uid.empty()) return;
     if (c.has_rid) {
       overrides_[c.uid].push_back(c);
@@ -145,33 +170,72 @@ class CalendarImporter {
   }
 
   // The second pass: the entries of one component.
+  // The components of one UID - a repeating event and the occurrences it
+  // changes, or changed occurrences without their event - are stored
+  // together, as one kept component.
   void Take(const CalendarComponent& c) {
     if (c.name == "VTIMEZONE") return;
     if (c.name == "VEVENT") {
       // A changed occurrence goes in with its repeating event.
       if (c.has_rid && repeating_.count(c.uid) != 0) return;
+      std::vector<Piece> pieces;
+      std::string text;
       if (c.has_rid) {
-        const std::string rid = ChangedRid(c);
-        Event(c, &rid);
+        // Changed occurrences without their event: all of them at the first.
+        if (!orphans_done_.insert(c.uid).second) return;
+        for (const CalendarComponent& o : overrides_[c.uid]) {
+          const std::string rid = ChangedRid(o);
+          Keep(Event(o, &rid), pieces);
+          text += o.text;
+        }
+        StoreGroup(c.uid, text, pieces);
         return;
       }
-      Event(c, nullptr);
+      Keep(Event(c, nullptr), pieces);
+      text = c.text;
       // Then the occurrences it changes, each on its own, whatever became
       // of the event itself.
       auto changes = overrides_.find(c.uid);
-      if (!c.repeats || changes == overrides_.end()) return;
-      for (const CalendarComponent& o : changes->second) {
-        const std::string rid = ChangedRid(o);
-        Event(o, &rid, true);
+      if (c.repeats && changes != overrides_.end()) {
+        for (const CalendarComponent& o : changes->second) {
+          const std::string rid = ChangedRid(o);
+          Keep(Event(o, &rid, true), pieces);
+          text += o.text;
+        }
       }
+      StoreGroup(c.uid, text, pieces);
     } else if (c.name == "VTODO") {
-      ToDo(c);
+      std::vector<Piece> pieces;
+      Keep(ToDo(c), pieces);
+      StoreGroup(c.uid, c.text, pieces);
     } else if (c.name == "VJOURNAL") {
       report_.Refused(c.line, "journal entry", "a journal entry has no place in the calendar");
     } else if (c.name == "VFREEBUSY") {
       report_.Refused(c.line, "free/busy time", "free/busy time has no place in the calendar");
     } else {
       report_.Refused(c.line, c.name, "a " + c.name + " has no place in the calendar");
+    }
+  }
+
+  // After the second pass: the time zones that stored components name.
+  void Finish() {
+    if (!originals_.open()) return;
+    for (const std::string& tzid : used_zones_) {
+      auto text = zone_texts_.find(tzid);
+      if (text == zone_texts_.end()) continue;
+      const std::string key = UidMap::KeyOf(tzid);
+      store::ExchangeOriginalRecord o;
+      const engine::RecordId id = originals_.Find('Z', key, &o);
+      if (id != 0 && o.TEXT == text->second) continue;
+      o.UID = Pad(key, store::kUidWidth);
+      o.KIND = "Z";
+      o.TEXT = text->second;
+      SetVersion(o, Version{0, "", TextDigest(text->second)});
+      if (id == 0) {
+        originals_.Add(o);
+      } else {
+        originals_.Replace(id, o);
+      }
     }
   }
 
@@ -237,7 +301,7 @@ class CalendarImporter {
   }
 
   // SUMMARY, DESCRIPTION and LOCATION into the event and comment fields.
-  void FillTexts(AppointmentRecord& r, icalcomponent* c, bool midnight, Draft& d) {
+  void FillTexts(AppointmentRecord& r, icalcomponent* c, bool midnight, Draft& d, std::string* sources) {
     std::string title = OneLine(Text(icalcomponent_get_summary(c)));
     if (IsBlank(title)) {
       title = "(no title)";
@@ -252,7 +316,7 @@ class CalendarImporter {
     if (!IsBlank(location)) comments.AddItem("Location: " + location);
     if (midnight) comments.AddItem(kMidnightNote);
     cut = false;
-    const std::vector<std::string> lines = comments.Lines(true, &cut, &replaced);
+    const std::vector<std::string> lines = comments.Lines(true, &cut, &replaced, sources);
     r.COMMENT1 = lines[0];
     r.COMMENT2 = lines[1];
     if (cut) d.Cut("comments cut to two lines of 50 characters");
@@ -309,7 +373,7 @@ class CalendarImporter {
     AppointmentRecord& r = e.record;
     r.MERIDIAN = std::string(1, kind);
     const bool midnight = SetTimes(r, o.wall, o.start.is_date, seconds, d);
-    FillTexts(r, c, midnight, d);
+    FillTexts(r, c, midnight, d, &e.lines);
     SetLead(r, LeadDays(c, o.wall.day, o.wall, Wall::At(o.wall.Minutes() + FloorDiv(seconds, 60)), d), d);
     return e;
   }
@@ -326,27 +390,223 @@ class CalendarImporter {
       if (s.DATE != r.DATE || s.TIME != r.TIME) return false;
       if (s.DURATION == r.DURATION && s.MERIDIAN == r.MERIDIAN && s.LEAD == r.LEAD &&
           s.PERMANENT == r.PERMANENT && s.EVENT == r.EVENT && s.COMMENT1 == r.COMMENT1 &&
-          s.COMMENT2 == r.COMMENT2 && !uids_->Keeps(isam_.CurrentRecordId(store::kTimeChannel))) {
+          s.COMMENT2 == r.COMMENT2 && !Imported(isam_.CurrentRecordId(store::kTimeChannel))) {
         return true;
       }
     }
     return false;
   }
 
-  // Stores the entries that are not there yet and reports the component.
-  void Store(int line, const std::string& what, Draft& d, const std::vector<Entry>& entries) {
-    std::int64_t added = 0;
-    for (const Entry& e : entries) {
-      if (uids_->Present(d.identity, e.rid) || (d.uid.empty() && StoredEqual(e.record))) continue;
-      store::Insert(isam_, store::kTimeChannel, e.record);
-      uids_->Remember(d.identity, e.rid, isam_.CurrentRecordId(store::kTimeChannel));
-      ++added;
-    }
-    if (added == 0) {
-      report_.Skipped(line, what, kPresent);
+  void Keep(std::optional<Piece> piece, std::vector<Piece>& pieces) {
+    if (piece) pieces.push_back(std::move(*piece));
+  }
+
+  Piece Made(int line, const std::string& what, Draft& d, std::vector<Entry> entries) {
+    return Piece{line, what, d.identity, d.cuts, std::move(entries)};
+  }
+
+  // Stores the entries of the components of one UID (or of one component
+  // without a UID) and reports each component: new ones with their kept
+  // component, a known one by the rules of formats/originals.h.
+  void StoreGroup(const std::string& uid, const std::string& text, std::vector<Piece>& pieces) {
+    if (pieces.empty()) return;  // each was refused or skipped on its own
+    const std::string key = UidMap::KeyOf(uid);
+    const Version version = CalendarVersion(text);
+    store::ExchangeOriginalRecord original;
+    // A UID met twice in one file names two components that cannot both
+    // be it: the second is taken as already present.
+    const bool again = !key.empty() && !seen_.insert(key).second;
+    const engine::RecordId id = key.empty() || again ? 0 : originals_.Find('E', key, &original);
+    if (id != 0) {
+      Update(id, original, uid, text, version, pieces);
     } else {
-      report_.Taken(line, what, d.cuts, added);
+      StoreNew(uid, key, text, version, pieces);
     }
+  }
+
+  // A component the file holds no earlier version of: its entries that
+  // are not there yet (an earlier version of pelm kept the UIDs alone), and
+  // the component itself.
+  void StoreNew(const std::string& uid, const std::string& key, const std::string& text, const Version& version,
+                std::vector<Piece>& pieces) {
+    std::vector<std::pair<engine::RecordId, const Entry*>> stored;
+    std::vector<std::int64_t> added(pieces.size(), 0);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const std::string& identity = uid.empty() ? pieces[i].identity : uid;
+      for (const Entry& e : pieces[i].entries) {
+        if (uids_->Present(identity, e.rid) || (uid.empty() && StoredEqual(e.record))) continue;
+        stored.emplace_back(Insert(identity, e), &e);
+        ++added[i];
+      }
+    }
+    if (!stored.empty() && originals_.open()) {
+      store::ExchangeOriginalRecord o;
+      o.UID = Pad(key, store::kUidWidth);
+      o.KIND = "E";
+      o.TEXT = text;
+      SetVersion(o, version);
+      const engine::RecordId id = originals_.Add(o);
+      for (const auto& [record, e] : stored) originals_.AddKept(KeptOf(record, id, *e));
+      for (const std::string& tzid : TzidsOf(text)) used_zones_.insert(tzid);
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (added[i] == 0) {
+        report_.Skipped(pieces[i].line, pieces[i].what, kPresent);
+      } else {
+        report_.Taken(pieces[i].line, pieces[i].what, pieces[i].cuts, added[i]);
+      }
+    }
+  }
+
+  // A component kept from an earlier import: a newer version (or a
+  // conflict still open) replaces, occurrence by occurrence, what pelm did
+  // not change; what pelm changed stays, and where the file changed it too
+  // the component is in conflict until one side is taken (Prefer). An
+  // occurrence deleted in pelm comes back when the file changed it;
+  // one removed by housekeeping stays removed. Occurrences that have
+  // entered the spreading window since are added.
+  void Update(engine::RecordId id, store::ExchangeOriginalRecord& original, const std::string& uid,
+              const std::string& text, const Version& version, std::vector<Piece>& pieces) {
+    const Version kept_version = KeptVersion(original);
+    const bool newer = IsNewer(version, kept_version, false);
+    const bool pending = !original.THEIRS.empty();
+    // Only the same version adds occurrences beside a newer one: an older
+    // file must not bring back what a newer one took away.
+    const bool same = version.digest == kept_version.digest;
+    std::vector<EntryOriginals::Row> rows = originals_.KeptOf(id);
+    std::vector<bool> matched(rows.size(), false);
+    std::int64_t conflicts = 0;
+    struct Counts {
+      std::int64_t added = 0, updated = 0, back = 0, conflicts = 0;
+    };
+    std::vector<Counts> outcome(pieces.size());
+    AppointmentRecord now;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      for (const Entry& e : pieces[i].entries) {
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const EntryOriginals::Row& r) {
+          return RTrim(r.kept.RID) == e.rid;
+        });
+        if (row == rows.end()) {
+          if (!newer && !same) continue;
+          originals_.AddKept(KeptOf(Insert(uid, e), id, e));
+          ++outcome[i].added;
+          continue;
+        }
+        matched[static_cast<std::size_t>(row - rows.begin())] = true;
+        store::KeptEntryRecord& k = row->kept;
+        Sides sides;
+        sides.mark = k.MARK[0];
+        sides.live = IsBlank(k.MARK) && Live(k.RECORD, now);
+        sides.changed = sides.live && EntryChanged(now, k.entry);
+        sides.same_now = sides.live && SameEntry(now, e.record);
+        sides.same_kept = SameEntry(k.entry, e.record);
+        switch (Decide(sides, newer, pending, prefer_)) {
+          case Outcome::kNone: continue;
+          case Outcome::kConflict:
+            ++outcome[i].conflicts;
+            ++conflicts;
+            continue;
+          case Outcome::kBringBack:
+            k.RECORD = static_cast<std::int32_t>(Insert(uid, e));
+            k.MARK = " ";
+            ++outcome[i].back;
+            break;
+          case Outcome::kTake:
+            Rewrite(k.RECORD, e.record);
+            ++outcome[i].updated;
+            break;
+          case Outcome::kKeep: ++outcome[i].updated; break;
+        }
+        Take(k, e);
+        originals_.UpdateKept(row->row, k);
+      }
+    }
+    // The occurrences of the window that a newer version no longer has
+    // (an EXDATE added, an occurrence moved): gone from pelm too, unless
+    // pelm changed them.
+    std::int64_t removed = 0;
+    for (std::size_t r = 0; r < rows.size() && newer; ++r) {
+      store::KeptEntryRecord& k = rows[r].kept;
+      if (matched[r] || IsBlank(k.RID) || !IsBlank(k.MARK)) continue;
+      if (k.entry.DATE < window_first_ || k.entry.DATE > window_last_ || !Live(k.RECORD, now)) continue;
+      if (EntryChanged(now, k.entry) && prefer_ != Prefer::kFile) {
+        ++conflicts;
+        if (!outcome.empty()) ++outcome.front().conflicts;
+        continue;
+      }
+      isam_.MoveToRecord(store::kTimeChannel, k.RECORD);
+      isam_.Delete(store::kTimeChannel);
+      originals_.DeleteKept(rows[r].row);
+      ++removed;
+    }
+    if (newer) {
+      original.TEXT = text;
+      SetVersion(original, version);
+      for (const std::string& tzid : TzidsOf(text)) used_zones_.insert(tzid);
+    }
+    const std::string theirs = conflicts > 0 ? original.TEXT : std::string();
+    if (newer || original.THEIRS != theirs) {
+      original.THEIRS = theirs;
+      originals_.Replace(id, original);
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const Piece& p = pieces[i];
+      const Counts& o = outcome[i];
+      if (o.conflicts > 0) {
+        report_.Conflict(p.line, p.what);
+      } else if (o.back > 0) {
+        report_.Updated(p.line, p.what, "deleted in pelm, brought back by the newer version in the file", o.back);
+      } else if (o.updated > 0 || (i == 0 && removed > 0) || (newer && o.added > 0)) {
+        report_.Updated(p.line, p.what, "", o.added);
+      } else if (o.added > 0) {
+        report_.Taken(p.line, p.what, p.cuts, o.added);
+      } else {
+        report_.Skipped(p.line, p.what, kPresent);
+      }
+    }
+  }
+
+  // Whether an import kept an identity for the record: a UID or its own
+  // texts, and the component it came from. (A record made in pelm has a
+  // UID of pelm's own, and no kept component.)
+  bool Imported(engine::RecordId record) {
+    EntryOriginals::Row row;
+    return originals_.open() ? originals_.KeptFor(record, row) : uids_->Keeps(record);
+  }
+
+  // Stores an entry with its UID (when it has one); its record id.
+  engine::RecordId Insert(const std::string& uid, const Entry& e) {
+    store::Insert(isam_, store::kTimeChannel, e.record);
+    const engine::RecordId record = isam_.CurrentRecordId(store::kTimeChannel);
+    if (!uid.empty()) uids_->Remember(uid, e.rid, record);
+    return record;
+  }
+
+  store::KeptEntryRecord KeptOf(engine::RecordId record, engine::RecordId original, const Entry& e) {
+    store::KeptEntryRecord k;
+    k.RECORD = static_cast<std::int32_t>(record);
+    k.ORIGINAL = static_cast<std::int32_t>(original);
+    k.RID = Pad(e.rid, store::kRidWidth);
+    Take(k, e);
+    return k;
+  }
+
+  static void Take(store::KeptEntryRecord& k, const Entry& e) {
+    k.entry = e.record;
+    k.LINES = Pad(e.lines, 3);
+  }
+
+  // The entry of record id `record` into `out`; false when it is gone.
+  bool Live(engine::RecordId record, AppointmentRecord& out) {
+    isam_.MoveToRecord(store::kTimeChannel, record);
+    if (isam_.AtEnd(store::kTimeChannel)) return false;
+    store::Retrieve(isam_, store::kTimeChannel, out);
+    return true;
+  }
+
+  void Rewrite(engine::RecordId record, const AppointmentRecord& r) {
+    isam_.MoveToRecord(store::kTimeChannel, record);
+    if (!isam_.AtEnd(store::kTimeChannel)) store::Update(isam_, store::kTimeChannel, r);
   }
 
   // The entries of occurrences, those outside 1980-2100 left out; false
@@ -474,21 +734,21 @@ class CalendarImporter {
 
   // An event, or a changed occurrence of a repeating one (`rid` its
   // occurrence, `in_window` whether it must lie in the window).
-  void Event(const CalendarComponent& c, const std::string* rid, bool in_window = false) {
+  std::optional<Piece> Event(const CalendarComponent& c, const std::string* rid, bool in_window = false) {
     Opened opened;
-    if (!Open(c, ICAL_VEVENT_COMPONENT, "event", opened)) return;
+    if (!Open(c, ICAL_VEVENT_COMPONENT, "event", opened)) return std::nullopt;
     icalcomponent* ev = opened.parsed.get();
     const std::string& what = opened.what;
     Draft& d = opened.d;
     if (icalcomponent_get_status(ev) == ICAL_STATUS_CANCELLED) {
       report_.Skipped(c.line, what, kCancelled);
-      return;
+      return std::nullopt;
     }
     icalproperty* dtstart = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY);
     const icaltimetype start = dtstart ? icalproperty_get_dtstart(dtstart) : icaltime_null_time();
     if (icaltime_is_null_time(start)) {
       report_.Refused(c.line, what, kNoStart);
-      return;
+      return std::nullopt;
     }
     const icaltimezone* zone = ZoneOf(dtstart, start, d);
     const long long seconds = Length(ev, start, zone, d);
@@ -506,7 +766,7 @@ class CalendarImporter {
       occurrences.back().rid = rid != nullptr ? *rid : "";
       if (in_window && (occurrences.back().wall.day < window_first_ || occurrences.back().wall.day > window_last_)) {
         report_.Skipped(c.line, what, kNoOccurrence);
-        return;
+        return std::nullopt;
       }
     } else {
       std::set<std::string> changed;
@@ -533,9 +793,10 @@ class CalendarImporter {
     }
     if (occurrences.empty()) {
       report_.Skipped(c.line, what, kNoOccurrence);
-    } else if (InRange(entries, c.line, what)) {
-      Store(c.line, what, d, entries);
+      return std::nullopt;
     }
+    if (!InRange(entries, c.line, what)) return std::nullopt;
+    return Made(c.line, what, d, std::move(entries));
   }
 
   // The duration pelm's own export keeps for an entry without time
@@ -560,9 +821,9 @@ class CalendarImporter {
     return RidOf(t, ZoneOf(p, t, ignored));
   }
 
-  void ToDo(const CalendarComponent& c) {
+  std::optional<Piece> ToDo(const CalendarComponent& c) {
     Opened opened;
-    if (!Open(c, ICAL_VTODO_COMPONENT, "to-do", opened)) return;
+    if (!Open(c, ICAL_VTODO_COMPONENT, "to-do", opened)) return std::nullopt;
     icalcomponent* td = opened.parsed.get();
     const std::string& what = opened.what;
     Draft& d = opened.d;
@@ -571,11 +832,11 @@ class CalendarImporter {
     if (status == ICAL_STATUS_COMPLETED || icalcomponent_get_first_property(td, ICAL_COMPLETED_PROPERTY) ||
         (percent != nullptr && icalproperty_get_percentcomplete(percent) >= 100)) {
       report_.Skipped(c.line, what, kCompleted);
-      return;
+      return std::nullopt;
     }
     if (status == ICAL_STATUS_CANCELLED) {
       report_.Skipped(c.line, what, kCancelled);
-      return;
+      return std::nullopt;
     }
     if (icalcomponent_get_first_property(td, ICAL_RRULE_PROPERTY)) d.Cut("repeat rule of a to-do left out");
 
@@ -596,16 +857,23 @@ class CalendarImporter {
     AppointmentRecord& r = e.record;
     r.MERIDIAN = "A";
     r.DATE = due.day;
-    FillTexts(r, td, false, d);
+    FillTexts(r, td, false, d, &e.lines);
     SetLead(r, LeadDays(td, due.day, begins, due, d), d);
     std::vector<Entry> entries{e};
-    if (InRange(entries, c.line, what)) Store(c.line, what, d, entries);
+    if (!InRange(entries, c.line, what)) return std::nullopt;
+    return Made(c.line, what, d, std::move(entries));
   }
 
   engine::Isam& isam_;
   ImportReport& report_;
+  Prefer prefer_;
   std::optional<UidMap> uids_;  // from the second pass on
+  EntryOriginals originals_;
   Zones zones_;
+  std::map<std::string, std::string> zone_texts_;  // the file's VTIMEZONEs by TZID
+  std::set<std::string> used_zones_;               // the TZIDs that stored components name
+  std::set<std::string> seen_;                     // the UIDs met in the second pass
+  std::set<std::string> orphans_done_;             // changed occurrences taken without their event
   std::set<std::string> repeating_;                                // UIDs of repeating events
   std::map<std::string, std::vector<CalendarComponent>> overrides_;  // their changed occurrences
   int today_ = 0, window_first_ = 0, window_last_ = 0;
@@ -614,11 +882,11 @@ class CalendarImporter {
 }  // namespace
 
 bool ImportCalendar(engine::Isam& isam, const platform::Clock& clock, const InputFile& file, ImportReport& report,
-                    std::string& error, const DatabaseOpener& open) {
+                    std::string& error, const DatabaseOpener& open, Prefer prefer) {
   icalerror_set_errors_are_fatal(0);
   bool sound = true;
   {
-    CalendarImporter importer(isam, clock, report);
+    CalendarImporter importer(isam, clock, report, prefer);
     CalendarComponent c;
     for (int pass = 1; pass <= 2 && sound; ++pass) {
       if (pass == 2) {
@@ -639,6 +907,7 @@ bool ImportCalendar(engine::Isam& isam, const platform::Clock& clock, const Inpu
       error = reader.error();
       sound = error.empty();
     }
+    if (sound) importer.Finish();
   }
   icaltimezone_free_builtin_timezones();
   return sound;

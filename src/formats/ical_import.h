@@ -45,6 +45,7 @@
 
 #include "engine/isam.h"
 #include "formats/input.h"
+#include "formats/originals.h"
 #include "formats/report.h"
 #include "platform/clock.h"
 
@@ -56,6 +57,7 @@ namespace pelm::exchange {
 // `open` (when given) is called once the structure is known to be sound,
 // before the database is first touched (input.h). The caller commits.
 bool ImportCalendar(engine::Isam& isam, const platform::Clock& clock, const InputFile& file,
-                    ImportReport& report, std::string& error, const DatabaseOpener& open = {});
+                    ImportReport& report, std::string& error, const DatabaseOpener& open = {},
+                    Prefer prefer = Prefer::kNeither);
 
 }  // namespace pelm::exchange

@@ -56,6 +56,21 @@ void ImportReport::Skipped(int line, std::string_view what, const std::string& r
   Line(line, what, "skipped: " + reason);
 }
 
+void ImportReport::Updated(int line, std::string_view what, const std::string& how, std::int64_t added) {
+  ++read_;
+  ++updated_;
+  added_ += added;
+  Line(line, what, how.empty() ? "updated" : "updated: " + how);
+}
+
+void ImportReport::Conflict(int line, std::string_view what) {
+  ++read_;
+  ++conflicts_;
+  Line(line, what,
+       "conflict: changed in pelm and in the file; pelm's version stays, the file's is kept beside it "
+       "(--prefer-file takes it, --prefer-pelm keeps pelm's)");
+}
+
 void ImportReport::Refused(int line, std::string_view what, const std::string& reason) {
   ++read_;
   ++refused_;
@@ -86,6 +101,8 @@ void ImportReport::Totals(const char* verdict, const std::map<std::string, std::
 void ImportReport::WriteSummary() {
   err_ << "pelm: " << file_ << ": " << read_ << " read: " << stored_ << " stored";
   if (cut_ > 0) err_ << " (" << cut_ << " of them cut)";
+  if (updated_ > 0) err_ << ", " << updated_ << " updated";
+  if (conflicts_ > 0) err_ << ", " << Counted(conflicts_, "conflict", "conflicts");
   err_ << ", " << skipped_ << " skipped, " << refused_ << " refused; " << Counted(added_, one_, many_)
        << " added\n";
   Totals("cut", cuts_);

@@ -1,10 +1,15 @@
 // The account an import gives on standard error: a line for every
 // component that was cut, skipped or refused, with its line number in the
-// file, and at the end the totals - read, stored, cut, skipped (by reason,
-// "already present" among them) and refused (by reason).
+// file, and at the end the totals - read, stored, cut, updated and in
+// conflict (each where there were any), skipped (by reason, "already
+// present" among them) and refused (by reason).
 //
 //   pelm: cal.ics: line 40: event "Board meeting": cut: lasts past midnight
 //   pelm: cal.ics: line 88: event "Trip": refused: date outside 1980-2100
+//   pelm: cal.ics: line 97: event "Review": updated
+//   pelm: cal.ics: line 120: event "Lunch": conflict: changed in pelm and in
+//         the file; pelm's version stays, the file's is kept beside it
+//         (--prefer-file takes it, --prefer-pelm keeps pelm's)
 //   pelm: cal.ics: 12 read: 10 stored (1 of them cut), 1 skipped, 1 refused;
 //         24 entries added
 //   pelm: cal.ics: cut: lasts past midnight 1
@@ -35,6 +40,14 @@ class ImportReport {
   void Note(int line, std::string_view what, std::string_view note);
   void Skipped(int line, std::string_view what, const std::string& reason);
   void Refused(int line, std::string_view what, const std::string& reason);
+  // A component kept from an earlier import whose newer version replaced
+  // what that import stored (`how` says how, "" for plainly), or brought
+  // back a record deleted in pelm; `added` records were stored anew.
+  void Updated(int line, std::string_view what, const std::string& how, std::int64_t added);
+  // A component changed in pelm and in the file: pelm's records stay, the
+  // file's version is kept beside them. Told on every import until one
+  // side is taken.
+  void Conflict(int line, std::string_view what);
 
   // The totals.
   void WriteSummary();
@@ -45,6 +58,8 @@ class ImportReport {
   std::int64_t skipped() const { return skipped_; }
   std::int64_t refused() const { return refused_; }
   std::int64_t cut() const { return cut_; }
+  std::int64_t updated() const { return updated_; }
+  std::int64_t conflicts() const { return conflicts_; }
   // How often a reason was given, over every kind of outcome.
   std::int64_t Count(const std::string& reason) const;
 
@@ -55,7 +70,8 @@ class ImportReport {
   std::ostream& err_;
   std::string file_;
   std::string one_, many_;
-  std::int64_t read_ = 0, stored_ = 0, added_ = 0, skipped_ = 0, refused_ = 0, cut_ = 0;
+  std::int64_t read_ = 0, stored_ = 0, added_ = 0, skipped_ = 0, refused_ = 0, cut_ = 0, updated_ = 0,
+               conflicts_ = 0;
   std::map<std::string, std::int64_t> cuts_, skips_, refusals_;
 };
 

@@ -54,13 +54,17 @@ store::ExchangeUidRecord Row(engine::Isam& isam, int channel) {
 
 }  // namespace
 
+std::string Hash128(std::string_view text) {
+  return Hex(Fnv1a(text, 0xcbf29ce484222325ULL)) + Hex(Fnv1a(text, 0x84222325cbf29ce4ULL));
+}
+
 std::string UidMap::KeyOf(std::string_view uid) {
   const std::string trimmed = RTrim(LTrim(uid));
   bool plain = trimmed.size() <= static_cast<std::size_t>(store::kUidWidth) &&
                (trimmed.empty() || trimmed[0] != '#');
   for (char c : trimmed) plain = plain && c >= 32 && c < 127;
   if (plain) return trimmed;
-  return "#" + Hex(Fnv1a(trimmed, 0xcbf29ce484222325ULL)) + Hex(Fnv1a(trimmed, 0x84222325cbf29ce4ULL));
+  return "#" + Hash128(trimmed);
 }
 
 bool UidMap::IsRid(std::string_view t) {
@@ -190,7 +194,7 @@ void UidMap::KeepFileId() {
 }
 
 std::string UidMap::ExportUid(const store::ExchangeUidRecord* row, engine::RecordId record) {
-  if (row != nullptr && row->UID[0] != '#' && !IsBlank(row->UID)) {
+  if (row != nullptr && !IsBlank(row->UID) && LTrim(row->UID)[0] != '#') {
     const std::string rid = RTrim(row->RID);
     return RTrim(row->UID) + (rid.empty() ? "" : "/" + rid);
   }
@@ -218,7 +222,12 @@ const store::ExchangeUidRecord* UidWalk::For(engine::RecordId id) {
   for (;;) {
     if (!have_) {
       if (isam_.AtEnd(channel_)) return nullptr;
-      store::Retrieve(isam_, channel_, row_);
+      // As the file holds it: a walk of every row reads its UID without
+      // padding it to its width.
+      isam_.RetrieveStored(channel_, stored_);
+      row_.UID = std::get<std::string>(stored_[0]);
+      row_.RID = std::get<std::string>(stored_[1]);
+      row_.RECORD = std::get<std::int32_t>(stored_[2]);
       have_ = true;
     }
     if (row_.RECORD >= id) return row_.RECORD == id ? &row_ : nullptr;
@@ -228,7 +237,7 @@ const store::ExchangeUidRecord* UidWalk::For(engine::RecordId id) {
 }
 
 void ForEachExported(engine::Isam& isam, const char* file, int data_channel, int uid_channel, const char* index,
-                     const std::function<void(const std::string& uid)>& visit) {
+                     const std::function<void(const std::string& uid, engine::RecordId id)>& visit) {
   if (!isam.IsOpen(data_channel)) return;
   UidMap uids(isam, file, uid_channel, data_channel);
   uids.FileId();
@@ -237,7 +246,7 @@ void ForEachExported(engine::Isam& isam, const char* file, int data_channel, int
     isam.SetIndex(data_channel, "");
     for (isam.MoveFirst(data_channel); !isam.AtEnd(data_channel); isam.MoveNext(data_channel)) {
       const engine::RecordId id = isam.CurrentRecordId(data_channel);
-      visit(uids.ExportUid(walk.For(id), id));
+      visit(uids.ExportUid(walk.For(id), id), id);
     }
   }
   if (isam.HasIndex(data_channel, index)) isam.SetIndex(data_channel, index);

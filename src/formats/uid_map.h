@@ -43,6 +43,11 @@
 
 namespace pelm::exchange {
 
+// A 128-bit hash of a text as 32 hexadecimal digits (two FNV-1a hashes of
+// different bases), for keys and digests that must find a text again but
+// need not give it back.
+std::string Hash128(std::string_view text);
+
 class UidMap {
  public:
   // `uid_channel` holds "ExchangeUid" of `file` (Calendar.MDB or
@@ -102,23 +107,26 @@ class UidWalk {
   ~UidWalk();
   UidWalk(const UidWalk&) = delete;
   UidWalk& operator=(const UidWalk&) = delete;
-  // The row of `id`, or nullptr; ids must come in increasing order.
+  // The row of `id`, or nullptr; ids must come in increasing order. Its
+  // texts are not padded to their widths.
   const store::ExchangeUidRecord* For(engine::RecordId id);
 
  private:
   engine::Isam& isam_;
   int channel_;
   bool open_;
+  engine::Record stored_;
   store::ExchangeUidRecord row_;
   bool have_ = false;
 };
 
 // The walk of an export: every record of the table on `data_channel` (of
 // `file`), in record-id order, each made current in turn and handed to
-// `visit` with the UID it is exported under; none when the channel is not
-// open (a file that does not exist). `index` is selected on the table
-// afterwards where the table has it.
+// `visit` with its record id and the UID it is exported under; none when
+// the channel is not open (a file that does not exist). `visit` may move
+// the data channel, as long as it leaves it on the record it was given.
+// `index` is selected on the table afterwards where the table has it.
 void ForEachExported(engine::Isam& isam, const char* file, int data_channel, int uid_channel, const char* index,
-                     const std::function<void(const std::string& uid)>& visit);
+                     const std::function<void(const std::string& uid, engine::RecordId id)>& visit);
 
 }  // namespace pelm::exchange

@@ -165,6 +165,7 @@ bool VcardReader::Next(Vcard& card) {
   }
   card = Vcard{};
   card.line = lines_.number();
+  card.text = line + "\r\n";
   int depth = 1;
   for (;;) {
     if (!NextPhysical(line)) {
@@ -172,6 +173,7 @@ bool VcardReader::Next(Vcard& card) {
                   std::to_string(card.line));
     }
     if (IsBlank(line)) continue;
+    card.text += line + "\r\n";
     const int number = lines_.number();
     // A quoted-printable value goes on after a "=" at the end of its line.
     if (IsQuotedPrintable(line)) {
@@ -183,6 +185,7 @@ bool VcardReader::Next(Vcard& card) {
           have_ahead_ = true;
           break;
         }
+        card.text += more + "\r\n";
         line.pop_back();
         line += more;
       }
@@ -195,6 +198,7 @@ bool VcardReader::Next(Vcard& card) {
         have_ahead_ = true;
         break;
       }
+      card.text += next + "\r\n";
       line.append(next, keep_blank ? 0 : 1, std::string::npos);
     }
     if (IsMarker(line, "BEGIN:VCARD")) {

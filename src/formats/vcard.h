@@ -42,6 +42,9 @@ struct VcardProperty {
 
 struct Vcard {
   int line = 0;  // of its BEGIN line
+  // Its lines from BEGIN to END as the file has them (blank lines left
+  // out), each ended by CR LF: the card kept whole.
+  std::string text;
   std::string version;
   std::vector<VcardProperty> properties;
   int unreadable = 0;  // lines that are no property

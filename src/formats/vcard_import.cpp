@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "formats/uid_map.h"
@@ -81,8 +82,13 @@ std::string Labelled(const char* label, const std::string& value) {
 
 class CardImporter {
  public:
-  CardImporter(engine::Isam& isam, const store::GroupTable& groups, ImportReport& report)
-      : isam_(isam), groups_(groups), report_(report), uids_(isam, store::kNamesFile, store::kNamesUidChannel, store::kNamesChannel) {
+  CardImporter(engine::Isam& isam, const store::GroupTable& groups, ImportReport& report, Prefer prefer)
+      : isam_(isam),
+        groups_(groups),
+        report_(report),
+        prefer_(prefer),
+        uids_(isam, store::kNamesFile, store::kNamesUidChannel, store::kNamesChannel),
+        originals_(isam, Book::kCards) {
     isam_.SetIndex(store::kNamesChannel, "AssocName");
   }
 
@@ -151,26 +157,17 @@ class CardImporter {
     TakeGroup(card, group, categories, comments);
     comments.SetText(note);
     over = false;
-    const std::vector<std::string> lines = comments.Lines(false, &over, &replaced);
+    std::string sources;
+    const std::vector<std::string> lines = comments.Lines(false, &over, &replaced, &sources);
     if (over) cut("comments cut to three lines of 50 characters");
     if (replaced) cut(kReplaced);
     card.COMMENT1 = lines[0];
     card.COMMENT2 = lines[1];
     card.COMMENT3 = lines[2];
-
     // A card without a UID is known by its own texts, not by the fields
     // they became.
     const std::string identity = uid.empty() ? CardIdentity(v) : uid;
-    if (uids_.Present(identity, "") || (uid.empty() && StoredEqual(card))) {
-      report_.Skipped(v.line, what, kPresent);
-      return;
-    }
-    store::Insert(isam_, store::kNamesChannel, card);
-    uids_.Remember(identity, "", isam_.CurrentRecordId(store::kNamesChannel));
-    for (const std::string& number : misfits) {
-      report_.Note(v.line, what, "TEL " + number + " does not fit; kept in the comments");
-    }
-    report_.Taken(v.line, what, cuts, 1);
+    Store(v, uid, identity, what, cuts, card, sources, misfits);
   }
 
  private:
@@ -295,6 +292,127 @@ class CardImporter {
     return 0;
   }
 
+  // Stores the card with its kept component, or, for a card kept from an
+  // earlier import, by the rules of formats/originals.h.
+  void Store(const Vcard& v, const std::string& uid, const std::string& identity, const std::string& what,
+             const std::vector<std::string>& cuts, const NameRecord& card, const std::string& sources,
+             const std::vector<std::string>& misfits) {
+    const std::string key = UidMap::KeyOf(uid);
+    const Version version = CardVersion(v.text);
+    store::ExchangeOriginalRecord original;
+    // A UID met twice in one file names two cards that cannot both be it.
+    const bool again = !key.empty() && !seen_.insert(key).second;
+    const engine::RecordId id = key.empty() || again ? 0 : originals_.Find('C', key, &original);
+    CardOriginals::Row row;
+    if (id != 0) {
+      std::vector<CardOriginals::Row> rows = originals_.KeptOf(id);
+      if (!rows.empty()) {
+        Update(v, id, original, rows.front(), uid, what, card, sources, version);
+        return;
+      }
+    }
+    if (uids_.Present(identity, "") || (uid.empty() && StoredEqual(card))) {
+      report_.Skipped(v.line, what, kPresent);
+      return;
+    }
+    const engine::RecordId record = Insert(identity, card);
+    if (originals_.open()) {
+      original = store::ExchangeOriginalRecord{};
+      original.UID = Pad(key, store::kUidWidth);
+      original.KIND = "C";
+      original.TEXT = v.text;
+      SetVersion(original, version);
+      originals_.AddKept(KeptOf(record, originals_.Add(original), card, sources));
+    }
+    for (const std::string& number : misfits) {
+      report_.Note(v.line, what, "TEL " + number + " does not fit; kept in the comments");
+    }
+    report_.Taken(v.line, what, cuts, 1);
+  }
+
+  void Update(const Vcard& v, engine::RecordId id, store::ExchangeOriginalRecord& original,
+              CardOriginals::Row& row, const std::string& uid, const std::string& what, const NameRecord& card,
+              const std::string& sources, const Version& version) {
+    const bool newer = IsNewer(version, KeptVersion(original), true);
+    const bool pending = !original.THEIRS.empty();
+    store::KeptCardRecord& k = row.kept;
+    NameRecord now;
+    Sides sides;
+    sides.mark = k.MARK[0];
+    sides.live = IsBlank(k.MARK) && Live(k.RECORD, now);
+    sides.changed = sides.live && CardChanged(now, k.card);
+    sides.same_now = sides.live && SameCard(now, card);
+    sides.same_kept = SameCard(k.card, card);
+    const Outcome outcome = Decide(sides, newer, pending, prefer_);
+    switch (outcome) {
+      case Outcome::kNone:
+      case Outcome::kConflict: break;
+      case Outcome::kBringBack:
+        k.RECORD = static_cast<std::int32_t>(Insert(uid, card));
+        k.MARK = " ";
+        break;
+      case Outcome::kTake:
+        isam_.MoveToRecord(store::kNamesChannel, k.RECORD);
+        store::Update(isam_, store::kNamesChannel, card);
+        break;
+      case Outcome::kKeep: break;
+    }
+    if (outcome != Outcome::kNone && outcome != Outcome::kConflict) {
+      k.card = card;
+      k.LINES = Pad(sources, 3);
+      originals_.UpdateKept(row.row, k);
+    }
+    if (newer) {
+      original.TEXT = v.text;
+      SetVersion(original, version);
+    }
+    const std::string theirs = outcome == Outcome::kConflict ? original.TEXT : std::string();
+    if (newer || original.THEIRS != theirs) {
+      original.THEIRS = theirs;
+      originals_.Replace(id, original);
+    }
+    switch (outcome) {
+      case Outcome::kConflict: report_.Conflict(v.line, what); break;
+      case Outcome::kBringBack:
+        report_.Updated(v.line, what, "deleted in pelm, brought back by the newer version in the file", 1);
+        break;
+      case Outcome::kTake:
+      case Outcome::kKeep: report_.Updated(v.line, what, "", 0); break;
+      case Outcome::kNone: report_.Skipped(v.line, what, kPresent); break;
+    }
+  }
+
+  // Whether an import kept an identity for the card (a card made in pelm
+  // has a UID of pelm's own, and no kept component).
+  bool Imported(engine::RecordId record) {
+    CardOriginals::Row row;
+    return originals_.open() ? originals_.KeptFor(record, row) : uids_.Keeps(record);
+  }
+
+  engine::RecordId Insert(const std::string& uid, const NameRecord& card) {
+    store::Insert(isam_, store::kNamesChannel, card);
+    const engine::RecordId record = isam_.CurrentRecordId(store::kNamesChannel);
+    if (!uid.empty()) uids_.Remember(uid, "", record);
+    return record;
+  }
+
+  static store::KeptCardRecord KeptOf(engine::RecordId record, engine::RecordId original, const NameRecord& card,
+                                      const std::string& sources) {
+    store::KeptCardRecord k;
+    k.RECORD = static_cast<std::int32_t>(record);
+    k.ORIGINAL = static_cast<std::int32_t>(original);
+    k.LINES = Pad(sources, 3);
+    k.card = card;
+    return k;
+  }
+
+  bool Live(engine::RecordId record, NameRecord& out) {
+    isam_.MoveToRecord(store::kNamesChannel, record);
+    if (isam_.AtEnd(store::kNamesChannel)) return false;
+    store::Retrieve(isam_, store::kNamesChannel, out);
+    return true;
+  }
+
   // A card equal in every field is stored already (for cards without a
   // UID) unless an import keeps its identity: it was typed, or imported by
   // an earlier version, which kept none for cards without a UID.
@@ -305,7 +423,7 @@ class CardImporter {
       store::Retrieve(isam_, store::kNamesChannel, s);
       if (!SameText(s.NAME, card.NAME)) return false;
       if (store::ToRecord(s) == store::ToRecord(card) &&
-          !uids_.Keeps(isam_.CurrentRecordId(store::kNamesChannel))) {
+          !Imported(isam_.CurrentRecordId(store::kNamesChannel))) {
         return true;
       }
     }
@@ -315,13 +433,26 @@ class CardImporter {
   engine::Isam& isam_;
   const store::GroupTable& groups_;
   ImportReport& report_;
+  Prefer prefer_;
   UidMap uids_;
+  CardOriginals originals_;
+  std::set<std::string> seen_;  // the UIDs met so far
 };
 
 }  // namespace
 
+std::string NameRecord::*PhoneFieldOf(const VcardProperty& tel) {
+  NameRecord card;
+  std::string* field = PhoneField(card, PhoneKind(tel));
+  for (std::string NameRecord::*f : {&NameRecord::WORK, &NameRecord::HOME, &NameRecord::FAX, &NameRecord::MODEM,
+                                      &NameRecord::BEEPER, &NameRecord::TELECOPY}) {
+    if (&(card.*f) == field) return f;
+  }
+  return &NameRecord::TELECOPY;
+}
+
 bool ImportCards(engine::Isam& isam, const store::GroupTable& groups, const InputFile& file, ImportReport& report,
-                 std::string& error, const DatabaseOpener& open) {
+                 std::string& error, const DatabaseOpener& open, Prefer prefer) {
   // The first pass only checks the structure, so that a broken file
   // stores nothing.
   for (int pass = 1; pass <= 2; ++pass) {
@@ -330,7 +461,7 @@ bool ImportCards(engine::Isam& isam, const store::GroupTable& groups, const Inpu
     std::unique_ptr<CardImporter> importer;
     if (pass == 2) {
       if (open) open();
-      importer = std::make_unique<CardImporter>(isam, groups, report);
+      importer = std::make_unique<CardImporter>(isam, groups, report, prefer);
     }
     Vcard card;
     while (reader.Next(card)) {

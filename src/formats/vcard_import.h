@@ -38,6 +38,7 @@
 
 #include "engine/isam.h"
 #include "formats/input.h"
+#include "formats/originals.h"
 #include "formats/report.h"
 #include "store/schema.h"
 
@@ -48,7 +49,14 @@ namespace pelm::exchange {
 // is broken; nothing is stored then. `open` (when given) is called once the
 // structure is known to be sound, before the database is first touched
 // (input.h). The caller commits.
+struct VcardProperty;
+
+// The phone field of a card that a TEL of this kind fills (the first TEL
+// of each kind whose number fits; see above).
+std::string store::NameRecord::*PhoneFieldOf(const VcardProperty& tel);
+
 bool ImportCards(engine::Isam& isam, const store::GroupTable& groups, const InputFile& file,
-                 ImportReport& report, std::string& error, const DatabaseOpener& open = {});
+                 ImportReport& report, std::string& error, const DatabaseOpener& open = {},
+                 Prefer prefer = Prefer::kNeither);
 
 }  // namespace pelm::exchange

@@ -3,6 +3,7 @@
 // card.
 #include "model/card_rules.h"
 
+#include "model/record_identity.h"
 #include "model/text.h"
 
 namespace pelm {
@@ -207,6 +208,7 @@ CardCommit CommitNewCard(engine::Isam& isam, store::NameRecord& card) {
   card.NAME = Pad(CleanNameText(card.NAME), kNameWidth);
   card.STATE = Upper(card.STATE);
   store::Insert(isam, store::kNamesChannel, card);
+  GiveUid(isam, Book::kCards, isam.CurrentRecordId(store::kNamesChannel));
   return CardCommit::kSaved;
 }
 

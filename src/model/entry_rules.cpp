@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "model/record_identity.h"
 #include "model/text.h"
 #include "store/schema.h"
 
@@ -269,6 +270,7 @@ int CommitNewAppointment(engine::Isam& isam, store::AppointmentRecord& r) {
   if (IsBlank(r.EVENT)) return kBlankEvent;
   ApplyKind(r, *kind);
   store::Insert(isam, store::kTimeChannel, r);
+  GiveUid(isam, Book::kCalendar, isam.CurrentRecordId(store::kTimeChannel));
   return kCommitted;
 }
 

@@ -79,7 +79,8 @@ void CommentLines::AddItem(std::string_view utf8) {
   if (!item.empty()) items_.push_back(std::move(item));
 }
 
-std::vector<std::string> CommentLines::Lines(bool text_first, bool* cut, bool* replaced) const {
+std::vector<std::string> CommentLines::Lines(bool text_first, bool* cut, bool* replaced,
+                                             std::string* sources) const {
   if (replaced != nullptr && items_replaced_) *replaced = true;
   const auto w = static_cast<std::size_t>(width_);
   std::vector<std::string> packed;
@@ -115,6 +116,12 @@ std::vector<std::string> CommentLines::Lines(bool text_first, bool* cut, bool* r
   const std::vector<std::string>& after = text_first ? packed : text;
   out.insert(out.end(), after.begin(), after.end());
   out.resize(static_cast<std::size_t>(lines_));
+  if (sources != nullptr) {
+    const std::size_t first = (text_first ? text : packed).size();
+    const std::size_t both = std::min(out.size(), first + after.size());
+    sources->assign(out.size(), ' ');
+    for (std::size_t i = 0; i < both; ++i) (*sources)[i] = (i < first) == text_first ? 'T' : 'I';
+  }
   for (std::string& line : out) line = Pad(line, width_);
   return out;
 }

@@ -45,8 +45,11 @@ class CommentLines {
 
   // The lines as code page 437 fields, `lines` of them, blank padded.
   // `*cut` is set when something did not fit, `*replaced` as FieldText
-  // sets it.
-  std::vector<std::string> Lines(bool text_first, bool* cut, bool* replaced = nullptr) const;
+  // sets it. `sources`, when given, gets one letter for each line: T a line
+  // of the text, I a line of items, blank an empty line; so that an edited
+  // line can go back to where it came from.
+  std::vector<std::string> Lines(bool text_first, bool* cut, bool* replaced = nullptr,
+                                 std::string* sources = nullptr) const;
 
  private:
   int lines_, width_;

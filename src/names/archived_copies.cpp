@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/card_rules.h"
+#include "model/record_identity.h"
 #include "model/text.h"
 #include "store/schema.h"
 
@@ -45,11 +46,13 @@ engine::RecordId ArchivedCopies::CardOf() const {
 
 void ArchivedCopies::Add(const store::NameRecord& card, engine::RecordId id) {
   store::Insert(isam_, kCopies, card);
+  CarryIdentity(isam_, Book::kCards, id, Book::kArchive, isam_.CurrentRecordId(kCopies));
   Pair(id);
 }
 
 void ArchivedCopies::Replace(const store::NameRecord& card, engine::RecordId id) {
   store::Update(isam_, kCopies, card);
+  CarryIdentity(isam_, Book::kCards, id, Book::kArchive, isam_.CurrentRecordId(kCopies));
   Pair(id);
 }
 
@@ -80,6 +83,7 @@ void ArchivedCopies::Delete() {
     Forget(copy, it->second.card);
     by_copy_.erase(it);
   }
+  ForgetIdentity(isam_, Book::kArchive, copy);
   isam_.Delete(kCopies);
 }
 

@@ -37,14 +37,16 @@ class ArchivedCopies {
   // CopyOf names none.
   engine::RecordId CardOf() const;
 
-  // Stores `card` as a new copy, of the card of record id `id`; the copy
+  // Stores `card` as a new copy, of the card of record id `id`, with what
+  // the exchange knows of that card (model/record_identity.h); the copy
   // is current afterwards.
   void Add(const store::NameRecord& card, engine::RecordId id);
   // Writes `card` over the current copy, which is then the copy of `id`.
   void Replace(const store::NameRecord& card, engine::RecordId id);
   // Makes the current copy the copy of the card of record id `id`.
   void Pair(engine::RecordId id);
-  // Deletes the current copy and its row of CopyOf.
+  // Deletes the current copy, its row of CopyOf and what the exchange
+  // knew of it.
   void Delete();
 
  private:

@@ -4,6 +4,7 @@
 
 #include "appointments/session.h"
 #include "model/card_rules.h"
+#include "model/record_identity.h"
 #include "model/text.h"
 #include "names/add_card.h"
 #include "names/archived_copies.h"
@@ -85,6 +86,7 @@ void DeleteShownCard(Context& ctx, CardSessionState& st, bool archived_copy_too)
     return;
   }
   const engine::RecordId id = ctx.isam.CurrentRecordId(kNames);
+  NoteRemoval(ctx.isam, Book::kCards, id, Removal::kDeleted);
   ctx.isam.Delete(kNames);
   ctx.isam.MovePrevious(kNames);
   st.shown = 0;

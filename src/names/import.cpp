@@ -10,6 +10,7 @@
 
 #include "formats/name_import.h"
 #include "model/card_rules.h"
+#include "model/record_identity.h"
 #include "model/text.h"
 #include "platform/charset.h"
 #include "platform/error.h"
@@ -249,6 +250,7 @@ ImportCounts RunImport(Context& ctx, const ImportFile& file, bool first_line, co
     ++counts.records;
     if (counts.records % 25 == 0) ShowRecordCount(ctx, counts.records);
     store::Insert(ctx.isam, store::kNamesChannel, ImportCard(map, record, group, counts));
+    GiveUid(ctx.isam, Book::kCards, ctx.isam.CurrentRecordId(store::kNamesChannel));
   }
   return counts;
 }

@@ -69,6 +69,40 @@ struct ExchangeUidRecord {
   std::int32_t RECORD = 0;
 };
 
+// Table "ExchangeOriginal" of Calendar.MDB, Names.MDB and Archive.MDB
+// (schema.h): one component another program gave, kept whole.
+struct ExchangeOriginalRecord {
+  std::string UID = std::string(255, ' ');  // its UID as the UID table keeps it; blank without one
+  std::string KIND = " ";                   // E events or to-dos of one UID, C a card, Z a time zone
+  std::int32_t SEQUENCE = 0;                // the highest SEQUENCE of its components
+  std::string MODIFIED = std::string(16, ' ');  // its latest LAST-MODIFIED, or REV, in UTC
+  std::string DIGEST = std::string(32, ' ');    // of its text, lines unfolded and DTSTAMP/REV left out
+  std::string TEXT;    // the component(s) as the file had them, lines ended by CR LF
+  std::string THEIRS;  // a newer version that conflicts with a change made in pelm; "" for none
+};
+
+// Table "ExchangeKept" of Calendar.MDB (schema.h): an entry as it was
+// stored at the last import, and what became of it.
+struct KeptEntryRecord {
+  std::int32_t RECORD = 0;    // the isam_id of the entry in "Time"
+  std::int32_t ORIGINAL = 0;  // the isam_id of its component in "ExchangeOriginal"
+  std::string RID = std::string(16, ' ');  // the occurrence of a repeating event; blank for none
+  std::string MARK = " ";     // blank while it exists; D deleted (F10), H removed by housekeeping
+  std::string LINES = std::string(3, ' ');  // per comment line: T from the text, I from items, blank
+  AppointmentRecord entry;
+};
+
+// Table "ExchangeKept" of Names.MDB and of Archive.MDB (schema.h): a card as
+// it was stored at the last import, and what became of it.
+struct KeptCardRecord {
+  std::int32_t RECORD = 0;
+  std::int32_t ORIGINAL = 0;
+  std::string RID = std::string(16, ' ');  // always blank
+  std::string MARK = " ";
+  std::string LINES = std::string(3, ' ');
+  NameRecord card;
+};
+
 // Table "CopyOf" of Archive.MDB (schema.h): the card an archived card is a
 // copy of.
 struct CopyOfRecord {

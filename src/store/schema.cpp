@@ -20,6 +20,7 @@ using engine::Value;
 Column Text(const char* name, int width) { return Column{name, Type::Text, width}; }
 Column Int16(const char* name) { return Column{name, Type::Int16, 0}; }
 Column Int32(const char* name) { return Column{name, Type::Int32, 0}; }
+Column LongText(const char* name) { return Column{name, Type::LongText, 0}; }
 
 // Indexes of the program's own tables, in the order they are created.
 using Indexes = std::vector<engine::IndexDefinition>;
@@ -52,6 +53,22 @@ const Indexes& ExchangeUidIndexes() {
   static const Indexes indexes = {
       {"Uid", {"UID", "RID"}},
       {"Record", {"RECORD"}},
+  };
+  return indexes;
+}
+
+const Indexes& OriginalIndexes() {
+  static const Indexes indexes = {
+      {"Uid", {"KIND", "UID"}},
+      {"Digest", {"DIGEST"}},
+  };
+  return indexes;
+}
+
+const Indexes& KeptIndexes() {
+  static const Indexes indexes = {
+      {"Record", {"RECORD"}},
+      {"Original", {"ORIGINAL"}},
   };
   return indexes;
 }
@@ -164,6 +181,36 @@ const Layout& CopyOfLayout() {
   return layout;
 }
 
+const Layout& ExchangeOriginalLayout() {
+  static const Layout layout = {Text("UID", kUidWidth),     Text("KIND", 1),
+                                Int32("SEQUENCE"),          Text("MODIFIED", kModifiedWidth),
+                                Text("DIGEST", kDigestWidth), LongText("TEXT"),
+                                LongText("THEIRS")};
+  return layout;
+}
+
+namespace {
+
+// The columns that come before a kept record's own fields.
+Layout KeptLayout(const Layout& fields) {
+  Layout layout = {Int32("RECORD"), Int32("ORIGINAL"), Text("RID", kRidWidth), Text("MARK", 1), Text("LINES", 3)};
+  layout.insert(layout.end(), fields.begin(), fields.end());
+  return layout;
+}
+constexpr std::size_t kKeptPrefix = 5;
+
+}  // namespace
+
+const Layout& KeptEntryLayout() {
+  static const Layout layout = KeptLayout(AppointmentLayout());
+  return layout;
+}
+
+const Layout& KeptCardLayout() {
+  static const Layout layout = KeptLayout(NameLayout());
+  return layout;
+}
+
 const engine::Catalogue& PelmFiles() {
   using engine::TableDefinition;
   using Supplied = TableDefinition::Supplied;
@@ -173,14 +220,17 @@ const engine::Catalogue& PelmFiles() {
       return TableDefinition{name, layout, indexes, supplied, key, what, {}};
     };
     const TableDefinition uids = table(kExchangeUidTable, ExchangeUidLayout(), ExchangeUidIndexes());
+    const TableDefinition originals = table(kOriginalTable, ExchangeOriginalLayout(), OriginalIndexes());
+    const TableDefinition kept_entries = table(kKeptTable, KeptEntryLayout(), KeptIndexes());
+    const TableDefinition kept_cards = table(kKeptTable, KeptCardLayout(), KeptIndexes());
     const TableDefinition names = table("Names", NameLayout(), NamesIndexes());
     // An appointment given back without its LEAD has no lead: LEAD is its DATE.
     TableDefinition time = table("Time", AppointmentLayout(), TimeIndexes());
     time.lost_as = {{"LEAD", "DATE"}};
     return engine::Catalogue{
-        {kCalendarFile, {time, uids}},
-        {kNamesFile, {names, uids}},
-        {kArchiveFile, {names, table(kCopyOfTable, CopyOfLayout(), CopyOfIndexes())}},
+        {kCalendarFile, {time, uids, originals, kept_entries}},
+        {kNamesFile, {names, uids, originals, kept_cards}},
+        {kArchiveFile, {names, table(kCopyOfTable, CopyOfLayout(), CopyOfIndexes()), uids, originals, kept_cards}},
         {kManagerFile,
          {table("Messages", MessageLayout(), {{"Mess", {"KEY"}}}, Supplied::kWhole, "", "help texts"),
           table("Group", GroupLayout(), {{"Grouper", {"NUM"}}}, Supplied::kByKey, "NUM", "group records")}},
@@ -192,6 +242,7 @@ const engine::Catalogue& PelmFiles() {
 int LayoutBytes(const Layout& layout) {
   int bytes = 0;
   for (const Column& c : layout) {
+    if (c.type == Type::LongText) continue;  // of no fixed size
     bytes += c.type == Type::Text ? c.width : c.type == Type::Int16 ? 2 : 4;
   }
   return bytes;
@@ -229,6 +280,20 @@ void ToRecord(const MessageRecord& r, Record& out) { PutAll(out, r.KEY, r.TXT, s
 void ToRecord(const GroupRecord& r, Record& out) { PutAll(out, static_cast<std::int32_t>(r.NUM), r.TAG, r.DESC); }
 void ToRecord(const ExchangeUidRecord& r, Record& out) { PutAll(out, r.UID, r.RID, r.RECORD); }
 void ToRecord(const CopyOfRecord& r, Record& out) { PutAll(out, r.COPY, r.CARD); }
+void ToRecord(const ExchangeOriginalRecord& r, Record& out) {
+  PutAll(out, r.UID, r.KIND, r.SEQUENCE, r.MODIFIED, r.DIGEST, r.TEXT, r.THEIRS);
+}
+void ToRecord(const KeptEntryRecord& r, Record& out) {
+  const AppointmentRecord& e = r.entry;
+  PutAll(out, r.RECORD, r.ORIGINAL, r.RID, r.MARK, r.LINES, e.DATE, e.TIME, e.DURATION, e.MERIDIAN, e.LEAD,
+         e.PERMANENT, e.EVENT, e.COMMENT1, e.COMMENT2);
+}
+void ToRecord(const KeptCardRecord& r, Record& out) {
+  const NameRecord& c = r.card;
+  PutAll(out, r.RECORD, r.ORIGINAL, r.RID, r.MARK, r.LINES, c.NAME, c.BUSINESS, c.STREET, c.SUITE, c.CITY, c.STATE,
+         c.ZIP, c.GROUP, c.WORK, c.EXT, c.HOME, c.FAX, c.MODEM, c.TELECOPY, c.BEEPER, c.COMMENT1, c.COMMENT2,
+         c.COMMENT3);
+}
 
 Record ToRecord(const AppointmentRecord& r) {
   return {r.DATE, r.TIME, r.DURATION, r.MERIDIAN, r.LEAD, r.PERMANENT, r.EVENT, r.COMMENT1, r.COMMENT2};
@@ -247,6 +312,22 @@ Record ToRecord(const ExchangeUidRecord& r) { return {r.UID, r.RID, r.RECORD}; }
 
 Record ToRecord(const CopyOfRecord& r) { return {r.COPY, r.CARD}; }
 
+Record ToRecord(const ExchangeOriginalRecord& r) {
+  Record out;
+  ToRecord(r, out);
+  return out;
+}
+Record ToRecord(const KeptEntryRecord& r) {
+  Record out;
+  ToRecord(r, out);
+  return out;
+}
+Record ToRecord(const KeptCardRecord& r) {
+  Record out;
+  ToRecord(r, out);
+  return out;
+}
+
 namespace {
 
 // Text i of the record into `out` by exchanging the two texts when the
@@ -262,26 +343,52 @@ void TakeTextAt(Record& in, std::size_t i, std::size_t width, std::string& out) 
 
 // The fields of a record of the layout into `r`, each text through
 // text(i, width, field): a copy or an exchange.
+// The fields from position `at` of the record on.
 template <class In, class Text>
-void ReadAppointment(In& in, AppointmentRecord& r, const Text& text) {
-  r.DATE = IntAt(in, 0);
-  r.TIME = IntAt(in, 1);
-  r.DURATION = IntAt(in, 2);
-  text(3, 1, r.MERIDIAN);
-  r.LEAD = IntAt(in, 4);
-  text(5, 1, r.PERMANENT);
-  text(6, 50, r.EVENT);
-  text(7, 50, r.COMMENT1);
-  text(8, 50, r.COMMENT2);
+void ReadAppointment(In& in, AppointmentRecord& r, const Text& text, std::size_t at = 0) {
+  r.DATE = IntAt(in, at + 0);
+  r.TIME = IntAt(in, at + 1);
+  r.DURATION = IntAt(in, at + 2);
+  text(at + 3, 1, r.MERIDIAN);
+  r.LEAD = IntAt(in, at + 4);
+  text(at + 5, 1, r.PERMANENT);
+  text(at + 6, 50, r.EVENT);
+  text(at + 7, 50, r.COMMENT1);
+  text(at + 8, 50, r.COMMENT2);
 }
 
 template <class Text>
-void ReadName(NameRecord& r, const Text& text) {
+void ReadName(NameRecord& r, const Text& text, std::size_t at = 0) {
   std::string* fields[] = {&r.NAME, &r.BUSINESS, &r.STREET, &r.SUITE,    &r.CITY,     &r.STATE,
                            &r.ZIP,  &r.GROUP,    &r.WORK,   &r.EXT,      &r.HOME,     &r.FAX,
                            &r.MODEM, &r.TELECOPY, &r.BEEPER, &r.COMMENT1, &r.COMMENT2, &r.COMMENT3};
   const Layout& layout = NameLayout();
-  for (std::size_t i = 0; i < layout.size(); ++i) text(i, static_cast<std::size_t>(layout[i].width), *fields[i]);
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    text(at + i, static_cast<std::size_t>(layout[i].width), *fields[i]);
+  }
+}
+
+// A long text of the record (blank when the field is missing or no text).
+std::string LongTextAt(const Record& in, std::size_t i) {
+  const std::string* s = i < in.size() ? std::get_if<std::string>(&in[i]) : nullptr;
+  return s != nullptr ? *s : std::string();
+}
+void TakeLongTextAt(Record& in, std::size_t i, std::string& out) {
+  std::string* s = i < in.size() ? std::get_if<std::string>(&in[i]) : nullptr;
+  if (s != nullptr) {
+    out.swap(*s);
+  } else {
+    out.clear();
+  }
+}
+
+template <class Kept, class Text>
+void ReadKeptPrefix(const Record& in, Kept& r, const Text& text) {
+  r.RECORD = IntAt(in, 0);
+  r.ORIGINAL = IntAt(in, 1);
+  text(2, kRidWidth, r.RID);
+  text(3, 1, r.MARK);
+  text(4, 3, r.LINES);
 }
 
 }  // namespace
@@ -300,6 +407,50 @@ void MoveFromRecord(Record& in, AppointmentRecord& r) {
 
 void MoveFromRecord(Record& in, NameRecord& r) {
   ReadName(r, [&](std::size_t i, std::size_t width, std::string& out) { TakeTextAt(in, i, width, out); });
+}
+
+void FromRecord(const Record& in, ExchangeOriginalRecord& r) {
+  r.UID = TextAt(in, 0, kUidWidth);
+  r.KIND = TextAt(in, 1, 1);
+  r.SEQUENCE = IntAt(in, 2);
+  r.MODIFIED = TextAt(in, 3, kModifiedWidth);
+  r.DIGEST = TextAt(in, 4, kDigestWidth);
+  r.TEXT = LongTextAt(in, 5);
+  r.THEIRS = LongTextAt(in, 6);
+}
+
+void MoveFromRecord(Record& in, ExchangeOriginalRecord& r) {
+  TakeTextAt(in, 0, kUidWidth, r.UID);
+  TakeTextAt(in, 1, 1, r.KIND);
+  r.SEQUENCE = IntAt(in, 2);
+  TakeTextAt(in, 3, kModifiedWidth, r.MODIFIED);
+  TakeTextAt(in, 4, kDigestWidth, r.DIGEST);
+  TakeLongTextAt(in, 5, r.TEXT);
+  TakeLongTextAt(in, 6, r.THEIRS);
+}
+
+void FromRecord(const Record& in, KeptEntryRecord& r) {
+  auto text = [&](std::size_t i, std::size_t width, std::string& out) { TextAt(in, i, width, out); };
+  ReadKeptPrefix(in, r, text);
+  ReadAppointment(in, r.entry, text, kKeptPrefix);
+}
+
+void MoveFromRecord(Record& in, KeptEntryRecord& r) {
+  auto text = [&](std::size_t i, std::size_t width, std::string& out) { TakeTextAt(in, i, width, out); };
+  ReadKeptPrefix(in, r, text);
+  ReadAppointment(in, r.entry, text, kKeptPrefix);
+}
+
+void FromRecord(const Record& in, KeptCardRecord& r) {
+  auto text = [&](std::size_t i, std::size_t width, std::string& out) { TextAt(in, i, width, out); };
+  ReadKeptPrefix(in, r, text);
+  ReadName(r.card, text, kKeptPrefix);
+}
+
+void MoveFromRecord(Record& in, KeptCardRecord& r) {
+  auto text = [&](std::size_t i, std::size_t width, std::string& out) { TakeTextAt(in, i, width, out); };
+  ReadKeptPrefix(in, r, text);
+  ReadName(r.card, text, kKeptPrefix);
 }
 
 void MoveFromRecord(Record& in, MessageRecord& r) { FromRecord(in, r); }
@@ -330,6 +481,39 @@ void FromRecord(const Record& in, CopyOfRecord& r) {
   r.COPY = IntAt(in, 0);
   r.CARD = IntAt(in, 1);
 }
+
+namespace {
+
+// The exchange's tables of `file` on the channels given (0: not that one):
+// made with their indexes when missing, or for reading only opened where
+// the file has them (the data table of the file is open on another
+// channel then). Selects "Uid", "Uid" and "Record".
+void OpenExchangeTablesOf(engine::Isam& isam, const char* file, int uids, int originals, int kept,
+                          const Layout& kept_layout, engine::OpenMode mode) {
+  const struct {
+    int channel;
+    const char* table;
+    const Layout& layout;
+    const Indexes& indexes;
+    const char* index;
+  } tables[] = {
+      {uids, kExchangeUidTable, ExchangeUidLayout(), ExchangeUidIndexes(), "Uid"},
+      {originals, kOriginalTable, ExchangeOriginalLayout(), OriginalIndexes(), "Uid"},
+      {kept, kKeptTable, kept_layout, KeptIndexes(), "Record"},
+  };
+  for (const auto& t : tables) {
+    if (t.channel == 0) continue;
+    if (mode == engine::OpenMode::kReadOnly) {
+      if (!isam.OpenTableIfPresent(t.channel, file, t.table, t.layout)) continue;
+    } else {
+      isam.OpenTable(t.channel, file, t.table, t.layout, mode);
+      CreateMissingIndexes(isam, t.channel, t.indexes);
+    }
+    if (isam.HasIndex(t.channel, t.index)) isam.SetIndex(t.channel, t.index);
+  }
+}
+
+}  // namespace
 
 bool OpenDatabase(engine::Isam& isam, GroupTable& groups, std::string* failure) {
   // The help file comes first: it ships with the program and a missing one
@@ -385,22 +569,48 @@ void OpenArchive(engine::Isam& isam) {
   isam.OpenTable(kCopyOfChannel, kArchiveFile, kCopyOfTable, CopyOfLayout());
   CreateMissingIndexes(isam, kCopyOfChannel, CopyOfIndexes());
   isam.SetIndex(kCopyOfChannel, "Copy");
+  OpenExchangeTablesOf(isam, kArchiveFile, kArchiveUidChannel, kArchiveOriginalChannel, kArchiveKeptChannel,
+                       KeptCardLayout(), engine::OpenMode::kCreate);
 }
 
 void CloseArchive(engine::Isam& isam) {
-  // The first close commits the file's work; when that fails, channel 3
-  // is closed all the same and the first failure is the one reported.
-  try {
-    isam.Close(kCopyOfChannel);
-  } catch (const platform::ProgramError&) {
+  // The first close commits the file's work; when that fails, the other
+  // channels are closed all the same and the first failure is the one
+  // reported.
+  const int channels[] = {kCopyOfChannel, kArchiveUidChannel, kArchiveOriginalChannel, kArchiveKeptChannel,
+                          kArchiveChannel};
+  bool failed = false;
+  for (int channel : channels) {
     try {
-      isam.Close(kArchiveChannel);
+      isam.Close(channel);
     } catch (const platform::ProgramError&) {
-      // The same failure again: the one already caught is reported.
+      if (failed) continue;  // the same failure again: the one caught first is reported
+      failed = true;
+      for (int other : channels) {
+        try {
+          isam.Close(other);
+        } catch (const platform::ProgramError&) {
+        }
+      }
+      throw;
     }
-    throw;
   }
-  isam.Close(kArchiveChannel);
+}
+
+void OpenExchangeTables(engine::Isam& isam) {
+  OpenExchangeUids(isam);
+  OpenExchangeTablesOf(isam, kCalendarFile, 0, kTimeOriginalChannel, kTimeKeptChannel, KeptEntryLayout(),
+                       engine::OpenMode::kCreate);
+  OpenExchangeTablesOf(isam, kNamesFile, 0, kNamesOriginalChannel, kNamesKeptChannel, KeptCardLayout(),
+                       engine::OpenMode::kCreate);
+}
+
+void OpenExchangeTablesToRead(engine::Isam& isam, const char* file) {
+  const bool cards = std::string(file) == kNamesFile;
+  OpenExchangeTablesOf(isam, file, cards ? kNamesUidChannel : kTimeUidChannel,
+                       cards ? kNamesOriginalChannel : kTimeOriginalChannel,
+                       cards ? kNamesKeptChannel : kTimeKeptChannel, cards ? KeptCardLayout() : KeptEntryLayout(),
+                       engine::OpenMode::kReadOnly);
 }
 
 void OpenExchangeUids(engine::Isam& isam) {

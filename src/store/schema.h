@@ -20,6 +20,16 @@ inline constexpr int kGroupChannel = 6;     // Manager.MDB "Group"
 // The exchange's record of imported identities (OpenExchangeUids).
 inline constexpr int kTimeUidChannel = 7;   // Calendar.MDB "ExchangeUid"
 inline constexpr int kNamesUidChannel = 8;  // Names.MDB "ExchangeUid"
+// The components other programs gave, and the records as they were stored
+// from them (OpenExchangeTables).
+inline constexpr int kTimeOriginalChannel = 9;    // Calendar.MDB "ExchangeOriginal"
+inline constexpr int kNamesOriginalChannel = 10;  // Names.MDB "ExchangeOriginal"
+inline constexpr int kTimeKeptChannel = 11;       // Calendar.MDB "ExchangeKept"
+inline constexpr int kNamesKeptChannel = 12;      // Names.MDB "ExchangeKept"
+// The same three of the archive's cards (opened and closed with channel 3).
+inline constexpr int kArchiveUidChannel = 13;       // Archive.MDB "ExchangeUid"
+inline constexpr int kArchiveOriginalChannel = 14;  // Archive.MDB "ExchangeOriginal"
+inline constexpr int kArchiveKeptChannel = 15;      // Archive.MDB "ExchangeKept"
 
 inline constexpr const char* kCalendarFile = "Calendar.MDB";
 inline constexpr const char* kNamesFile = "Names.MDB";
@@ -37,6 +47,29 @@ inline constexpr const char* kExchangeUidTable = "ExchangeUid";
 inline constexpr int kUidWidth = 255;
 inline constexpr int kRidWidth = 16;
 
+// The exchange's record of what other programs gave, in Calendar.MDB and
+// Names.MDB (and in Archive.MDB for the archived cards), so that an export
+// gives it back (formats/originals.h):
+//   "ExchangeOriginal"  one row per component kept whole: the events and
+//                       to-dos of one UID (a repeating event with its
+//                       changed occurrences) or a card, with its version
+//                       (SEQUENCE, LAST-MODIFIED or REV), the digest of its
+//                       text, the text as the file had it, and a newer
+//                       version that conflicts with a change made in pelm;
+//                       and in Calendar.MDB one per time zone the events
+//                       name (UID its TZID). Indexes "Uid" (KIND, UID)
+//                       and "Digest" (DIGEST).
+//   "ExchangeKept"      one row per record made from a kept component: the
+//                       record's id (RECORD), its component's (ORIGINAL),
+//                       its occurrence (RID), what became of it (MARK), and
+//                       the record's fields as they were stored at the last
+//                       import, by which a change made in pelm is told.
+//                       Indexes "Record" (RECORD) and "Original" (ORIGINAL).
+inline constexpr const char* kOriginalTable = "ExchangeOriginal";
+inline constexpr const char* kKeptTable = "ExchangeKept";
+inline constexpr int kModifiedWidth = 16;
+inline constexpr int kDigestWidth = 32;
+
 // The table of the archive's own in Archive.MDB: one row per archived card
 // (COPY, its record id in the archive's "Names") naming the card of
 // Names.MDB it is a copy of (CARD, that card's record id): the card it was
@@ -52,13 +85,17 @@ const engine::Layout& MessageLayout();
 const engine::Layout& GroupLayout();
 const engine::Layout& ExchangeUidLayout();  // UID, RID, RECORD
 const engine::Layout& CopyOfLayout();       // COPY, CARD
+const engine::Layout& ExchangeOriginalLayout();
+const engine::Layout& KeptEntryLayout();  // RECORD, ORIGINAL, RID, MARK, LINES, then the fields of "Time"
+const engine::Layout& KeptCardLayout();   // the same, then the fields of "Names"
 // The program's files with their tables, layouts and indexes, as the
 // engine judges and repairs them (engine/catalogue.h). The routines below
 // give it to the engine before they open anything. Manager.MDB's help
 // texts are the program's own; its group records the user may change.
 const engine::Catalogue& PelmFiles();
 
-// Bytes of a record of the layout (text widths plus 2 or 4 per integer).
+// Bytes of a record of the layout (text widths plus 2 or 4 per integer; a
+// long text, of no fixed size, counts none).
 int LayoutBytes(const engine::Layout& layout);
 
 // Conversions between the in-memory records and the engine's records. A
@@ -69,6 +106,9 @@ engine::Record ToRecord(const MessageRecord& r);
 engine::Record ToRecord(const GroupRecord& r);
 engine::Record ToRecord(const ExchangeUidRecord& r);
 engine::Record ToRecord(const CopyOfRecord& r);
+engine::Record ToRecord(const ExchangeOriginalRecord& r);
+engine::Record ToRecord(const KeptEntryRecord& r);
+engine::Record ToRecord(const KeptCardRecord& r);
 // The same into `out`, whose texts keep their room.
 void ToRecord(const AppointmentRecord& r, engine::Record& out);
 void ToRecord(const NameRecord& r, engine::Record& out);
@@ -76,12 +116,18 @@ void ToRecord(const MessageRecord& r, engine::Record& out);
 void ToRecord(const GroupRecord& r, engine::Record& out);
 void ToRecord(const ExchangeUidRecord& r, engine::Record& out);
 void ToRecord(const CopyOfRecord& r, engine::Record& out);
+void ToRecord(const ExchangeOriginalRecord& r, engine::Record& out);
+void ToRecord(const KeptEntryRecord& r, engine::Record& out);
+void ToRecord(const KeptCardRecord& r, engine::Record& out);
 void FromRecord(const engine::Record& in, AppointmentRecord& r);
 void FromRecord(const engine::Record& in, NameRecord& r);
 void FromRecord(const engine::Record& in, MessageRecord& r);
 void FromRecord(const engine::Record& in, GroupRecord& r);
 void FromRecord(const engine::Record& in, ExchangeUidRecord& r);
 void FromRecord(const engine::Record& in, CopyOfRecord& r);
+void FromRecord(const engine::Record& in, ExchangeOriginalRecord& r);
+void FromRecord(const engine::Record& in, KeptEntryRecord& r);
+void FromRecord(const engine::Record& in, KeptCardRecord& r);
 // The same, exchanging texts with `in` where they fit as they are: `in`
 // is left holding texts of `r`'s former ones.
 void MoveFromRecord(engine::Record& in, AppointmentRecord& r);
@@ -90,6 +136,9 @@ void MoveFromRecord(engine::Record& in, MessageRecord& r);
 void MoveFromRecord(engine::Record& in, GroupRecord& r);
 void MoveFromRecord(engine::Record& in, ExchangeUidRecord& r);
 void MoveFromRecord(engine::Record& in, CopyOfRecord& r);
+void MoveFromRecord(engine::Record& in, ExchangeOriginalRecord& r);
+void MoveFromRecord(engine::Record& in, KeptEntryRecord& r);
+void MoveFromRecord(engine::Record& in, KeptCardRecord& r);
 
 // Record operations on a channel in terms of the in-memory layouts. The
 // engine's record between the two is a buffer kept for the next operation,
@@ -146,15 +195,25 @@ bool ReadGroupTable(engine::Isam& isam, const std::string& manager, GroupTable& 
                     std::string* failure = nullptr);
 
 // Opens Archive.MDB "Names" on channel 3 with its four indexes and selects
-// "AssocName", and its table "CopyOf" on channel 4 with its indexes "Copy"
-// (COPY) and "Card" (CARD), each made when missing. The caller closes both
-// with CloseArchive when its operation ends.
+// "AssocName", its table "CopyOf" on channel 4 with its indexes "Copy"
+// (COPY) and "Card" (CARD), and its three tables of the exchange on
+// channels 13-15 (as OpenExchangeTables), each made when missing. The
+// caller closes them all with CloseArchive when its operation ends.
 void OpenArchive(engine::Isam& isam);
 void CloseArchive(engine::Isam& isam);
 
 // Opens table "ExchangeUid" of Calendar.MDB on channel 7 and of Names.MDB on
 // channel 8, each created with its indexes "Uid" (UID, RID) and "Record"
-// (RECORD) when missing, and selects "Uid". Only the exchange opens them.
+// (RECORD) when missing, and selects "Uid".
 void OpenExchangeUids(engine::Isam& isam);
+// OpenExchangeUids, and "ExchangeOriginal" (channels 9, 10; index "Uid"
+// selected) and "ExchangeKept" (channels 11, 12; index "Record" selected)
+// of both files, each made with its indexes when missing. pelm keeps them
+// open while it runs, so that a new record gets its UID and a deletion its
+// mark (model/record_identity.h); the exchange opens them for its work.
+void OpenExchangeTables(engine::Isam& isam);
+// The same tables of one file for reading only, where the file has them:
+// `file` is kCalendarFile or kNamesFile, whose data table is open already.
+void OpenExchangeTablesToRead(engine::Isam& isam, const char* file);
 
 }  // namespace pelm::store

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/card_rules.h"
+#include "model/record_identity.h"
 #include "model/text.h"
 #include "names/archived_copies.h"
 #include "names/select_items.h"
@@ -181,6 +182,7 @@ std::int64_t DeleteGroupRange(Context& ctx, const std::string& first, const std:
     if (!InGroupRange(card.GROUP, first, last)) {
       isam.MoveNext(kNames);
     } else {
+      NoteRemoval(isam, Book::kCards, isam.CurrentRecordId(kNames), Removal::kHousekeeping);
       isam.Delete(kNames);  // the following card is current now
       ++deleted;
     }
@@ -246,6 +248,11 @@ std::int64_t RetrieveGroupRange(Context& ctx, const std::string& first, const st
       const engine::RecordId from = copies.CardOf();
       if (from != 0 ? !target.HasCard(from, card.NAME) : !target.HasName(card.NAME)) {
         store::Insert(isam, kNames, card);
+        // The card is the one it was to other programs (its UID, its kept
+        // component), or, archived before they were kept, a new card.
+        const engine::RecordId copy = isam.CurrentRecordId(kArchive), stored = isam.CurrentRecordId(kNames);
+        CarryIdentity(isam, Book::kArchive, copy, Book::kCards, stored);
+        if (!HasIdentity(isam, Book::kCards, stored)) GiveUid(isam, Book::kCards, stored);
         target.Stored(card.NAME);
         // The copy is the new card's from now on. Should the commit of
         // Names.MDB be lost while the archive's is kept, the row names a

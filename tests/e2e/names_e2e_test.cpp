@@ -4,6 +4,8 @@
 // remaining card is shown at once in surname order. A second journey types
 // accented letters and phone numbers written the usual ways and reads the
 // stored card back with the sqlite3 program.
+#include <sys/wait.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -229,6 +231,52 @@ TEST_F(NamesEndToEnd, RefusedKeysAndEntriesLeaveTheScreenAsItWas) {
   ASSERT_TRUE(RowLacks(s, 3, "Review Groups")) << s.Screen();
   s.SendKeys({"F1"});
   ASSERT_TRUE(Ended(s)) << s.Screen();
+}
+
+}  // namespace
+}  // namespace pelm::e2e
+
+namespace pelm::e2e {
+namespace {
+
+// The status of a shell command run in `dir`, its output into `out`.
+int Shell(const std::filesystem::path& dir, const std::string& command, std::string& out) {
+  FILE* pipe = ::popen(("cd '" + dir.string() + "' && " + command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  out.clear();
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int rc = ::pclose(pipe);
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// A phone's card imported, its street changed on the card screen: the
+// export gives the card back as the phone wrote it, with only the address
+// and REV changed.
+TEST_F(NamesEndToEnd, ACardEditedOnTheScreenGoesOutWithOnlyThatChange) {
+  const std::string fixture = std::string(PELM_LOSSLESS_FIXTURES) + "/phone-3.0.vcf";
+  std::string out;
+  ASSERT_EQ(Shell(dir_, std::string(kPelm) + " --import '" + fixture + "'", out), 0) << out;
+  {
+    TmuxSession s({kPelm, "anna"}, Options());
+    ASSERT_TRUE(s.Started()) << s.Error();
+    ASSERT_TRUE(s.WaitForRow(2, "Anna Berger")) << s.Screen();
+    ASSERT_TRUE(s.WaitForRow(19, "Enter Line Number to Change :")) << s.Screen();
+    s.SendLiteral("c");
+    s.SendLiteral("9 Maple Court");
+    s.SendKeys({"Enter"});
+    ASSERT_TRUE(s.WaitForRow(4, "Street Address :    9 Maple Court")) << s.Screen();
+    s.SendKeys({"F1"});
+    ASSERT_TRUE(Ended(s)) << s.Screen();
+  }
+  ASSERT_EQ(Shell(dir_, std::string(kPelm) + " --export vcard --output out.vcf", out), 0) << out;
+  const std::string uid = "7d3c9b2e-51a4-4f0e-9c1d-2b8e6f0a4c17";
+  ASSERT_EQ(Shell(dir_, "/usr/bin/python3 " + std::string(PELM_COMPARER) + " '" + fixture + "' out.vcf --exact --changed " +
+                            uid + ":ADR " + uid + ":REV",
+                  out),
+            0)
+      << out;
+  EXPECT_NE(FileText(dir_ / "out.vcf").find("9 Maple Court"), std::string::npos);
 }
 
 }  // namespace

@@ -235,6 +235,45 @@ TEST_F(IsamTest, LongTextsAreCutToTheirWidth) {
   EXPECT_EQ(Name(), "abcdefghij");
 }
 
+// A long text is UTF-8 of any length, given back byte for byte: no code
+// page 437 conversion (which would turn "\xC3\xA9" into two characters),
+// no trimming, no cut; another program reads it as stored.
+TEST(IsamLongText, KeepsItsBytesWhateverTheLength) {
+  testing::ScratchDir dir;
+  Isam isam;
+  const Layout layout = {{"KEY", Type::Text, 4}, {"BODY", Type::LongText, 0}};
+  isam.OpenTable(kCh, "Long.MDB", "L", layout);
+  std::string body = "BEGIN:VCARD\r\nFN:Ren\xC3\xA9 \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\r\nPHOTO:";
+  for (int i = 0; i < 40000; ++i) body += static_cast<char>('A' + i % 26);
+  body += "\r\nEND:VCARD\r\n  ";
+  isam.Insert(kCh, {std::string("k"), body});
+  isam.Insert(kCh, {std::string("e"), std::string()});
+  isam.Commit();
+  EXPECT_THROW(isam.CreateIndex(kCh, "Body", {"BODY"}), ProgramError);
+  isam.MoveFirst(kCh);
+  Record r;
+  isam.Retrieve(kCh, r);
+  EXPECT_EQ(std::get<std::string>(r[1]), body);
+  isam.MoveNext(kCh);
+  isam.Retrieve(kCh, r);
+  EXPECT_EQ(std::get<std::string>(r[1]), "");
+  isam.CloseAll();
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open("Long.MDB", &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "SELECT BODY FROM L WHERE KEY='k'", -1, &stmt, nullptr);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(std::string(static_cast<const char*>(sqlite3_column_blob(stmt, 0)),
+                        static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0))),
+            body);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  // The file is the engine's own: opened again, its schema is known.
+  isam.OpenTable(kCh, "Long.MDB", "L", layout);
+  EXPECT_EQ(isam.RecordCount(kCh), 2);
+}
+
 TEST_F(IsamTest, EqualKeysComeInInsertionOrderBothWays) {
   Add({Row("same", 7, 1), Row("same", 7, 2), Row("other", 7, 3), Row("same", 7, 4)});
   isam.SetIndex(kCh, "ByNumber");

@@ -66,9 +66,10 @@ class ExchangeWorld {
   }
   // An import of the text given, written to a file of that name first.
   int ImportText(const std::string& text, const std::string& name = "in.ics") {
-    WriteWhole(dir() / name, text);
+    WriteText(text, name);
     return Import(dir() / name);
   }
+  void WriteText(const std::string& text, const std::string& name) { WriteWhole(dir() / name, text); }
   std::string err() const { return err_.str(); }
 
   std::string ExportCalendar() { return Exported(exchange::ExportCalendar); }

@@ -458,10 +458,10 @@ TEST(CalendarImport, UidsTooLongOrNotAsciiAreKnownAgain) {
   ASSERT_EQ(w.ImportText(file), 0);
   ASSERT_EQ(w.ImportText(file), 0);
   EXPECT_EQ(w.Entries().size(), 2u);
-  // Such a UID cannot be given back: the export gives one of pelm's own.
+  // The kept components give them back as they were.
   const std::string exported = w.ExportCalendar();
-  EXPECT_EQ(exported.find("uuuuuuuuuu"), std::string::npos);
-  EXPECT_EQ(exported.find("caf"), std::string::npos);
+  EXPECT_NE(exported.find(long_uid + "\r\n"), std::string::npos);
+  EXPECT_NE(exported.find("UID:caf\xC3\xA9-1@example.com\r\n"), std::string::npos);
 }
 
 }  // namespace

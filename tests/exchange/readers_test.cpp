@@ -52,21 +52,23 @@ class Readers : public ::testing::Test {
   ExchangeWorld w;
 };
 
+// Times of day go out in the local zone (America/Chicago here), with its
+// VTIMEZONE.
 TEST_F(Readers, PythonsIcalendarAndVobjectSeeTheCalendarsEvents) {
   const std::string seen = PythonSees("read_ical.py", "ical", "cal.ics");
   const std::string want =
-      "VEVENT|Dentist, Dr. Wu; bring card|2026-12-22T09:30:00|1:15:00|||-3 days, 0:00:00|Second floor/Ask about "
+      "VEVENT|Dentist, Dr. Wu; bring card|2026-12-22T09:30:00-06:00|1:15:00|||-3 days, 0:00:00|Second floor/Ask about "
       "the bill\n"
       "VEVENT|All day, no time|2026-12-23|||||\n"
       "VEVENT|No time but a duration|2026-12-24|||||\n"
-      "VEVENT|One minute past midnight|2026-12-24T00:01:00|||||\n"
-      "VEVENT|Late|2026-12-24T23:30:00|0:29:00||||\n"
+      "VEVENT|One minute past midnight|2026-12-24T00:01:00-06:00|||||\n"
+      "VEVENT|Late|2026-12-24T23:30:00-06:00|0:29:00||||\n"
       "VTODO|To do|2026-12-30||||-2 days, 0:00:00 from END|/only the second comment\n"
       "VEVENT|Anna's birthday|2027-04-01||FREQ=YEARLY||-7 days, 0:00:00|\n"
-      "VEVENT|Yearly, with a time|2027-06-01T10:00:00|12:59:00|FREQ=YEARLY||-365 days, 0:00:00|\n"
-      "VEVENT|Temporary|2027-01-05T08:00:00|0:30:00||T||\n"
-      "VEVENT|Called Smith|2026-12-22T10:05:00|||D||Documented contact\n"
-      "VEVENT|The last day|2100-12-31T12:00:00||||-1 day, 0:00:00|\n"
+      "VEVENT|Yearly, with a time|2027-06-01T10:00:00-05:00|12:59:00|FREQ=YEARLY||-365 days, 0:00:00|\n"
+      "VEVENT|Temporary|2027-01-05T08:00:00-06:00|0:30:00||T||\n"
+      "VEVENT|Called Smith|2026-12-22T10:05:00-06:00|||D||Documented contact\n"
+      "VEVENT|The last day|2100-12-31T12:00:00-06:00||||-1 day, 0:00:00|\n"
       "VEVENT|Leap day \xC3\xA9\xC3\xBC\xC2\xA3 \xE2\x94\x82\xE2\x94\x80|2028-02-29|||||\xE2\x98\xBA\xE2\x8C\x82 "
       "text\n"
       "VEVENT|" + std::string(50, 'e') + "|2027-01-06|||||" + std::string(50, 'c') + "/\\ back, comma; semi\n";
@@ -78,7 +80,7 @@ TEST_F(Readers, PythonsVobjectSeesTheCards) {
   const std::string want =
       "John Smith|Smith;John|Acme; Sales, East|;Suite 400;233 S. Wacker Dr.;Chicago;IL;60606-6306;|"
       "work+voice:(312) 555-0142,home+voice:555-0123,fax:(312) 555-0143,x-modem:(312) 555-0144,"
-      "voice:(773) 555-0177,pager:555-0199|Met at the fair/" + std::string(50, 'x') + "/a, b; c \\ d|Family|Smith|A\n"
+      "cell:(773) 555-0177,pager:555-0199|Met at the fair/" + std::string(50, 'x') + "/a, b; c \\ d|Family|Smith|A\n"
       "Mary Van Dyke|Van Dyke;Mary||;;;;;62704;||/only the second comment||Van Dyke|a\n"
       "Ren\xC3\xA9 M\xC3\xBCller|M\xC3\xBCller;Ren\xC3\xA9||;;;Z\xC3\xBCrich;;;||||M\xC3\xBCller|z\n"
       "Anne O'Brien-Smythe|O'Brien-Smythe;Anne||||||O'Brien-Sm|\n"

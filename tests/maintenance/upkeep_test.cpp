@@ -634,3 +634,62 @@ TEST(UpkeepNames, TheBackupTakesTheExtensionBak) {
 
 }  // namespace
 }  // namespace pelm::engine
+
+namespace pelm::engine {
+namespace {
+
+// What the exchange keeps in a file - a whole component of any length, in
+// UTF-8 as the other program wrote it, and the card as stored from it - is
+// kept by the pack and by a repair that rebuilds the file from its rows.
+TEST(UpkeepOfTheExchange, KeptComponentsSurviveThePackAndTheRebuild) {
+  testing::ScratchDir dir;
+  std::string text = "BEGIN:VCARD\r\nFN:Ren\xC3\xA9 \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\r\nPHOTO;ENCODING=b:";
+  for (int i = 0; i < 30000; ++i) text += static_cast<char>('A' + i % 26);
+  text += "\r\nEND:VCARD\r\n";
+  {
+    Isam isam;
+    isam.SetCatalogue(store::PelmFiles());
+    store::OpenDataFiles(isam);
+    store::OpenExchangeTables(isam);
+    store::ExchangeOriginalRecord o;
+    o.KIND = "C";
+    o.TEXT = text;
+    store::Insert(isam, store::kNamesOriginalChannel, o);
+    store::KeptCardRecord k;
+    k.RECORD = 1;
+    k.ORIGINAL = static_cast<std::int32_t>(isam.CurrentRecordId(store::kNamesOriginalChannel));
+    k.card.NAME = std::string("Ren\x82") + std::string(31, ' ');
+    store::Insert(isam, store::kNamesKeptChannel, k);
+  }
+  auto kept = [&](const char* when) {
+    Isam isam;
+    isam.SetCatalogue(store::PelmFiles());
+    store::OpenDataFiles(isam);
+    store::OpenExchangeTables(isam);
+    isam.MoveFirst(store::kNamesOriginalChannel);
+    ASSERT_FALSE(isam.AtEnd(store::kNamesOriginalChannel)) << when;
+    store::ExchangeOriginalRecord o;
+    store::Retrieve(isam, store::kNamesOriginalChannel, o);
+    EXPECT_EQ(o.TEXT, text) << when;
+    isam.MoveFirst(store::kNamesKeptChannel);
+    ASSERT_FALSE(isam.AtEnd(store::kNamesKeptChannel)) << when;
+    store::KeptCardRecord k;
+    store::Retrieve(isam, store::kNamesKeptChannel, k);
+    EXPECT_EQ(k.card.NAME.substr(0, 4), "Ren\x82") << when;
+  };
+  PackFile("Names.MDB");
+  kept("packed");
+  // A trigger makes the file foreign: the repair rebuilds it from its rows.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open("Names.MDB", &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER Wipe AFTER UPDATE ON Names BEGIN SELECT 1; END", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const Repair repair = RepairAsTheTool("Names.MDB");
+  EXPECT_TRUE(repair.rebuilt) << repair.line;
+  kept("rebuilt");
+}
+
+}  // namespace
+}  // namespace pelm::engine

@@ -269,7 +269,7 @@ TEST(CommandLines, PelmImportsAndExportsInTheDataDirectory) {
   EXPECT_EQ(ran.status, 0) << ran.err;
   const std::string cards = ReadText("out.vcf");
   EXPECT_NE(cards.find("FN:Ada Lovelace\r\n"), std::string::npos) << cards;
-  EXPECT_NE(cards.find("TEL;TYPE=work,voice:(312) 555-1234\r\n"), std::string::npos) << cards;
+  EXPECT_NE(cards.find("TEL;TYPE=WORK:+1 312 555 1234\r\n"), std::string::npos) << "the card as it came\n" << cards;
   ran = RunProgram({kBin + "/pelm", "--dir", "data", "--export", "ical"});
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_EQ(ran.out.substr(0, 17), "BEGIN:VCALENDAR\r\n");

@@ -103,7 +103,7 @@ TEST_F(StoreTest, FirstRunCreatesTheFilesAndAllSixIndexesTheSecondChangesNothing
   EXPECT_EQ(ReadBytes("Manager.MDB"), manager);
 }
 
-TEST_F(StoreTest, TheExchangesUidTablesComeOnlyWithTheExchangeAndOnce) {
+TEST_F(StoreTest, TheExchangesTablesComeOnlyWithTheExchangeAndOnce) {
   {
     Isam isam;
     ASSERT_TRUE(OpenDatabase(isam, groups));
@@ -112,16 +112,46 @@ TEST_F(StoreTest, TheExchangesUidTablesComeOnlyWithTheExchangeAndOnce) {
   for (int run = 1; run <= 2; ++run) {
     Isam isam;
     ASSERT_TRUE(OpenDatabase(isam, groups));
-    OpenExchangeUids(isam);
+    OpenExchangeTables(isam);
     EXPECT_EQ(isam.GetIndex(kTimeUidChannel), "Uid");
     EXPECT_EQ(isam.GetIndex(kNamesUidChannel), "Uid");
+    EXPECT_EQ(isam.GetIndex(kNamesOriginalChannel), "Uid");
+    EXPECT_EQ(isam.GetIndex(kTimeKeptChannel), "Record");
+    // A whole component, with its line ends and letters beyond code page
+    // 437, and the entry as it was stored from it.
+    const std::string text = "BEGIN:VEVENT\r\nSUMMARY:\xE5\xBC\xA0\xE4\xBC\x9F \r\nEND:VEVENT\r\n";
     if (run == 1) {
       ExchangeUidRecord r;
       r.UID = std::string(kUidWidth, 'u');
       r.RID = "20261222T090000Z";
       r.RECORD = 7;
       Insert(isam, kTimeUidChannel, r);
+      ExchangeOriginalRecord o;
+      o.KIND = "E";
+      o.SEQUENCE = 3;
+      o.TEXT = text;
+      Insert(isam, kTimeOriginalChannel, o);
+      KeptEntryRecord k;
+      k.RECORD = 7;
+      k.ORIGINAL = static_cast<std::int32_t>(isam.CurrentRecordId(kTimeOriginalChannel));
+      k.MARK = "D";
+      k.entry.DATE = 17000;
+      k.entry.EVENT = std::string("??") + std::string(48, ' ');
+      Insert(isam, kTimeKeptChannel, k);
     } else {
+      ExchangeOriginalRecord o;
+      isam.MoveFirst(kTimeOriginalChannel);
+      Retrieve(isam, kTimeOriginalChannel, o);
+      EXPECT_EQ(o.TEXT, text);
+      EXPECT_EQ(o.SEQUENCE, 3);
+      EXPECT_EQ(o.THEIRS, "");
+      KeptEntryRecord k;
+      isam.MoveFirst(kTimeKeptChannel);
+      Retrieve(isam, kTimeKeptChannel, k);
+      EXPECT_EQ(k.RECORD, 7);
+      EXPECT_EQ(k.MARK, "D");
+      EXPECT_EQ(k.entry.DATE, 17000);
+      EXPECT_EQ(Trim(k.entry.EVENT), "??");
       ExchangeUidRecord r;
       isam.MoveFirst(kTimeUidChannel);
       Retrieve(isam, kTimeUidChannel, r);
@@ -132,7 +162,10 @@ TEST_F(StoreTest, TheExchangesUidTablesComeOnlyWithTheExchangeAndOnce) {
     }
   }
   std::set<std::string> calendar = kCalendarIndexes, names = kNamesIndexes;
-  for (auto* s : {&calendar, &names}) s->insert({"ExchangeUid.Uid", "ExchangeUid.Record"});
+  for (auto* s : {&calendar, &names}) {
+    s->insert({"ExchangeUid.Uid", "ExchangeUid.Record", "ExchangeOriginal.Uid", "ExchangeOriginal.Digest",
+               "ExchangeKept.Record", "ExchangeKept.Original"});
+  }
   EXPECT_EQ(IndexesIn("Calendar.MDB"), calendar);
   EXPECT_EQ(IndexesIn("Names.MDB"), names);
 }
@@ -199,9 +232,12 @@ TEST_F(StoreTest, TheArchiveExistsOnlyFromItsFirstUse) {
   EXPECT_EQ(isam.GetIndex(kArchiveChannel), "AssocName");
   EXPECT_EQ(isam.GetIndex(kCopyOfChannel), "Copy");
   CloseArchive(isam);
-  EXPECT_FALSE(isam.IsOpen(kCopyOfChannel));
+  for (int channel : {kCopyOfChannel, kArchiveUidChannel, kArchiveOriginalChannel, kArchiveKeptChannel}) {
+    EXPECT_FALSE(isam.IsOpen(channel)) << channel;
+  }
   std::set<std::string> archive = kNamesIndexes;
-  archive.insert({"CopyOf.Copy", "CopyOf.Card"});
+  archive.insert({"CopyOf.Copy", "CopyOf.Card", "ExchangeUid.Uid", "ExchangeUid.Record", "ExchangeOriginal.Uid",
+                  "ExchangeOriginal.Digest", "ExchangeKept.Record", "ExchangeKept.Original"});
   EXPECT_EQ(IndexesIn("Archive.MDB"), archive);
   // Removed when found empty, while the other files stay open.
   fs::remove("Archive.MDB");

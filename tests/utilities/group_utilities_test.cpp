@@ -401,3 +401,51 @@ TEST_F(GroupUtilityTest, AnUnusableArchiveIsReportedAndClosed) {
 
 }  // namespace
 }  // namespace pelm
+
+namespace pelm {
+namespace {
+
+// The UID kept for the card of record id `id`; "" without one.
+std::string UidOf(engine::Isam& isam, engine::RecordId id) {
+  isam.SetIndex(store::kNamesUidChannel, "Record");
+  isam.SeekEqual(store::kNamesUidChannel, {static_cast<std::int32_t>(id)});
+  store::ExchangeUidRecord row;
+  if (!isam.AtEnd(store::kNamesUidChannel)) store::Retrieve(isam, store::kNamesUidChannel, row);
+  isam.SetIndex(store::kNamesUidChannel, "Uid");
+  return row.RECORD == id ? RTrim(row.UID) : "";
+}
+
+// A card made in pelm is given a random UID as it is stored; archived,
+// removed by group (housekeeping, so marked) and retrieved, it is the same
+// card to other programs.
+TEST_F(GroupUtilityTest, ACardArchivedRemovedAndRetrievedKeepsItsUid) {
+  store::OpenExchangeTables(ctx().isam);
+  store::NameRecord card = testing::RecordOf({"Ann *Able", "", "B", "5550001"});
+  ASSERT_EQ(CommitNewCard(ctx().isam, card), CardCommit::kSaved);
+  const engine::RecordId first = ctx().isam.CurrentRecordId(store::kNamesChannel);
+  const std::string uid = UidOf(ctx().isam, first);
+  EXPECT_EQ(uid.size(), 36u) << uid;
+  store::NameRecord other = testing::RecordOf({"Bea *Baker", "", "B", "5550002"});
+  ASSERT_EQ(CommitNewCard(ctx().isam, other), CardCommit::kSaved);
+  EXPECT_NE(UidOf(ctx().isam, ctx().isam.CurrentRecordId(store::kNamesChannel)), uid) << "random, one each";
+
+  EXPECT_EQ(ArchiveGroupRange(ctx(), "B", "B"), 2);
+  EXPECT_EQ(DeleteGroupRange(ctx(), "B", "B"), 2);
+  ctx().isam.SeekEqual(store::kNamesKeptChannel, {static_cast<std::int32_t>(first)});
+  ASSERT_FALSE(ctx().isam.AtEnd(store::kNamesKeptChannel));
+  store::KeptCardRecord mark;
+  store::Retrieve(ctx().isam, store::kNamesKeptChannel, mark);
+  EXPECT_EQ(mark.MARK, "H") << "removed by housekeeping";
+
+  EXPECT_EQ(RetrieveGroupRange(ctx(), "B", "B"), 2);
+  std::vector<std::string> back;
+  for (ctx().isam.SetIndex(store::kNamesChannel, "AssocName"), ctx().isam.MoveFirst(store::kNamesChannel);
+       !ctx().isam.AtEnd(store::kNamesChannel); ctx().isam.MoveNext(store::kNamesChannel)) {
+    back.push_back(UidOf(ctx().isam, ctx().isam.CurrentRecordId(store::kNamesChannel)));
+  }
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0], uid) << "Ann Able is Ann Able again";
+}
+
+}  // namespace
+}  // namespace pelm

@@ -1,0 +1,167 @@
+// What the exchange keeps of the components other programs gave
+// (store/schema.h: "ExchangeOriginal" and "ExchangeKept"), and the rules it
+// judges them by: the version of a component, and whether a record was
+// changed in pelm since it was stored from one.
+//
+// Versions. A component's version is its SEQUENCE (0 without one) and its
+// LAST-MODIFIED (for a card its REV), taken over every component of one UID
+// (a repeating event with its changed occurrences: the highest of each),
+// and the digest of its text. A version in a file is newer than the kept
+// one when its SEQUENCE is higher; with the same SEQUENCE, when its
+// LAST-MODIFIED (REV) is later - where both have one - or else when its
+// text is different. DTSTAMP (and REV where it cannot decide) never makes a
+// version newer: many programs stamp every component at each export.
+//
+// Changes. A record is changed in pelm when a field the user can edit
+// differs from the kept copy of it, but the program's own moves are not
+// changes: a to-do entry carried forward to today (a later day, no time,
+// announced from that day), a permanent entry moved on by whole years (its
+// day and month kept, its lead moved with it).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/isam.h"
+#include "model/record_identity.h"
+#include "store/records.h"
+
+namespace pelm::exchange {
+
+// Which side an import takes for a component changed both in pelm and in
+// the file: neither (a conflict, told), the file's, or pelm's.
+enum class Prefer { kNeither, kFile, kPelm };
+
+struct Version {
+  std::int32_t sequence = 0;
+  std::string modified;  // compact UTC ("20260301T085500Z"), "" without one
+  std::string digest;
+};
+
+// The version of the events and to-dos in `text`, or of the card.
+Version CalendarVersion(std::string_view text);
+Version CardVersion(std::string_view text);
+// The digest of a text: its content lines unfolded, those of DTSTAMP, REV
+// and PRODID left out, hashed to 32 hexadecimal digits.
+std::string TextDigest(std::string_view text);
+// "2026-01-10T08:30:00Z" as "20260110T083000Z"; a date as "20260110".
+std::string CompactStamp(std::string_view value);
+
+bool IsNewer(const Version& file, const Version& kept, bool card);
+// The kept version of a kept component.
+Version KeptVersion(const store::ExchangeOriginalRecord& original);
+// The version put into a kept component.
+void SetVersion(store::ExchangeOriginalRecord& original, const Version& v);
+
+// What an import does with one record made from a kept component, when
+// the file holds the component again:
+//   kNone       nothing: not newer, removed by housekeeping, or already so
+//   kTake       the record and its kept copy become the file's
+//   kKeep       the kept copy becomes the file's; the record stays (both
+//               sides made the same change, or --prefer-pelm)
+//   kConflict   changed in pelm and in the file: nothing, and told
+//   kBringBack  deleted in pelm and changed in the file: stored again
+enum class Outcome { kNone, kTake, kKeep, kConflict, kBringBack };
+struct Sides {
+  char mark = ' ';         // of the kept row (record_identity.h)
+  bool live = false;       // the record is there
+  bool changed = false;    // changed in pelm since it was kept
+  bool same_now = false;   // the record is as the file's version maps
+  bool same_kept = false;  // the kept copy is as the file's version maps
+};
+Outcome Decide(const Sides& s, bool newer, bool pending, Prefer prefer);
+
+bool EntryChanged(const store::AppointmentRecord& now, const store::AppointmentRecord& kept);
+// Whether the day, time and lead of `now` are those of `kept`, or differ
+// only by the program's own move.
+bool SameWhen(const store::AppointmentRecord& now, const store::AppointmentRecord& kept);
+bool CardChanged(const store::NameRecord& now, const store::NameRecord& kept);
+// Every field equal.
+bool SameEntry(const store::AppointmentRecord& a, const store::AppointmentRecord& b);
+bool SameCard(const store::NameRecord& a, const store::NameRecord& b);
+
+// The kept components and records of one book, on its channels
+// (model/record_identity.h); `open()` is false where the tables are not
+// open (a file without them, read by an export), and it then holds
+// nothing.
+template <class Kept>
+class Originals {
+ public:
+  Originals(engine::Isam& isam, Book book) : isam_(isam), c_(ChannelsOf(book)) {}
+  bool open() const { return isam_.IsOpen(c_.originals) && isam_.IsOpen(c_.kept); }
+
+  // The kept component of `kind` ('E', 'C', 'Z') and UID (as the UID
+  // table keeps it, compared exactly) into `out`; its record id, 0 for
+  // none.
+  engine::RecordId Find(char kind, const std::string& uid, store::ExchangeOriginalRecord* out);
+  // The first kept component with that digest and no UID; 0 for none.
+  engine::RecordId FindDigest(char kind, const std::string& digest, store::ExchangeOriginalRecord* out);
+  engine::RecordId Add(const store::ExchangeOriginalRecord& original);
+  void Replace(engine::RecordId id, const store::ExchangeOriginalRecord& original);
+  bool Read(engine::RecordId id, store::ExchangeOriginalRecord& out);
+
+  // The kept records made from component `id`, each with the record id of
+  // its own row.
+  struct Row {
+    engine::RecordId row = 0;
+    Kept kept;
+  };
+  std::vector<Row> KeptOf(engine::RecordId id);
+  // The kept row of record `record`; false for none.
+  bool KeptFor(engine::RecordId record, Row& out);
+  engine::RecordId AddKept(const Kept& kept);
+  void UpdateKept(engine::RecordId row, const Kept& kept);
+  void DeleteKept(engine::RecordId row);
+
+  engine::Isam& isam() { return isam_; }
+  const BookChannels& channels() const { return c_; }
+
+ private:
+  engine::Isam& isam_;
+  const BookChannels& c_;
+};
+
+using EntryOriginals = Originals<store::KeptEntryRecord>;
+using CardOriginals = Originals<store::KeptCardRecord>;
+
+// The kept rows of a data table read beside a walk of it in record-id
+// order, as UidWalk reads the UIDs (uid_map.h): For(id) answers each record
+// in one step; nothing when the table is not open. Leaves index "Record"
+// selected.
+// The rows are read as the file holds them (Isam::RetrieveStored), so that
+// an unchanged record is told by comparing stored texts, none converted:
+// Unchanged answers that; Row gives the row converted, for the rest.
+template <class Kept>
+class KeptWalk {
+ public:
+  KeptWalk(engine::Isam& isam, int kept_channel);
+  // Whether `id` has a kept row made from a kept component; ids must come
+  // in increasing order.
+  bool For(engine::RecordId id);
+  // Of the row For found: its component's record id, whether it is of an
+  // occurrence (a RID), and whether `stored` (the record as the file holds
+  // it, RetrieveStored) is as it was kept.
+  std::int32_t Original() const;
+  bool Occurrence() const;
+  bool Unchanged(const engine::Record& stored) const;
+  // The row converted.
+  Kept Row() const;
+  // Goes on from the first row of a record id above `id`, after the
+  // channel was moved for other work.
+  void After(engine::RecordId id);
+
+ private:
+  engine::Isam& isam_;
+  int channel_;
+  bool open_;
+  engine::Record row_;
+  bool have_ = false;
+};
+
+// The text of the kept component `id` (engine::Record of its row as
+// stored); false when it is gone.
+bool KeptText(engine::Isam& isam, int originals_channel, engine::RecordId id, std::string& text);
+
+}  // namespace pelm::exchange
