@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <unordered_set>
@@ -591,6 +592,9 @@ bool Writable(const AppointmentRecord& r) {
 
 // --- The walk --------------------------------------------------------------------------
 
+constexpr const char* kCalendarBegins = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//PELM//PELM 1.5//EN\r\nCALSCALE:GREGORIAN\r\n";
+constexpr const char* kCalendarEnds = "END:VCALENDAR\r\n";
+
 class CalendarWriter {
  public:
   CalendarWriter(engine::Isam& isam, const platform::Clock& clock, std::ostream& out)
@@ -598,7 +602,7 @@ class CalendarWriter {
         x_{zones_, local_, TimeText(stamp_, true)} {}
 
   ExportCounts Write() {
-    out_ << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//PELM//PELM 1.5//EN\r\nCALSCALE:GREGORIAN\r\n";
+    out_ << kCalendarBegins;
     if (isam_.IsOpen(store::kTimeChannel)) {
       WriteZones();
       KeptWalk<KeptEntryRecord> kept(isam_, store::kTimeKeptChannel);
@@ -625,8 +629,69 @@ class CalendarWriter {
       };
       ForEachExported(isam_, store::kCalendarFile, store::kTimeChannel, store::kTimeUidChannel, "CalDate", entry);
     }
-    out_ << "END:VCALENDAR\r\n";
+    out_ << kCalendarEnds;
     return counts_;
+  }
+
+  // --- One item at a time (CalendarItemWriter) ---
+
+  // The kept time zones and the local zone, before the first item.
+  void LoadZones() {
+    if (originals_.open()) {
+      const int channel = store::kTimeOriginalChannel;
+      store::ExchangeOriginalRecord o;
+      for (isam_.SeekEqual(channel, {std::string("Z")}); !isam_.AtEnd(channel); isam_.MoveNext(channel)) {
+        store::Retrieve(isam_, channel, o);
+        if (o.KIND != "Z") break;
+        zones_.Add(o.TEXT);
+        zone_texts_.emplace(RTrim(o.UID), o.TEXT);
+      }
+    }
+    local_ = FindLocalZone();
+    if (local_.zone != nullptr) zone_texts_.emplace(local_.name, local_.vtimezone);
+  }
+
+  // The components the export writes for the kept component `original`.
+  void Item(engine::RecordId original) {
+    done_.clear();
+    if (!originals_.Read(original, original_)) return;
+    const std::vector<EntryOriginals::Row> rows = originals_.KeptOf(original);
+    for (const EntryOriginals::Row& row : rows) {
+      if (!IsBlank(row.kept.RID)) {
+        // A series goes out whole, with what became of each occurrence.
+        Series(original, 0);
+        return;
+      }
+    }
+    for (const EntryOriginals::Row& row : rows) {
+      if (!IsBlank(row.kept.MARK)) continue;
+      isam_.MoveToRecord(store::kTimeChannel, row.kept.RECORD);
+      if (isam_.AtEnd(store::kTimeChannel)) continue;
+      store::Retrieve(isam_, store::kTimeChannel, now_);
+      Kept(row.kept, row.kept.RECORD, "");
+      return;
+    }
+  }
+
+  // The component of the record `id` made in pelm, under `uid`.
+  void MadeItem(engine::RecordId id, const std::string& uid) {
+    isam_.MoveToRecord(store::kTimeChannel, id);
+    if (isam_.AtEnd(store::kTimeChannel)) return;
+    store::Retrieve(isam_, store::kTimeChannel, now_);
+    Made(uid);
+  }
+
+  // A calendar of `components` with the time zones they name before them.
+  std::string File(const std::string& components) const {
+    std::string out = kCalendarBegins;
+    std::set<std::string> named;
+    for (const ContentLine& l : ReadContentLines(components)) {
+      if (const std::optional<std::string> tzid = l.Param("TZID")) named.insert(*tzid);
+    }
+    for (const std::string& tzid : named) {
+      if (auto text = zone_texts_.find(tzid); text != zone_texts_.end()) out += text->second;
+    }
+    return out + components + kCalendarEnds;
   }
 
  private:
@@ -746,8 +811,7 @@ class CalendarWriter {
         // Deleted in pelm: an EXDATE in the event, and its override gone.
         if (!master) continue;
         overrides.erase(rid);
-        AddExdate(*master, rid);
-        master_changed = true;
+        master_changed = AddExdate(*master, rid) || master_changed;
         continue;
       }
       if (!IsBlank(k.MARK)) continue;
@@ -765,7 +829,7 @@ class CalendarWriter {
       Edit(found->second, now, k.entry, k.LINES, x_);
       edited.insert(rid);
     }
-    isam_.MoveToRecord(store::kTimeChannel, at);
+    if (at != 0) isam_.MoveToRecord(store::kTimeChannel, at);
     if (master_changed) Bump(*master, x_);
     if (master) out_ << WriteContentLines(master->lines());
     for (const std::string& rid : order) {
@@ -797,10 +861,21 @@ class CalendarWriter {
     return l;
   }
 
-  void AddExdate(Block& master, const std::string& rid) {
+  // False when the event names the occurrence among its EXDATEs already
+  // (the sync writes them into the kept component).
+  bool AddExdate(Block& master, const std::string& rid) {
     const ContentLine* start = master.Find("DTSTART");
-    if (start == nullptr) return;
+    if (start == nullptr) return false;
+    for (std::size_t at : FindProperties(master.lines(), master.Whole(), "EXDATE")) {
+      const ContentLine& l = master.lines()[at];
+      for (const std::string& value : SplitValue(l.value, ',')) {
+        ContentLine one = l;
+        one.value = value;
+        if (RidOfLine(one) == rid) return false;
+      }
+    }
     master.Add(AtRid(*start, rid, "EXDATE"));
+    return true;
   }
 
   // An occurrence of `master` as its own component: the event without its
@@ -836,6 +911,7 @@ class CalendarWriter {
   std::string text_;
   store::ExchangeOriginalRecord original_;
   std::unordered_set<std::int32_t> done_;  // the kept components written
+  std::map<std::string, std::string> zone_texts_;  // for items: the VTIMEZONE of each TZID
 };
 
 }  // namespace
@@ -845,5 +921,36 @@ ExportCounts WriteCalendar(engine::Isam& isam, const platform::Clock& clock, std
   CalendarWriter writer(isam, clock, out);
   return writer.Write();
 }
+
+struct CalendarItemWriter::Impl {
+  Impl(engine::Isam& isam, const platform::Clock& clock) : writer(isam, clock, text) {}
+  std::ostringstream text;
+  CalendarWriter writer;
+  std::string Taken() {
+    std::string out = std::move(text).str();
+    text.str("");
+    return out;
+  }
+};
+
+CalendarItemWriter::CalendarItemWriter(engine::Isam& isam, const platform::Clock& clock)
+    : impl_(std::make_unique<Impl>(isam, clock)) {
+  icalerror_set_errors_are_fatal(0);
+  impl_->writer.LoadZones();
+}
+
+CalendarItemWriter::~CalendarItemWriter() = default;
+
+std::string CalendarItemWriter::Kept(engine::RecordId original) {
+  impl_->writer.Item(original);
+  return impl_->Taken();
+}
+
+std::string CalendarItemWriter::Made(engine::RecordId record, const std::string& uid) {
+  impl_->writer.MadeItem(record, uid);
+  return impl_->Taken();
+}
+
+std::string CalendarItemWriter::File(const std::string& components) const { return impl_->writer.File(components); }
 
 }  // namespace pelm::exchange
