@@ -92,8 +92,9 @@ const pelm::platform::OptionRow kOptions[] = {
      false, kWithExport},
     {kSyncOption, '\0', "sync", "",
      "keep the calendar and the cards in step, both\n"
-     "ways, with folders of .ics and .vcf files (one\n"
-     "item a file, as vdirsyncer, khal and khard keep them)",
+     "ways, with folders of .ics and .vcf files, one\n"
+     "item a file, as vdirsyncer, khal and khard\n"
+     "keep them",
      true},
     {kCalendarFolderOption, '\0', "calendar-folder", "DIR",
      "with --sync: the calendar's folder (else\n"
@@ -105,8 +106,8 @@ const pelm::platform::OptionRow kOptions[] = {
      false, kWithSync},
     {kTasksFolderOption, '\0', "tasks-folder", "DIR",
      "with --sync: a folder of the to-dos' own (else\n"
-     "PELM_TASKS_FOLDER, else the settings file; without\n"
-     "one they go to the calendar's)",
+     "PELM_TASKS_FOLDER, else the settings file;\n"
+     "without one they go to the calendar's)",
      false, kWithSync},
     {kPreferFileOption, '\0', "prefer-file", "",
      "with --import or --sync: where an entry or card\n"
@@ -118,9 +119,9 @@ const pelm::platform::OptionRow kOptions[] = {
      "there, as the one that goes out next",
      false, kWithImportOrSync},
     {kForceDeleteOption, '\0', "force-delete", "",
-     "with --sync: go on with a folder that holds none of\n"
-     "the files the last sync left in it, taking them as\n"
-     "removed",
+     "with --sync: go on with a folder that holds none\n"
+     "of the files the last sync left in it, taking\n"
+     "them as removed",
      false, kWithSync},
 };
 
