@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -68,12 +69,18 @@ std::string FileVersion::Text() const {
 }
 
 bool FileVersion::Parse(std::string_view text, FileVersion& out) {
-  unsigned long long size = 0, inode = 0;
-  long long modified = 0;
-  const std::string copy(text);
-  int end = 0;
-  if (std::sscanf(copy.c_str(), "%llu %lld %llu%n", &size, &modified, &inode, &end) != 3) return false;
-  out = FileVersion{size, modified, inode};
+  FileVersion v;
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  auto number = [&](auto& into) {
+    while (at < end && *at == ' ') ++at;
+    const auto [next, error] = std::from_chars(at, end, into);
+    if (error != std::errc() || next == at) return false;
+    at = next;
+    return true;
+  };
+  if (!number(v.size) || !number(v.modified_ns) || !number(v.inode)) return false;
+  out = v;
   return true;
 }
 
@@ -225,9 +232,9 @@ void ItemFolder::Remove(const std::string& name) {
   }
 }
 
-int ItemFolder::RemoveLeftovers() {
+int ItemFolder::RemoveLeftovers(const std::vector<FolderEntry>& listed) {
   int removed = 0;
-  for (const FolderEntry& e : List()) {
+  for (const FolderEntry& e : listed) {
     if (e.kind == FolderEntry::Kind::kFile && IsPassingName(e.name) && ::unlinkat(fd_, e.name.c_str(), 0) == 0) {
       ++removed;
     }

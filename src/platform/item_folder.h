@@ -80,9 +80,9 @@ class ItemFolder {
   // Removes the file `name`; a file that is gone already is no failure.
   // Throws naming it when it cannot be removed.
   void Remove(const std::string& name);
-  // Removes the passing files a write that was cut off left (its own
-  // names only, regular files only); returns how many.
-  int RemoveLeftovers();
+  // Removes the passing files among `listed` (List) that a write cut off
+  // left (its own names only, regular files only); returns how many.
+  int RemoveLeftovers(const std::vector<FolderEntry>& listed);
   // Brings what was written and renamed here to the disk (the file
   // system's cache synced), so that a record of it kept elsewhere never
   // names a file a power loss took. Throws when it cannot.

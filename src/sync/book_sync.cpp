@@ -105,12 +105,19 @@ std::string WhyNothing(const std::vector<exchange::ImportReport::Told>& told) {
   return "nothing in it is kept";
 }
 
+// One file of a folder as the listing found it, and whether an item of
+// the account holds it.
+struct Listed {
+  FolderEntry entry;
+  bool known = false;
+};
+
 // One folder in this run.
 struct Place {
   Target target;
   FolderState state;
-  std::unordered_map<std::string, FolderEntry> entries;  // by name
-  std::unordered_set<std::string> taken;                  // the names in small letters, new ones among them
+  std::unordered_map<std::string, Listed> entries;  // by name
+  std::unordered_set<std::string> taken;  // the names in small letters, new ones among them; made when first needed
   std::unordered_map<engine::RecordId, std::size_t> by_original;  // the item that holds each kept component
   bool written = false;     // a file was written or removed
   bool cannot_write = false;  // a write failed: the rest waits for the next sync
@@ -166,11 +173,13 @@ class Syncer {
   bool Prepare(Place& p) {
     platform::ItemFolder& dir = *p.target.folder;
     report_.Begin(dir.path());
-    dir.RemoveLeftovers();
-    for (FolderEntry& e : dir.List()) {
-      p.taken.insert(Lower(e.name));
+    std::vector<FolderEntry> listed = dir.List();
+    dir.RemoveLeftovers(listed);
+    p.entries.reserve(listed.size());
+    for (FolderEntry& e : listed) {
+      if (platform::ItemFolder::IsPassingName(e.name)) continue;
       std::string name = e.name;
-      p.entries.emplace(std::move(name), std::move(e));
+      p.entries.emplace(std::move(name), Listed{std::move(e)});
     }
     FolderState& s = p.state;
     const bool known = s.row != 0;
@@ -212,28 +221,30 @@ class Syncer {
   void FolderSide(Place& p) {
     std::vector<Item>& items = p.state.items;
     std::vector<std::size_t> missing;
-    std::unordered_set<std::string> known;
     const std::size_t known_count = items.size();
     for (std::size_t i = 0; i < known_count; ++i) {
       if (items[i].gone) continue;
-      known.insert(items[i].name);
-      auto e = p.entries.find(items[i].name);
-      if (e == p.entries.end()) {
+      auto listed = p.entries.find(items[i].name);
+      if (listed == p.entries.end()) {
         missing.push_back(i);
-      } else if (e->second.kind == FolderEntry::Kind::kLink) {
+        continue;
+      }
+      listed->second.known = true;
+      const FolderEntry& e = listed->second.entry;
+      if (e.kind == FolderEntry::Kind::kLink) {
         LeftAlone(p, items[i], "a symbolic link; left alone");
-      } else if (e->second.kind == FolderEntry::Kind::kOther) {
+      } else if (e.kind == FolderEntry::Kind::kOther) {
         LeftAlone(p, items[i], "not a regular file; left alone");
-      } else if (e->second.version == items[i].file) {
+      } else if (e.version == items[i].file) {
         if (items[i].state == kUnreadable) LeftAlone(p, items[i], "cannot be read; left alone");
       } else {
         Changed(p, i);
       }
     }
     std::vector<const FolderEntry*> news;
-    for (const auto& [name, e] : p.entries) {
-      if (known.count(name) != 0 || name[0] == '.' || !EndsWith(name, format_->extension())) continue;
-      news.push_back(&e);
+    for (const auto& [name, listed] : p.entries) {
+      if (listed.known || name[0] == '.' || !EndsWith(name, format_->extension())) continue;
+      news.push_back(&listed.entry);
     }
     std::sort(news.begin(), news.end(), [](const FolderEntry* a, const FolderEntry* b) { return a->name < b->name; });
     std::int64_t done = 0;
@@ -756,6 +767,10 @@ class Syncer {
   // A name for a new file of `uid` that no file of the folder has, in any
   // letter case.
   std::string NewName(Place& p, const std::string& uid) {
+    if (p.taken.empty()) {
+      for (const auto& [name, listed] : p.entries) p.taken.insert(Lower(name));
+      for (const Item& item : p.state.items) p.taken.insert(Lower(item.name));
+    }
     const std::string stem = SafeStem(uid.empty() ? "pelm-" + NewUid() : uid);
     const std::string ext = format_->extension();
     std::string name = stem + ext;

@@ -42,21 +42,24 @@ FolderState KeptState::Load(const std::string& path) {
     break;
   }
   if (f.row == 0) return f;
-  store::SyncItemRecord i;
+  // As the file holds the rows: their texts are ASCII (the name a long
+  // text), and a quiet sync reads nothing else of the kind.
+  engine::Record row;
+  auto text = [&](std::size_t i) -> std::string& { return std::get<std::string>(row[i]); };
   for (isam_.SeekEqual(items_, {static_cast<std::int32_t>(f.row)}); !isam_.AtEnd(items_); isam_.MoveNext(items_)) {
-    store::Retrieve(isam_, items_, i);
-    if (i.FOLDER != f.row) break;
-    Item item;
+    isam_.RetrieveStored(items_, row);
+    if (std::get<std::int32_t>(row[0]) != f.row) break;
+    Item& item = f.items.emplace_back();
     item.row = isam_.CurrentRecordId(items_);
-    item.name = i.NAME;
-    item.original = i.ORIGINAL;
-    platform::FileVersion::Parse(RTrim(i.FILE), item.file);
-    item.content = RTrim(i.CONTENT);
-    item.base = RTrim(i.BASE);
-    item.digest = RTrim(i.DIGEST);
-    item.state = i.STATE[0];
-    item.series = i.STATE[1] == 'S';
-    f.items.push_back(std::move(item));
+    item.name = std::move(text(1));
+    item.original = std::get<std::int32_t>(row[2]);
+    platform::FileVersion::Parse(text(3), item.file);
+    item.content = std::move(text(4));
+    item.base = std::move(text(5));
+    item.digest = std::move(text(6));
+    const std::string& state = text(7);
+    item.state = state.empty() ? ' ' : state[0];
+    item.series = state.size() > 1 && state[1] == 'S';
   }
   return f;
 }
@@ -104,9 +107,10 @@ void KeptState::Save(FolderState& folder) {
     }
     folder.dirty = false;
   }
-  std::vector<Item> kept;
+  bool any_gone = false;
   for (Item& item : folder.items) {
     if (item.gone) {
+      any_gone = true;
       if (item.row != 0) {
         isam_.MoveToRecord(items_, item.row);
         if (!isam_.AtEnd(items_)) isam_.Delete(items_);
@@ -124,9 +128,8 @@ void KeptState::Save(FolderState& folder) {
       }
       item.dirty = false;
     }
-    kept.push_back(std::move(item));
   }
-  folder.items = std::move(kept);
+  if (any_gone) std::erase_if(folder.items, [](const Item& i) { return i.gone; });
 }
 
 }  // namespace pelm::sync
