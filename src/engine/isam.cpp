@@ -216,6 +216,16 @@ void Isam::RetrieveStored(int channel, Record& out) { impl_->At(channel).Retriev
 void Isam::Search(int channel, const std::vector<int>& fields, const TextTest& accept, const TakeRecord& take) {
   impl_->At(channel).Search(fields, accept, take);
 }
+void Isam::Walk(int channel, const std::vector<Join>& joins, bool fields, const TakeWalked& take) {
+  Table& walked = impl_->At(channel);
+  std::vector<const Table*> tables;
+  for (const Join& join : joins) {
+    const Table& joined = impl_->At(join.channel);
+    if (&joined.file() != &walked.file()) walked.file().Fail("a walk joins tables of its own file only");
+    tables.push_back(&joined);
+  }
+  walked.Walk(tables, joins, fields, take);
+}
 void Isam::Insert(int channel, const Record& record) { impl_->At(channel).Insert(record); }
 void Isam::Update(int channel, const Record& record) { impl_->At(channel).Update(record); }
 void Isam::Delete(int channel) { impl_->At(channel).Delete(); }

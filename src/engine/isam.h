@@ -215,6 +215,24 @@ class Isam {
   // REQUIRES: `fields` text fields; `accept` and `take` use no channel of
   // the file. LEAVES: AtEnd.
   void Search(int channel, const std::vector<int>& fields, const TextTest& accept, const TakeRecord& take);
+  // A walk of the whole table in record-id order that reads with each
+  // record the rows of other tables of its file that go with it (`joins`,
+  // record.h), in one statement: `take` is given each record in turn. Of
+  // several rows of a join that go with one record, the first (in
+  // record-id order) is read, and a later join's rows go with that one; a
+  // record none goes with has none (JoinedId 0). The walked record's own
+  // fields are read with it when `fields` is true (otherwise each record
+  // asked for them is read by its id), and a copy is compared with the
+  // record inside SQLite: a walk that wants to know mostly which records
+  // are still as copied reads neither. A failure of `take` ends the walk
+  // and rises.
+  // REQUIRES: each join's channel open on the file of `channel`; its
+  // `field`, when it has one, the first field of an index of its table;
+  // `of` an earlier join, and `of_field` a field of it, when not -1; the
+  // fields of a copy of the kinds of the walked record's, in their order;
+  // `take` may move and read on any channel of the file, but changes
+  // nothing and does not commit. LEAVES: AtEnd.
+  void Walk(int channel, const std::vector<Join>& joins, bool fields, const TakeWalked& take);
 
   // The identity of the current record (0 without one), and a way back to
   // it: MoveToRecord makes the record current in the current index (AtEnd

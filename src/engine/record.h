@@ -49,6 +49,48 @@ using TextTest = std::function<bool(const std::vector<std::string_view>& texts)>
 // What it gives each record taken.
 using TakeRecord = std::function<void(RecordId id, const Record& record)>;
 
+// A table whose rows a walk (Isam::Walk) reads beside each record of the
+// table it walks: the table open on `channel`, and of it the row whose
+// field `field` ("" for its own record id) holds the record id that the
+// row goes with - the walked record's (`of` -1) or the one held in field
+// `of_field` of the row of the earlier join at position `of`.
+//   The walk gives of the row its record id and the fields `fields`
+// (positions in its layout), and, where `copy_from` is a position, tells
+// whether the row's fields from there on are still equal to those of the
+// walked record: a row that keeps a copy of the record, of the same
+// layout from that field on.
+struct Join {
+  int channel = 0;
+  std::string field;
+  int of = -1;
+  std::string of_field;
+  std::vector<int> fields;
+  int copy_from = -1;
+};
+
+// What a walk gives of one record and of the rows joined to it (the
+// joins by their positions). Texts are as the file holds them (as
+// Isam::RetrieveStored gives them), valid until the walk moves on.
+class Walked {
+ public:
+  virtual ~Walked() = default;
+  virtual RecordId Id() const = 0;
+  // The walked record's fields as Retrieve gives them, and as the file
+  // holds them: as the walk read them, or, where it did not, read by
+  // record id (which makes the record current on the walked channel).
+  virtual void Retrieve(Record& out) const = 0;
+  virtual void RetrieveStored(Record& out) const = 0;
+  // The joined row's record id; 0 when the record has none.
+  virtual RecordId JoinedId(int join) const = 0;
+  // The field at position `i` of the join's `fields`, of a row it has.
+  virtual std::string_view Text(int join, int i) const = 0;
+  virtual std::int32_t Integer(int join, int i) const = 0;
+  // For a join with a copy: whether the row's copy is equal, as the file
+  // holds them, to the walked record's fields; false without a row.
+  virtual bool Same(int join) const = 0;
+};
+using TakeWalked = std::function<void(const Walked& walked)>;
+
 enum class OpenMode {
   kCreate,     // a missing file or table is created empty
   kMustExist,  // a missing file or table is an error (nothing is created)

@@ -155,6 +155,13 @@ void Table::LoadIndexes() {
   }
 }
 
+int Table::FieldPosition(const std::string& name) const {
+  for (std::size_t i = 0; i < layout_.size(); ++i) {
+    if (EqualIgnoringCase(layout_[i].name, name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 Table::Index* Table::FindIndex(const std::string& name) const {
   for (const auto& ix : indexes_) {
     if (EqualIgnoringCase(ix->name, name)) return ix.get();
@@ -844,6 +851,177 @@ void Table::Search(const std::vector<int>& fields, const TextTest& accept, const
       FieldToValue(layout_[i], ColumnField(stmt.get(), static_cast<int>(i + 2)), record[i]);
     take(sqlite3_column_int64(stmt.get(), 0), record);
   }
+}
+
+namespace {
+
+// Where a walk's statement holds what it reads of one joined table.
+struct JoinedColumns {
+  const Table* table = nullptr;
+  int id = 0;                  // its rowid
+  std::vector<int> fields;     // its fields asked for
+  int same = -1;               // whether its copy is equal to the record
+};
+
+class WalkRow : public Walked {
+ public:
+  WalkRow(sqlite3_stmt* stmt, Table& walked, bool fields, const std::vector<JoinedColumns>& joined)
+      : stmt_(stmt), walked_(walked), layout_(walked.layout()), fields_(fields), joined_(joined) {}
+
+  RecordId Id() const override { return sqlite3_column_int64(stmt_, 0); }
+  void Retrieve(Record& out) const override { Fields(out, false); }
+  void RetrieveStored(Record& out) const override { Fields(out, true); }
+  RecordId JoinedId(int join) const override {
+    const int column = At(join).id;
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL ? 0 : sqlite3_column_int64(stmt_, column);
+  }
+  std::string_view Text(int join, int i) const override {
+    const int column = Column(join, i);
+    if (sqlite3_column_type(stmt_, column) == SQLITE_INTEGER) {
+      // A number where a text belongs, as the file holds it: its digits.
+      const unsigned char* digits = sqlite3_column_text(stmt_, column);
+      return digits == nullptr ? std::string_view() : reinterpret_cast<const char*>(digits);
+    }
+    return ColumnField(stmt_, column).s;
+  }
+  std::int32_t Integer(int join, int i) const override {
+    const JoinedColumns& j = At(join);
+    const int column = Column(join, i);
+    Value v;
+    FieldToValue(j.table->layout()[static_cast<std::size_t>(j.fields[static_cast<std::size_t>(i)])],
+                 ColumnField(stmt_, column), v);
+    const std::int32_t* n = std::get_if<std::int32_t>(&v);
+    return n != nullptr ? *n : 0;
+  }
+  bool Same(int join) const override {
+    const int column = At(join).same;
+    return column >= 0 && sqlite3_column_int(stmt_, column) != 0;
+  }
+
+ private:
+  const JoinedColumns& At(int join) const { return joined_.at(static_cast<std::size_t>(join)); }
+  int Column(int join, int i) const {
+    const JoinedColumns& j = At(join);
+    if (i < 0 || static_cast<std::size_t>(i) >= j.fields.size()) {
+      throw platform::ProgramError("a walk", "field " + std::to_string(i) + " of a join was not read");
+    }
+    return j.id + 1 + i;
+  }
+  void Fields(Record& out, bool stored) const {
+    if (!fields_) {
+      walked_.MoveToRecord(Id());
+      walked_.Retrieve(out, stored);
+      return;
+    }
+    out.resize(layout_.size());
+    for (std::size_t i = 0; i < layout_.size(); ++i) {
+      const Field f = ColumnField(stmt_, static_cast<int>(i + 1));
+      if (stored && layout_[i].type == Type::Text) {
+        StoredText(f, out[i]);
+      } else {
+        FieldToValue(layout_[i], f, out[i]);
+      }
+    }
+  }
+
+  sqlite3_stmt* stmt_;
+  Table& walked_;
+  const Layout& layout_;
+  bool fields_;
+  const std::vector<JoinedColumns>& joined_;
+};
+
+}  // namespace
+
+// One statement: the table scanned in record-id order, each join a LEFT
+// JOIN through an index that leads with its field (or by rowid), whose
+// rows of one key SQLite reads in the index's order - that of isam_seq,
+// the record ids - so that a record's first result row holds the first
+// row of each join. A copy is compared field by field in binary (the
+// stored texts exactly, not as keys compare them), and SQLite stops at
+// the first field that differs.
+void Table::Walk(const std::vector<const Table*>& tables, const std::vector<Join>& joins, bool fields,
+                 const TakeWalked& take) {
+  LandOff(Place::kPastLast);
+  file_.Begin();
+  std::string select = "SELECT t.rowid", from = " FROM " + sql_table_ + " AS t NOT INDEXED";
+  if (fields) {
+    for (const std::string& column : quoted_) select += ", t." + column;
+  }
+  int next = fields ? static_cast<int>(quoted_.size()) + 1 : 1;
+  std::vector<JoinedColumns> joined(joins.size());
+  for (std::size_t k = 0; k < joins.size(); ++k) {
+    const Join& join = joins[k];
+    const Table& other = *tables[k];
+    const std::string alias = "j" + std::to_string(k);
+    auto field_of = [&](const Table& table, const std::string& name) {
+      const int at = table.FieldPosition(name);
+      if (at < 0) file_.Fail(name + " is no field of table \"" + table.table_ + "\", which a walk joins");
+      return at;
+    };
+    std::string source = "t.rowid";
+    if (join.of >= 0) {
+      if (static_cast<std::size_t>(join.of) >= k) file_.Fail("a walk's join names a join that comes after it");
+      const Table& before = *tables[static_cast<std::size_t>(join.of)];
+      source = "j" + std::to_string(join.of) + "." +
+               before.quoted_[static_cast<std::size_t>(field_of(before, join.of_field))];
+    }
+    std::string on;
+    if (join.field.empty()) {
+      from += " LEFT JOIN " + other.sql_table_ + " AS " + alias;
+      on = alias + ".rowid = " + source;
+    } else {
+      const int at = field_of(other, join.field);
+      const Index* ix = nullptr;
+      for (const auto& candidate : other.indexes_) {
+        if (!candidate->columns.empty() && candidate->columns.front() == at) {
+          ix = candidate.get();
+          break;
+        }
+      }
+      if (ix == nullptr) file_.Fail("table \"" + other.table_ + "\" has no index on " + join.field + " for a walk");
+      from += " LEFT JOIN " + other.sql_table_ + " AS " + alias + " INDEXED BY " + Quote(ix->sql_name);
+      on = alias + "." + other.quoted_[static_cast<std::size_t>(at)] + " = " + source;
+    }
+    from += " ON " + on;
+    JoinedColumns& columns = joined[k];
+    columns.table = &other;
+    columns.id = next++;
+    select += ", " + alias + ".rowid";
+    for (int f : join.fields) {
+      if (f < 0 || static_cast<std::size_t>(f) >= other.layout_.size()) {
+        file_.Fail("a walk reads a field that table \"" + other.table_ + "\" does not have");
+      }
+      select += ", " + alias + "." + other.quoted_[static_cast<std::size_t>(f)];
+      columns.fields.push_back(f);
+      ++next;
+    }
+    if (join.copy_from >= 0) {
+      const std::size_t first = static_cast<std::size_t>(join.copy_from);
+      bool fits = first + layout_.size() == other.layout_.size();
+      for (std::size_t i = 0; fits && i < layout_.size(); ++i) fits = other.layout_[first + i].type == layout_[i].type;
+      if (!fits) file_.Fail("table \"" + other.table_ + "\" holds no copy of the records of table \"" + table_ + "\"");
+      std::string equal;
+      for (std::size_t i = 0; i < layout_.size(); ++i) {
+        equal += (i ? " AND t." : "t.") + quoted_[i] + " = " + alias + "." + other.quoted_[first + i] +
+                 " COLLATE BINARY";
+      }
+      select += ", CASE WHEN " + equal + " THEN 1 ELSE 0 END";
+      columns.same = next++;
+    }
+  }
+  Statement stmt = file_.Prepare(select + from + " ORDER BY t.rowid");
+  WalkRow row(stmt.get(), *this, fields, joined);
+  RecordId last = 0;
+  while (file_.Step(stmt.get())) {
+    // Further rows of one record are other rows of a join that go with
+    // it: the first is the one read.
+    const RecordId id = row.Id();
+    if (id == last && last != 0) continue;
+    last = id;
+    take(row);
+  }
+  LandOff(Place::kPastLast);
 }
 
 }  // namespace pelm::engine

@@ -73,6 +73,9 @@ class Table {
                            const std::vector<Value>& kept);
   std::int64_t RecordCount();
   void Search(const std::vector<int>& fields, const TextTest& accept, const TakeRecord& take);
+  // Isam::Walk, the joins' tables (of this file) beside them.
+  void Walk(const std::vector<const Table*>& tables, const std::vector<Join>& joins, bool fields,
+            const TakeWalked& take);
 
   RecordId CurrentRecordId() const { return place_ == Place::kOnRecord ? id_ : 0; }
   void MoveToRecord(RecordId id);
@@ -98,6 +101,8 @@ class Table {
   void CheckLayout();
   void LoadIndexes();
   Index* FindIndex(const std::string& name) const;
+  // The position of the field of that name, -1 for none.
+  int FieldPosition(const std::string& name) const;
   // The statement in `slot`, prepared from make_sql() on first use.
   template <class MakeSql>
   sqlite3_stmt* Prepared(Statement& slot, const MakeSql& make_sql) {

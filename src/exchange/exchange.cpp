@@ -1,9 +1,13 @@
 #include "exchange/exchange.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
-#include <sstream>
+#include <streambuf>
+#include <vector>
 
 #include "formats/ical_export.h"
 #include "formats/ical_import.h"
@@ -63,6 +67,52 @@ int Export(Exchange& x, std::ostream& out, std::ostream& err, const char* one, c
   }
 }
 
+// A text made in memory in blocks of a megabyte and written out whole at
+// the end: it grows without copying what it holds (as a string that
+// doubles does), so that an export of tens of megabytes writes each byte
+// into memory once. This is an optimization only.
+class BlockText : public std::streambuf {
+ public:
+  void Clear() {
+    blocks_.clear();
+    setp(nullptr, nullptr);
+  }
+  void WriteTo(std::ostream& out) const {
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+      const char* block = blocks_[i].get();
+      out.write(block, i + 1 < blocks_.size() ? kBlock : pptr() - block);
+    }
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (pptr() == epptr()) Grow();
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    for (std::streamsize left = n; left > 0;) {
+      if (pptr() == epptr()) Grow();
+      const std::streamsize part = std::min<std::streamsize>(left, epptr() - pptr());
+      std::memcpy(pptr(), s, static_cast<std::size_t>(part));
+      pbump(static_cast<int>(part));
+      s += part;
+      left -= part;
+    }
+    return n;
+  }
+
+ private:
+  static constexpr std::streamsize kBlock = 1 << 20;
+  void Grow() {
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+    setp(blocks_.back().get(), blocks_.back().get() + kBlock);
+  }
+  std::vector<std::unique_ptr<char[]>> blocks_;
+};
+
 // The export's text, made in memory inside one snapshot of the file open on
 // `channel` and written to `out` only once the snapshot has let go: a
 // reader holds the file while it reads, never while its output waits for
@@ -70,10 +120,11 @@ int Export(Exchange& x, std::ostream& out, std::ostream& err, const char* one, c
 // channel open) is an export of nothing.
 template <class Write>
 ExportCounts InOneSnapshot(Exchange& x, int channel, std::ostream& out, Write write) {
-  std::ostringstream text;
+  BlockText blocks;
+  std::ostream text(&blocks);
   ExportCounts counts;
   auto read = [&] {
-    text.str("");
+    blocks.Clear();
     counts = write(text);
   };
   if (x.isam.IsOpen(channel)) {
@@ -81,7 +132,7 @@ ExportCounts InOneSnapshot(Exchange& x, int channel, std::ostream& out, Write wr
   } else {
     read();
   }
-  out << text.view();
+  blocks.WriteTo(out);
   return counts;
 }
 

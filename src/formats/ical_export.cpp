@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -605,29 +606,31 @@ class CalendarWriter {
     out_ << kCalendarBegins;
     if (isam_.IsOpen(store::kTimeChannel)) {
       WriteZones();
-      KeptWalk<KeptEntryRecord> kept(isam_, store::kTimeKeptChannel);
-      const auto entry = [&](const std::string& uid, engine::RecordId id) {
-        if (!kept.For(id)) {
-          store::Retrieve(isam_, store::kTimeChannel, now_);
-          Made(uid);
+      const KeptJoins kept(isam_, Book::kCalendar);
+      const auto entry = [&](const engine::Walked& walked, ExportUids& uids) {
+        if (kept.Original(walked) == 0) {
+          Current(walked);
+          Made(uids.For(walked.Id()));
           return;
         }
-        if (done_.count(kept.Original()) != 0) return;
-        // An entry as it was imported goes out as its component, found by
+        if (done_.count(kept.Original(walked)) != 0) return;
+        // An entry as it was imported goes out as its component, told by
         // comparing the texts as the file holds them.
-        isam_.RetrieveStored(store::kTimeChannel, stored_);
-        if (!kept.Occurrence() && kept.Unchanged(stored_) &&
-            KeptText(isam_, store::kTimeOriginalChannel, kept.Original(), text_)) {
-          out_ << text_;
+        if (!kept.Occurrence(walked) && kept.Unchanged(walked)) {
+          out_ << kept.Text(walked);
           ++counts_.written;
           return;
         }
-        const KeptEntryRecord k = kept.Row();
-        store::Retrieve(isam_, store::kTimeChannel, now_);
-        Kept(k, id, uid);
-        kept.After(id);
+        EntryOriginals::Row row;
+        Current(walked);
+        if (originals_.KeptFor(walked.Id(), row)) {
+          Kept(row.kept, [&] { return uids.For(walked.Id()); });
+        } else {
+          Made(uids.For(walked.Id()));
+        }
       };
-      ForEachExported(isam_, store::kCalendarFile, store::kTimeChannel, store::kTimeUidChannel, "CalDate", entry);
+      ForEachExported(isam_, store::kCalendarFile, store::kTimeChannel, store::kTimeUidChannel, "CalDate",
+                      kept.joins(), kept.fields(), entry);
     }
     out_ << kCalendarEnds;
     return counts_;
@@ -659,7 +662,7 @@ class CalendarWriter {
     for (const EntryOriginals::Row& row : rows) {
       if (!IsBlank(row.kept.RID)) {
         // A series goes out whole, with what became of each occurrence.
-        Series(original, 0);
+        Series(original);
         return;
       }
     }
@@ -668,7 +671,7 @@ class CalendarWriter {
       isam_.MoveToRecord(store::kTimeChannel, row.kept.RECORD);
       if (isam_.AtEnd(store::kTimeChannel)) continue;
       store::Retrieve(isam_, store::kTimeChannel, now_);
-      Kept(row.kept, row.kept.RECORD, "");
+      Kept(row.kept, [] { return std::string(); });
       return;
     }
   }
@@ -717,6 +720,12 @@ class CalendarWriter {
     }
   }
 
+  // The record the walk is on, into now_.
+  void Current(const engine::Walked& walked) {
+    walked.Retrieve(fields_);
+    store::MoveFromRecord(fields_, now_);
+  }
+
   void Made(const std::string& uid) {
     icalcomponent* c = ComponentOf(now_, uid, stamp_, local_);
     if (c == nullptr) {
@@ -733,39 +742,39 @@ class CalendarWriter {
   // A record made from a kept component: the component as it was, with
   // pelm's changes put in; a repeating event (and the occurrences it
   // changes) once, at its first record.
-  // True when the kept rows were walked for a series.
-  bool Kept(const KeptEntryRecord& k, engine::RecordId id, const std::string& uid) {
-    if (done_.count(k.ORIGINAL) != 0) return false;
+  // `uid` gives the record's UID where the component cannot be read.
+  void Kept(const KeptEntryRecord& k, const std::function<std::string()>& uid) {
+    if (done_.count(k.ORIGINAL) != 0) return;
     if (!originals_.Read(k.ORIGINAL, original_)) {
-      Made(uid);
-      return false;
+      Made(uid());
+      return;
     }
     if (!IsBlank(k.RID)) {
       done_.insert(k.ORIGINAL);
-      Series(k.ORIGINAL, id);
-      return true;
+      Series(k.ORIGINAL);
+      return;
     }
     ++counts_.written;
     if (!EntryChanged(now_, k.entry)) {
       out_ << original_.TEXT;
-      return false;
+      return;
     }
     if (now_.MERIDIAN != k.entry.MERIDIAN && (now_.MERIDIAN == "A" || k.entry.MERIDIAN == "A")) {
       // An event made a to-do or a to-do an event: written anew under its UID.
       --counts_.written;
       Made(UidOf(original_.TEXT));
-      return false;
+      return;
     }
     std::vector<ContentLine> lines = ReadContentLines(original_.TEXT);
     const std::vector<Span> spans = OuterSpans(lines);
     if (spans.empty() || !Writable(now_)) {
       out_ << original_.TEXT;
-      return false;
+      return;
     }
     Block b(Copy(lines, spans.front()));
     Edit(b, now_, k.entry, k.LINES, x_);
     out_ << WriteContentLines(b.lines());
-    return false;
+    return;
   }
 
   static std::string UidOf(const std::string& text) {
@@ -785,7 +794,7 @@ class CalendarWriter {
 
   // A repeating event with the occurrences pelm changed as overrides and
   // those deleted in pelm as EXDATEs.
-  void Series(engine::RecordId original_id, engine::RecordId at) {
+  void Series(engine::RecordId original_id) {
     std::vector<ContentLine> lines = ReadContentLines(original_.TEXT);
     const std::vector<Span> spans = OuterSpans(lines);
     std::optional<Block> master;
@@ -829,7 +838,6 @@ class CalendarWriter {
       Edit(found->second, now, k.entry, k.LINES, x_);
       edited.insert(rid);
     }
-    if (at != 0) isam_.MoveToRecord(store::kTimeChannel, at);
     if (master_changed) Bump(*master, x_);
     if (master) out_ << WriteContentLines(master->lines());
     for (const std::string& rid : order) {
@@ -907,8 +915,7 @@ class CalendarWriter {
   EditContext x_;
   ExportCounts counts_;
   AppointmentRecord now_;
-  engine::Record stored_;  // the record as the file holds it
-  std::string text_;
+  engine::Record fields_;  // the record as the walk read it
   store::ExchangeOriginalRecord original_;
   std::unordered_set<std::int32_t> done_;  // the kept components written
   std::map<std::string, std::string> zone_texts_;  // for items: the VTIMEZONE of each TZID

@@ -239,85 +239,30 @@ void Originals<Kept>::DeleteKept(engine::RecordId row) {
 template class Originals<store::KeptEntryRecord>;
 template class Originals<store::KeptCardRecord>;
 
-// --- KeptWalk ------------------------------------------------------------------
-
-template <class Kept>
-KeptWalk<Kept>::KeptWalk(engine::Isam& isam, int kept_channel)
-    : isam_(isam), channel_(kept_channel), open_(isam.IsOpen(kept_channel)) {
-  if (!open_) return;
-  isam_.SetIndex(channel_, "Record");
-  isam_.MoveFirst(channel_);
-}
+// --- The export's walk ----------------------------------------------------------
 
 namespace {
-constexpr std::size_t kKeptFields = 5;  // RECORD, ORIGINAL, RID, MARK, LINES before the record's own
-std::int32_t IntOf(const engine::Record& r, std::size_t i) { return std::get<std::int32_t>(r[i]); }
+// The fields of "ExchangeKept" and "ExchangeOriginal" (store/schema.h) the walk reads.
+constexpr int kKeptOriginal = 1, kKeptRid = 2, kKeptFields = 5;  // RECORD, ORIGINAL, RID, MARK, LINES, the record
+constexpr int kOriginalText = 5;                                 // UID, KIND, SEQUENCE, MODIFIED, DIGEST, TEXT
 }  // namespace
 
-template <class Kept>
-bool KeptWalk<Kept>::For(engine::RecordId id) {
-  if (!open_) return false;
-  for (;;) {
-    if (!have_) {
-      if (isam_.AtEnd(channel_)) return false;
-      isam_.RetrieveStored(channel_, row_);
-      have_ = true;
-    }
-    if (IntOf(row_, 0) >= id) return IntOf(row_, 0) == id && IntOf(row_, 1) != 0;
-    isam_.MoveNext(channel_);
-    have_ = false;
-  }
+KeptJoins::KeptJoins(engine::Isam& isam, Book book) {
+  const BookChannels& c = ChannelsOf(book);
+  if (!isam.IsOpen(c.kept) || !isam.IsOpen(c.originals)) return;
+  joins_ = {{c.kept, "RECORD", -1, "", {kKeptOriginal, kKeptRid}, kKeptFields},
+            {c.originals, "", 0, "ORIGINAL", {kOriginalText}}};
+  fields_ = !isam.IsOpen(c.data) || 2 * isam.RecordCount(c.kept) < isam.RecordCount(c.data);
 }
 
-template <class Kept>
-std::int32_t KeptWalk<Kept>::Original() const {
-  return IntOf(row_, 1);
+std::int32_t KeptJoins::Original(const engine::Walked& walked) const {
+  return joins_.empty() || walked.JoinedId(0) == 0 ? 0 : walked.Integer(0, 0);
 }
 
-template <class Kept>
-bool KeptWalk<Kept>::Occurrence() const {
-  return !std::get<std::string>(row_[2]).empty();
-}
+bool KeptJoins::Occurrence(const engine::Walked& walked) const { return !walked.Text(0, 1).empty(); }
 
-template <class Kept>
-bool KeptWalk<Kept>::Unchanged(const engine::Record& stored) const {
-  if (stored.size() + kKeptFields != row_.size()) return false;
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    if (stored[i] != row_[i + kKeptFields]) return false;
-  }
-  return true;
-}
+bool KeptJoins::Unchanged(const engine::Walked& walked) const { return walked.Same(0) && walked.JoinedId(1) != 0; }
 
-template <class Kept>
-Kept KeptWalk<Kept>::Row() const {
-  // The stored texts are UTF-8: converted as the engine converts them, by
-  // reading the row again.
-  Kept k;
-  isam_.SetIndex(channel_, "Record");
-  isam_.SeekEqual(channel_, {IntOf(row_, 0)});
-  if (!isam_.AtEnd(channel_)) store::Retrieve(isam_, channel_, k);
-  return k;
-}
-
-bool KeptText(engine::Isam& isam, int originals_channel, engine::RecordId id, std::string& text) {
-  if (!isam.IsOpen(originals_channel)) return false;
-  isam.MoveToRecord(originals_channel, id);
-  if (isam.AtEnd(originals_channel)) return false;
-  thread_local engine::Record stored;
-  isam.RetrieveStored(originals_channel, stored);
-  text.swap(std::get<std::string>(stored[5]));
-  return true;
-}
-
-template <class Kept>
-void KeptWalk<Kept>::After(engine::RecordId id) {
-  if (!open_) return;
-  isam_.SetIndex(channel_, "Record");
-  isam_.SeekGreaterOrEqual(channel_, {static_cast<std::int32_t>(std::min<engine::RecordId>(id, INT32_MAX - 1) + 1)});
-  have_ = false;
-}
-
-template class KeptWalk<store::KeptEntryRecord>;
-template class KeptWalk<store::KeptCardRecord>;
+std::string_view KeptJoins::Text(const engine::Walked& walked) const { return walked.Text(1, 0); }
 
 }  // namespace pelm::exchange

@@ -179,42 +179,36 @@ class Originals {
 using EntryOriginals = Originals<store::KeptEntryRecord>;
 using CardOriginals = Originals<store::KeptCardRecord>;
 
-// The kept rows of a data table read beside a walk of it in record-id
-// order, as UidWalk reads the UIDs (uid_map.h): For(id) answers each record
-// in one step; nothing when the table is not open. Leaves index "Record"
-// selected.
-// The rows are read as the file holds them (Isam::RetrieveStored), so that
-// an unchanged record is told by comparing stored texts, none converted:
-// Unchanged answers that; Row gives the row converted, for the rest.
-template <class Kept>
-class KeptWalk {
+// What an export's walk (Isam::Walk) reads beside each record of a book:
+// its kept row (join 0) with its component's record id and its occurrence,
+// compared with the record as the file holds it, and the text of that
+// component (join 1), so that a record unchanged since it was stored goes
+// out as its component with nothing of it converted. No joins where the
+// tables are not open (a file without them, read by an export): every
+// record is then one made in pelm.
+class KeptJoins {
  public:
-  KeptWalk(engine::Isam& isam, int kept_channel);
-  // Whether `id` has a kept row made from a kept component; ids must come
-  // in increasing order.
-  bool For(engine::RecordId id);
-  // Of the row For found: its component's record id, whether it is of an
-  // occurrence (a RID), and whether `stored` (the record as the file holds
-  // it, RetrieveStored) is as it was kept.
-  std::int32_t Original() const;
-  bool Occurrence() const;
-  bool Unchanged(const engine::Record& stored) const;
-  // The row converted.
-  Kept Row() const;
-  // Goes on from the first row of a record id above `id`, after the
-  // channel was moved for other work.
-  void After(engine::RecordId id);
+  KeptJoins(engine::Isam& isam, Book book);
+  const std::vector<engine::Join>& joins() const { return joins_; }
+  // Whether the walk had best read the records' fields: unless most of
+  // them were made from kept components, whose unchanged records need
+  // none. This is an optimization only.
+  bool fields() const { return fields_; }
+
+  // Of a record walked: the record id of the kept component it was made
+  // from; 0 for none (a record made in pelm).
+  std::int32_t Original(const engine::Walked& walked) const;
+  // Of a record made from a kept component: whether it is one of the
+  // occurrences a repeating event was spread into (its kept row has a
+  // RID); whether it is as it was kept and its component is there; and
+  // that component's text as kept.
+  bool Occurrence(const engine::Walked& walked) const;
+  bool Unchanged(const engine::Walked& walked) const;
+  std::string_view Text(const engine::Walked& walked) const;
 
  private:
-  engine::Isam& isam_;
-  int channel_;
-  bool open_;
-  engine::Record row_;
-  bool have_ = false;
+  std::vector<engine::Join> joins_;
+  bool fields_ = true;
 };
-
-// The text of the kept component `id` (engine::Record of its row as
-// stored); false when it is gone.
-bool KeptText(engine::Isam& isam, int originals_channel, engine::RecordId id, std::string& text);
 
 }  // namespace pelm::exchange

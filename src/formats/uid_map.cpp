@@ -201,14 +201,10 @@ std::string UidMap::ExportUid(const store::ExchangeUidRecord* row, engine::Recor
 }
 
 UidWalk::UidWalk(engine::Isam& isam, int uid_channel)
-    : isam_(isam), channel_(uid_channel), open_(isam.IsOpen(uid_channel)) {
-  if (!open_) return;
-  isam_.SetIndex(channel_, "Record");
-  isam_.MoveFirst(channel_);
-}
+    : isam_(isam), channel_(uid_channel), open_(isam.IsOpen(uid_channel)) {}
 
 UidWalk::~UidWalk() {
-  if (!open_) return;
+  if (!begun_) return;
   try {
     isam_.SetIndex(channel_, "Uid");
   } catch (const platform::ProgramError&) {
@@ -218,6 +214,11 @@ UidWalk::~UidWalk() {
 
 const store::ExchangeUidRecord* UidWalk::For(engine::RecordId id) {
   if (!open_) return nullptr;
+  if (!begun_) {
+    isam_.SetIndex(channel_, "Record");
+    isam_.MoveFirst(channel_);
+    begun_ = true;
+  }
   for (;;) {
     if (!have_) {
       if (isam_.AtEnd(channel_)) return nullptr;
@@ -235,18 +236,20 @@ const store::ExchangeUidRecord* UidWalk::For(engine::RecordId id) {
   }
 }
 
+ExportUids::ExportUids(engine::Isam& isam, const char* file, int uid_channel, int data_channel)
+    : map_(isam, file, uid_channel, data_channel), walk_(isam, uid_channel) {
+  map_.FileId();
+}
+
+std::string ExportUids::For(engine::RecordId id) { return map_.ExportUid(walk_.For(id), id); }
+
 void ForEachExported(engine::Isam& isam, const char* file, int data_channel, int uid_channel, const char* index,
-                     const std::function<void(const std::string& uid, engine::RecordId id)>& visit) {
+                     const std::vector<engine::Join>& joins, bool fields,
+                     const std::function<void(const engine::Walked& record, ExportUids& uids)>& visit) {
   if (!isam.IsOpen(data_channel)) return;
-  UidMap uids(isam, file, uid_channel, data_channel);
-  uids.FileId();
   {
-    UidWalk walk(isam, uid_channel);
-    isam.SetIndex(data_channel, "");
-    for (isam.MoveFirst(data_channel); !isam.AtEnd(data_channel); isam.MoveNext(data_channel)) {
-      const engine::RecordId id = isam.CurrentRecordId(data_channel);
-      visit(uids.ExportUid(walk.For(id), id), id);
-    }
+    ExportUids uids(isam, file, uid_channel, data_channel);
+    isam.Walk(data_channel, joins, fields, [&](const engine::Walked& record) { visit(record, uids); });
   }
   if (isam.HasIndex(data_channel, index)) isam.SetIndex(data_channel, index);
 }

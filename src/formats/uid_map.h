@@ -37,6 +37,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/isam.h"
 #include "store/records.h"
@@ -103,8 +104,9 @@ class UidMap {
 
 // The rows of "ExchangeUid" in record order, read beside a walk of the
 // data table in record-id order: For(id) answers each record in one step
-// (nothing at all when the channel is not open). Leaves index "Uid"
-// selected when it ends.
+// (nothing at all when the channel is not open). The channel is first
+// moved by the first For, and left with index "Uid" selected when the
+// walk ends.
 class UidWalk {
  public:
   UidWalk(engine::Isam& isam, int uid_channel);
@@ -121,16 +123,32 @@ class UidWalk {
   bool open_;
   engine::Record stored_;
   store::ExchangeUidRecord row_;
+  bool begun_ = false;
   bool have_ = false;
 };
 
+// The UIDs an export gives the records of its walk (UidMap::ExportUid),
+// read only for the records that need one: For(id), with ids in
+// increasing order.
+class ExportUids {
+ public:
+  ExportUids(engine::Isam& isam, const char* file, int uid_channel, int data_channel);
+  std::string For(engine::RecordId id);
+
+ private:
+  UidMap map_;
+  UidWalk walk_;
+};
+
 // The walk of an export: every record of the table on `data_channel` (of
-// `file`), in record-id order, each made current in turn and handed to
-// `visit` with its record id and the UID it is exported under; none when
-// the channel is not open (a file that does not exist). `visit` may move
-// the data channel, as long as it leaves it on the record it was given.
-// `index` is selected on the table afterwards where the table has it.
+// `file`), in record-id order, with the rows of `joins` read beside it
+// and its fields when `fields` is true (Isam::Walk), handed to `visit`
+// with the UIDs of the file's records; none when the channel is not open
+// (a file that does not exist). `visit` may move and read on the file's
+// channels, but for the UIDs'. `index` is selected on the table
+// afterwards where the table has it.
 void ForEachExported(engine::Isam& isam, const char* file, int data_channel, int uid_channel, const char* index,
-                     const std::function<void(const std::string& uid, engine::RecordId id)>& visit);
+                     const std::vector<engine::Join>& joins, bool fields,
+                     const std::function<void(const engine::Walked& record, ExportUids& uids)>& visit);
 
 }  // namespace pelm::exchange

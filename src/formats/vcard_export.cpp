@@ -294,33 +294,30 @@ std::string KeptCardText(const NameRecord& now, const store::KeptCardRecord& k, 
 ExportCounts WriteCards(engine::Isam& isam, const store::GroupTable& groups, std::ostream& out) {
   ExportCounts counts;
   CardOriginals originals(isam, Book::kCards);
-  KeptWalk<store::KeptCardRecord> kept(isam, store::kNamesKeptChannel);
+  const KeptJoins kept(isam, Book::kCards);
   store::ExchangeOriginalRecord original;
+  CardOriginals::Row row;
   NameRecord r;
-  engine::Record stored;
-  std::string text;
-  const auto card = [&](const std::string& uid, engine::RecordId id) {
+  engine::Record fields;
+  const auto card = [&](const engine::Walked& walked, ExportUids& uids) {
     ++counts.written;
-    if (kept.For(id)) {
-      // A card as it was imported goes out as it came, found by comparing
-      // the texts as the file holds them.
-      isam.RetrieveStored(store::kNamesChannel, stored);
-      if (kept.Unchanged(stored) && KeptText(isam, store::kNamesOriginalChannel, kept.Original(), text)) {
-        out << text;
-        return;
-      }
-      const store::KeptCardRecord k = kept.Row();
-      kept.After(id);
-      store::Retrieve(isam, store::kNamesChannel, r);
-      if (originals.Read(k.ORIGINAL, original)) {
-        out << KeptCardText(r, k, original.TEXT, groups);
-        return;
-      }
+    // A card as it was imported goes out as it came, told by comparing the
+    // texts as the file holds them.
+    if (kept.Original(walked) != 0 && kept.Unchanged(walked)) {
+      out << kept.Text(walked);
+      return;
     }
-    store::Retrieve(isam, store::kNamesChannel, r);
-    out << CardText(r, uid, groups);
+    walked.Retrieve(fields);
+    store::MoveFromRecord(fields, r);
+    if (kept.Original(walked) != 0 && originals.KeptFor(walked.Id(), row) &&
+        originals.Read(row.kept.ORIGINAL, original)) {
+      out << KeptCardText(r, row.kept, original.TEXT, groups);
+      return;
+    }
+    out << CardText(r, uids.For(walked.Id()), groups);
   };
-  ForEachExported(isam, store::kNamesFile, store::kNamesChannel, store::kNamesUidChannel, "AssocName", card);
+  ForEachExported(isam, store::kNamesFile, store::kNamesChannel, store::kNamesUidChannel, "AssocName", kept.joins(),
+                  kept.fields(), card);
   return counts;
 }
 
