@@ -304,7 +304,10 @@ class Journey(unittest.TestCase):
             said = f.read()
         self.assertEqual(done.returncode, 0, said)
         self.assertEqual(said.count('nothing changed'), 2, said)
-        self.assertEqual(int(done.stdout.split()[1]), len(said.encode()), said)
+        if not os.environ.get('PELM_SANITIZED'):
+            # (A sanitized build's runtime writes to pipes of its own, its
+            # checks of memory: there the files' stats below tell.)
+            self.assertEqual(int(done.stdout.split()[1]), len(said.encode()), said)
         self.assertEqual({f: stats(f) for f in folders}, folders)
 
 
