@@ -282,8 +282,8 @@ SyncChoice ChooseSync(const pelm::platform::CommandLine& line, const pelm::platf
     if (line.Has(option)) {
       f.path = line.Value(option);
       f.named_by = std::string("--") + name;
-    } else if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
-      f.path = value;
+    } else if (std::string value = platform::EnvironmentOr(variable, ""); !value.empty()) {
+      f.path = std::move(value);
       f.named_by = variable;
     } else if (!from_file.empty()) {
       f.path = from_file;
