@@ -8,8 +8,9 @@
 // directory another program works on is refused), and then the terminal
 // is taken over - except for the commands that work without any terminal:
 // --import and --export, which exchange the calendar and the cards with
-// other programs, and --agenda, --search and --remind, which print them.
-// The commands that only read (all but --import) take no lock: they read
+// other programs, --sync, which keeps them in step with folders of their
+// files, and --agenda, --search and --remind, which print them.
+// The commands that only read (all but --import and --sync) take no lock: they read
 // beside the screens, an import or the tools, as the engine lets a reader
 // (engine/isam.h).
 //
@@ -18,8 +19,11 @@
 // reported on standard error with exit status 1; a termination signal closes
 // the files, which commits the work done since the last key, and ends the
 // program.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -38,6 +42,7 @@
 #include "platform/terminal_console.h"
 #include "shell/context.h"
 #include "store/schema.h"
+#include "sync/sync.h"
 
 namespace {
 
@@ -46,16 +51,20 @@ enum PelmOption : int {
   kExportOption,
   kOutputOption,
   kPreferFileOption,
-  kPreferPelmOption
+  kPreferPelmOption,
+  kSyncOption,
+  kCalendarFolderOption,
+  kContactsFolderOption,
+  kTasksFolderOption,
+  kForceDeleteOption
 };
 
 constexpr int kWithExport[] = {kExportOption};
-constexpr int kWithImport[] = {kImportOption};
+constexpr int kWithImportOrSync[] = {kImportOption, kSyncOption};
+constexpr int kWithSync[] = {kSyncOption};
 
 // The modes without a terminal: at most one of --agenda, --search,
-// --remind, --import and --export, and no start mode with it. (--sync
-// takes its place among them as a mode row once it is built; until then
-// it is an unknown option, refused with the usage line and status 2.)
+// --remind, --import, --export and --sync, and no start mode with it.
 const pelm::platform::OptionRow kOptions[] = {
     pelm::platform::kHelp,
     pelm::platform::kVersion,
@@ -81,14 +90,39 @@ const pelm::platform::OptionRow kOptions[] = {
      "with --export: write FILE instead (a file is\n"
      "replaced only once the export is complete)",
      false, kWithExport},
+    {kSyncOption, '\0', "sync", "",
+     "keep the calendar and the cards in step, both\n"
+     "ways, with folders of .ics and .vcf files, one\n"
+     "item a file, as vdirsyncer, khal and khard\n"
+     "keep them",
+     true},
+    {kCalendarFolderOption, '\0', "calendar-folder", "DIR",
+     "with --sync: the calendar's folder (else\n"
+     "PELM_CALENDAR_FOLDER, else the settings file)",
+     false, kWithSync},
+    {kContactsFolderOption, '\0', "contacts-folder", "DIR",
+     "with --sync: the cards' folder (else\n"
+     "PELM_CONTACTS_FOLDER, else the settings file)",
+     false, kWithSync},
+    {kTasksFolderOption, '\0', "tasks-folder", "DIR",
+     "with --sync: a folder of the to-dos' own (else\n"
+     "PELM_TASKS_FOLDER, else the settings file;\n"
+     "without one they go to the calendar's)",
+     false, kWithSync},
     {kPreferFileOption, '\0', "prefer-file", "",
-     "with --import: where an entry or card was changed\n"
-     "both in pelm and in the file, take the file's",
-     false, kWithImport},
+     "with --import or --sync: where an entry or card\n"
+     "was changed both in pelm and in the file, take\n"
+     "the file's",
+     false, kWithImportOrSync},
     {kPreferPelmOption, '\0', "prefer-pelm", "",
-     "with --import: keep pelm's version there, as the\n"
-     "one that goes out at the next export",
-     false, kWithImport},
+     "with --import or --sync: keep pelm's version\n"
+     "there, as the one that goes out next",
+     false, kWithImportOrSync},
+    {kForceDeleteOption, '\0', "force-delete", "",
+     "with --sync: go on with a folder that holds none\n"
+     "of the files the last sync left in it, taking\n"
+     "them as removed",
+     false, kWithSync},
 };
 
 const pelm::platform::ProgramTable kProgram{
@@ -130,6 +164,16 @@ const pelm::platform::ProgramTable kProgram{
         "  import until --prefer-file or --prefer-pelm takes a side. --export gives\n"
         "  back every component as it came, with pelm's changes put in.\n"
         "\n"
+        "Sync (no terminal needed): --sync keeps the calendar and the cards in step,\n"
+        "both ways, with a folder of .ics files and one of .vcf files, one item a\n"
+        "file; vdirsyncer keeps the folders in step with a CalDAV or CardDAV server:\n"
+        "  vdirsyncer sync && pelm --sync && vdirsyncer sync\n"
+        "Each change is listed on standard error. The status is 0, also when files\n"
+        "were left alone or conflicts told; 1 when a folder cannot be read or written,\n"
+        "or holds none of the files the last sync left in it (then nothing changes:\n"
+        "--force-delete goes on); 75 when another program holds the data directory or\n"
+        "a folder (try again later).\n"
+        "\n"
         "Environment:\n"
         "  PELM_DIR       the data directory when --dir is not given\n"
         "  PELM_PRINTER   where printed reports go: a file (default LPT1.PRN), or\n"
@@ -137,6 +181,8 @@ const pelm::platform::ProgramTable kProgram{
         "  PELM_CHARSET   the character set (an iconv name) of the files pelm writes\n"
         "                 for other programs and of import files that are not UTF-8\n"
         "                 (by default UTF-8, and code page 437 for such imports)\n"
+        "  PELM_CALENDAR_FOLDER, PELM_CONTACTS_FOLDER, PELM_TASKS_FOLDER\n"
+        "                 the folders of --sync when its options do not name them\n"
         "  ESCDELAY       milliseconds after Esc to wait for the rest of a key (25)\n"
         "  NO_COLOR       when set and not empty, the monochrome rendering\n"
         "\n"
@@ -217,6 +263,62 @@ ExchangeChoice ChooseExchange(const pelm::platform::CommandLine& line) {
   return choice;
 }
 
+// What --sync asks for: its folders, each from its option, else the
+// environment, else the settings file, a relative one taken from where pelm
+// was started. Nothing when the command line asks for no sync; a misuse
+// ends the program with status 2.
+struct SyncChoice {
+  std::optional<pelm::sync::Request> request;
+  std::optional<int> end;
+};
+
+SyncChoice ChooseSync(const pelm::platform::CommandLine& line, const pelm::platform::Settings& settings) {
+  SyncChoice choice;
+  if (!line.Has(kSyncOption)) return choice;
+  namespace platform = pelm::platform;
+  auto folder = [&](int option, const char* name, const char* variable, const std::string& from_file,
+                    const char* key) {
+    pelm::sync::Request::Folder f;
+    if (line.Has(option)) {
+      f.path = line.Value(option);
+      f.named_by = std::string("--") + name;
+    } else if (std::string value = platform::EnvironmentOr(variable, ""); !value.empty()) {
+      f.path = std::move(value);
+      f.named_by = variable;
+    } else if (!from_file.empty()) {
+      f.path = from_file;
+      f.named_by = std::string(key) + " in " + platform::SettingsFilePath();
+    }
+    if (!f.path.empty()) f.path = std::filesystem::absolute(f.path).lexically_normal().string();
+    return f;
+  };
+  pelm::sync::Request request;
+  request.calendar = folder(kCalendarFolderOption, "calendar-folder", platform::kCalendarFolderVariable,
+                            settings.calendar_folder, "calendar-folder");
+  request.contacts = folder(kContactsFolderOption, "contacts-folder", platform::kContactsFolderVariable,
+                            settings.contacts_folder, "contacts-folder");
+  request.tasks = folder(kTasksFolderOption, "tasks-folder", platform::kTasksFolderVariable, settings.tasks_folder,
+                         "tasks-folder");
+  if (request.calendar.path.empty() && request.contacts.path.empty() && request.tasks.path.empty()) {
+    choice.end = platform::Misused(kProgram,
+                                   "--sync needs a folder: --calendar-folder, --contacts-folder or --tasks-folder "
+                                   "(or PELM_CALENDAR_FOLDER, PELM_CONTACTS_FOLDER, PELM_TASKS_FOLDER, or the "
+                                   "settings file's calendar-folder, contacts-folder, tasks-folder)");
+    return choice;
+  }
+  if (line.Has(kPreferFileOption) && line.Has(kPreferPelmOption)) {
+    choice.end = platform::Misused(kProgram, "--prefer-file and --prefer-pelm cannot be given together");
+    return choice;
+  }
+  if (line.Has(kPreferFileOption)) request.prefer = pelm::exchange::Prefer::kFile;
+  if (line.Has(kPreferPelmOption)) request.prefer = pelm::exchange::Prefer::kPelm;
+  request.force_delete = line.Has(kForceDeleteOption);
+  request.installed_manager = platform::InstalledDataFile(pelm::store::kManagerFile);
+  request.progress = ::isatty(STDERR_FILENO) == 1;
+  choice.request = request;
+  return choice;
+}
+
 // The exchange, in the data directory under its lock.
 int RunExchange(const pelm::exchange::Request& request) {
   pelm::platform::SystemClock clock;
@@ -245,6 +347,10 @@ int main(int argc, char** argv) {
   const commands::Chosen command = commands::ChooseCommand(line);
   if (!command.misuse.empty()) return platform::Misused(kProgram, command.misuse);
   const platform::Settings& settings = platform::UserSettings();
+  // The folders are found from where pelm was started, before it enters
+  // the data directory.
+  const SyncChoice sync = ChooseSync(line, settings);
+  if (sync.end) return *sync.end;
   platform::TellProblems(kProgram.name, settings);
   if (!platform::EnterDataDirectory(kProgram, line, settings)) return 1;
   // One program at a time changes the data directory: the lock is held
@@ -258,11 +364,23 @@ int main(int argc, char** argv) {
   try {
     platform::CharsetSetting(settings.charset);
     if (!only_reads) lock.emplace(".");
+  } catch (const platform::InUseError& e) {
+    // A sync run by a timer beside the screens tries again the next time.
+    if (!sync.request) {
+      std::fprintf(stderr, "pelm: %s\n", e.what());
+      return 1;
+    }
+    std::fprintf(stderr, "pelm: %s; try again later\n", e.what());
+    return sync::kTryAgainLater;
   } catch (const platform::ProgramError& e) {
     std::fprintf(stderr, "pelm: %s\n", e.what());
     return 1;
   }
   if (exchange.request) return RunExchange(*exchange.request);
+  if (sync.request) {
+    platform::SystemClock clock;
+    return sync::RunSync(*sync.request, clock, std::cerr);
+  }
   if (command.request) return RunCommand(*command.request, settings);
 
   std::string why_not;

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <unordered_set>
@@ -591,6 +593,9 @@ bool Writable(const AppointmentRecord& r) {
 
 // --- The walk --------------------------------------------------------------------------
 
+constexpr const char* kCalendarBegins = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//PELM//PELM 1.5//EN\r\nCALSCALE:GREGORIAN\r\n";
+constexpr const char* kCalendarEnds = "END:VCALENDAR\r\n";
+
 class CalendarWriter {
  public:
   CalendarWriter(engine::Isam& isam, const platform::Clock& clock, std::ostream& out)
@@ -598,7 +603,7 @@ class CalendarWriter {
         x_{zones_, local_, TimeText(stamp_, true)} {}
 
   ExportCounts Write() {
-    out_ << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//PELM//PELM 1.5//EN\r\nCALSCALE:GREGORIAN\r\n";
+    out_ << kCalendarBegins;
     if (isam_.IsOpen(store::kTimeChannel)) {
       WriteZones();
       const KeptJoins kept(isam_, Book::kCalendar);
@@ -619,7 +624,7 @@ class CalendarWriter {
         EntryOriginals::Row row;
         Current(walked);
         if (originals_.KeptFor(walked.Id(), row)) {
-          Kept(row.kept, walked.Id(), uids);
+          Kept(row.kept, [&] { return uids.For(walked.Id()); });
         } else {
           Made(uids.For(walked.Id()));
         }
@@ -627,8 +632,69 @@ class CalendarWriter {
       ForEachExported(isam_, store::kCalendarFile, store::kTimeChannel, store::kTimeUidChannel, "CalDate",
                       kept.joins(), kept.fields(), entry);
     }
-    out_ << "END:VCALENDAR\r\n";
+    out_ << kCalendarEnds;
     return counts_;
+  }
+
+  // --- One item at a time (CalendarItemWriter) ---
+
+  // The kept time zones and the local zone, before the first item.
+  void LoadZones() {
+    if (originals_.open()) {
+      const int channel = store::kTimeOriginalChannel;
+      store::ExchangeOriginalRecord o;
+      for (isam_.SeekEqual(channel, {std::string("Z")}); !isam_.AtEnd(channel); isam_.MoveNext(channel)) {
+        store::Retrieve(isam_, channel, o);
+        if (o.KIND != "Z") break;
+        zones_.Add(o.TEXT);
+        zone_texts_.emplace(RTrim(o.UID), o.TEXT);
+      }
+    }
+    local_ = FindLocalZone();
+    if (local_.zone != nullptr) zone_texts_.emplace(local_.name, local_.vtimezone);
+  }
+
+  // The components the export writes for the kept component `original`.
+  void Item(engine::RecordId original) {
+    done_.clear();
+    if (!originals_.Read(original, original_)) return;
+    const std::vector<EntryOriginals::Row> rows = originals_.KeptOf(original);
+    for (const EntryOriginals::Row& row : rows) {
+      if (!IsBlank(row.kept.RID)) {
+        // A series goes out whole, with what became of each occurrence.
+        Series(original);
+        return;
+      }
+    }
+    for (const EntryOriginals::Row& row : rows) {
+      if (!IsBlank(row.kept.MARK)) continue;
+      isam_.MoveToRecord(store::kTimeChannel, row.kept.RECORD);
+      if (isam_.AtEnd(store::kTimeChannel)) continue;
+      store::Retrieve(isam_, store::kTimeChannel, now_);
+      Kept(row.kept, [] { return std::string(); });
+      return;
+    }
+  }
+
+  // The component of the record `id` made in pelm, under `uid`.
+  void MadeItem(engine::RecordId id, const std::string& uid) {
+    isam_.MoveToRecord(store::kTimeChannel, id);
+    if (isam_.AtEnd(store::kTimeChannel)) return;
+    store::Retrieve(isam_, store::kTimeChannel, now_);
+    Made(uid);
+  }
+
+  // A calendar of `components` with the time zones they name before them.
+  std::string File(const std::string& components) const {
+    std::string out = kCalendarBegins;
+    std::set<std::string> named;
+    for (const ContentLine& l : ReadContentLines(components)) {
+      if (const std::optional<std::string> tzid = l.Param("TZID")) named.insert(*tzid);
+    }
+    for (const std::string& tzid : named) {
+      if (auto text = zone_texts_.find(tzid); text != zone_texts_.end()) out += text->second;
+    }
+    return out + components + kCalendarEnds;
   }
 
  private:
@@ -676,10 +742,11 @@ class CalendarWriter {
   // A record made from a kept component: the component as it was, with
   // pelm's changes put in; a repeating event (and the occurrences it
   // changes) once, at its first record.
-  void Kept(const KeptEntryRecord& k, engine::RecordId id, ExportUids& uids) {
+  // `uid` gives the record's UID where the component cannot be read.
+  void Kept(const KeptEntryRecord& k, const std::function<std::string()>& uid) {
     if (done_.count(k.ORIGINAL) != 0) return;
     if (!originals_.Read(k.ORIGINAL, original_)) {
-      Made(uids.For(id));
+      Made(uid());
       return;
     }
     if (!IsBlank(k.RID)) {
@@ -753,8 +820,7 @@ class CalendarWriter {
         // Deleted in pelm: an EXDATE in the event, and its override gone.
         if (!master) continue;
         overrides.erase(rid);
-        AddExdate(*master, rid);
-        master_changed = true;
+        master_changed = AddExdate(*master, rid) || master_changed;
         continue;
       }
       if (!IsBlank(k.MARK)) continue;
@@ -803,10 +869,21 @@ class CalendarWriter {
     return l;
   }
 
-  void AddExdate(Block& master, const std::string& rid) {
+  // False when the event names the occurrence among its EXDATEs already
+  // (the sync writes them into the kept component).
+  bool AddExdate(Block& master, const std::string& rid) {
     const ContentLine* start = master.Find("DTSTART");
-    if (start == nullptr) return;
+    if (start == nullptr) return false;
+    for (std::size_t at : FindProperties(master.lines(), master.Whole(), "EXDATE")) {
+      const ContentLine& l = master.lines()[at];
+      for (const std::string& value : SplitValue(l.value, ',')) {
+        ContentLine one = l;
+        one.value = value;
+        if (RidOfLine(one) == rid) return false;
+      }
+    }
     master.Add(AtRid(*start, rid, "EXDATE"));
+    return true;
   }
 
   // An occurrence of `master` as its own component: the event without its
@@ -841,6 +918,7 @@ class CalendarWriter {
   engine::Record fields_;  // the record as the walk read it
   store::ExchangeOriginalRecord original_;
   std::unordered_set<std::int32_t> done_;  // the kept components written
+  std::map<std::string, std::string> zone_texts_;  // for items: the VTIMEZONE of each TZID
 };
 
 }  // namespace
@@ -850,5 +928,36 @@ ExportCounts WriteCalendar(engine::Isam& isam, const platform::Clock& clock, std
   CalendarWriter writer(isam, clock, out);
   return writer.Write();
 }
+
+struct CalendarItemWriter::Impl {
+  Impl(engine::Isam& isam, const platform::Clock& clock) : writer(isam, clock, text) {}
+  std::ostringstream text;
+  CalendarWriter writer;
+  std::string Taken() {
+    std::string out = std::move(text).str();
+    text.str("");
+    return out;
+  }
+};
+
+CalendarItemWriter::CalendarItemWriter(engine::Isam& isam, const platform::Clock& clock)
+    : impl_(std::make_unique<Impl>(isam, clock)) {
+  icalerror_set_errors_are_fatal(0);
+  impl_->writer.LoadZones();
+}
+
+CalendarItemWriter::~CalendarItemWriter() = default;
+
+std::string CalendarItemWriter::Kept(engine::RecordId original) {
+  impl_->writer.Item(original);
+  return impl_->Taken();
+}
+
+std::string CalendarItemWriter::Made(engine::RecordId record, const std::string& uid) {
+  impl_->writer.MadeItem(record, uid);
+  return impl_->Taken();
+}
+
+std::string CalendarItemWriter::File(const std::string& components) const { return impl_->writer.File(components); }
 
 }  // namespace pelm::exchange

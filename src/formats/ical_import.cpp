@@ -138,8 +138,8 @@ bool IsPlainYearly(const icalrecurrencetype& r) {
 
 class CalendarImporter {
  public:
-  CalendarImporter(engine::Isam& isam, const platform::Clock& clock, ImportReport& report, Prefer prefer)
-      : isam_(isam), report_(report), prefer_(prefer), originals_(isam, Book::kCalendar) {
+  CalendarImporter(engine::Isam& isam, const platform::Clock& clock, ImportReport& report)
+      : isam_(isam), report_(report), originals_(isam, Book::kCalendar) {
     const platform::DateTime now = clock.Now();
     today_ = DayOf(now.year, now.month, now.day);
     // 29 February has no day a year before or two years after: the 28th.
@@ -148,9 +148,21 @@ class CalendarImporter {
     window_last_ = DayOf(now.year + 2, now.month, day);
   }
 
+  // Before the first pass over a file: its rules, and where to tell what
+  // became of its components. What the import learnt of the file before
+  // goes; the time zones stay, each file's own added again as it is read.
+  void StartFile(const ImportRules& rules, std::vector<ImportedGroup>* groups) {
+    rules_ = rules;
+    groups_ = groups;
+    seen_.clear();
+    orphans_done_.clear();
+    repeating_.clear();
+    overrides_.clear();
+  }
+
   // Before the second pass, the first that touches the database.
   void Begin() {
-    uids_.emplace(isam_, store::kCalendarFile, store::kTimeUidChannel, store::kTimeChannel);
+    if (!uids_) uids_.emplace(isam_, store::kCalendarFile, store::kTimeUidChannel, store::kTimeChannel);
     isam_.SetIndex(store::kTimeChannel, "CalDate");
   }
 
@@ -175,6 +187,7 @@ class CalendarImporter {
   // together, as one kept component.
   void Take(const CalendarComponent& c) {
     if (c.name == "VTIMEZONE") return;
+    unreadable_ = false;
     if (c.name == "VEVENT") {
       // A changed occurrence goes in with its repeating event.
       if (c.has_rid && repeating_.count(c.uid) != 0) return;
@@ -382,19 +395,18 @@ class CalendarImporter {
   // without a UID) unless an import keeps its identity: it was typed, or
   // imported by an earlier version, which kept none for components
   // without a UID.
-  bool StoredEqual(const AppointmentRecord& r) {
+  bool StoredEqual(const AppointmentRecord& r) { return EqualRecord(r) != 0; }
+  // The record id of that entry; 0 for none.
+  engine::RecordId EqualRecord(const AppointmentRecord& r) {
     isam_.SeekEqual(store::kTimeChannel, {r.DATE, r.TIME});
     for (; !isam_.AtEnd(store::kTimeChannel); isam_.MoveNext(store::kTimeChannel)) {
       AppointmentRecord s;
       store::Retrieve(isam_, store::kTimeChannel, s);
-      if (s.DATE != r.DATE || s.TIME != r.TIME) return false;
-      if (s.DURATION == r.DURATION && s.MERIDIAN == r.MERIDIAN && s.LEAD == r.LEAD &&
-          s.PERMANENT == r.PERMANENT && s.EVENT == r.EVENT && s.COMMENT1 == r.COMMENT1 &&
-          s.COMMENT2 == r.COMMENT2 && !Imported(isam_.CurrentRecordId(store::kTimeChannel))) {
-        return true;
-      }
+      if (s.DATE != r.DATE || s.TIME != r.TIME) return 0;
+      const engine::RecordId id = isam_.CurrentRecordId(store::kTimeChannel);
+      if (SameEntry(s, r) && !Imported(id)) return id;
     }
-    return false;
+    return 0;
   }
 
   void Keep(std::optional<Piece> piece, std::vector<Piece>& pieces) {
@@ -409,14 +421,21 @@ class CalendarImporter {
   // without a UID) and reports each component: new ones with their kept
   // component, a known one by the rules of formats/originals.h.
   void StoreGroup(const std::string& uid, const std::string& text, std::vector<Piece>& pieces) {
-    if (pieces.empty()) return;  // each was refused or skipped on its own
+    if (pieces.empty()) {
+      // Each was refused or skipped on its own.
+      Tell(ImportedGroup::How::kNothing, uid, "event", 0);
+      return;
+    }
     const std::string key = UidMap::KeyOf(uid);
     const Version version = CalendarVersion(text);
     store::ExchangeOriginalRecord original;
     // A UID met twice in one file names two components that cannot both
     // be it: the second is taken as already present.
     const bool again = !key.empty() && !seen_.insert(key).second;
-    const engine::RecordId id = key.empty() || again ? 0 : originals_.Find('E', key, &original);
+    engine::RecordId id = key.empty() || again ? 0 : originals_.Find('E', key, &original);
+    // A component without a UID that an earlier import kept is known by
+    // its text alone.
+    if (key.empty() && rules_.pair) id = originals_.FindDigest('E', version.digest, &original);
     if (id != 0) {
       Update(id, original, uid, text, version, pieces);
     } else {
@@ -429,33 +448,61 @@ class CalendarImporter {
   // the component itself.
   void StoreNew(const std::string& uid, const std::string& key, const std::string& text, const Version& version,
                 std::vector<Piece>& pieces) {
-    std::vector<std::pair<engine::RecordId, const Entry*>> stored;
+    std::vector<std::pair<engine::RecordId, const Entry*>> stored, paired;
     std::vector<std::int64_t> added(pieces.size(), 0);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       const std::string& identity = uid.empty() ? pieces[i].identity : uid;
       for (const Entry& e : pieces[i].entries) {
-        if (uids_->Present(identity, e.rid) || (uid.empty() && StoredEqual(e.record))) continue;
+        if (rules_.pair) {
+          const engine::RecordId owner = uid.empty() ? EqualRecord(e.record) : uids_->Owner(identity, e.rid);
+          AppointmentRecord now;
+          if (owner > 0 && Live(owner, now)) {
+            if (!Imported(owner)) paired.emplace_back(owner, &e);
+            continue;
+          }
+          // A record that is gone holds nothing to pair with: the
+          // component is stored anew.
+        } else if (uids_->Present(identity, e.rid) || (uid.empty() && StoredEqual(e.record))) {
+          continue;
+        }
         stored.emplace_back(Insert(identity, e), &e);
         ++added[i];
       }
     }
-    if (!stored.empty() && originals_.open()) {
+    engine::RecordId id = 0;
+    bool conflict = false;
+    if ((!stored.empty() || !paired.empty()) && originals_.open()) {
       store::ExchangeOriginalRecord o;
       o.UID = Pad(key, store::kUidWidth);
       o.KIND = "E";
       o.TEXT = text;
       SetVersion(o, version);
-      const engine::RecordId id = originals_.Add(o);
+      AppointmentRecord now;
+      for (const auto& [record, e] : paired) conflict = conflict || (Live(record, now) && EntryChanged(now, e->record));
+      // Paired with a record whose fields it does not give: the record
+      // stays as it is and the component is kept beside it.
+      if (conflict) o.THEIRS = text;
+      id = originals_.Add(o);
       for (const auto& [record, e] : stored) originals_.AddKept(KeptOf(record, id, *e));
+      for (const auto& [record, e] : paired) originals_.AddKept(KeptOf(record, id, *e));
       for (const std::string& tzid : TzidsOf(text)) used_zones_.insert(tzid);
     }
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-      if (added[i] == 0) {
+      if (conflict && i == 0) {
+        report_.Conflict(pieces[i].line, pieces[i].what);
+      } else if (added[i] == 0) {
         report_.Skipped(pieces[i].line, pieces[i].what, kPresent);
       } else {
         report_.Taken(pieces[i].line, pieces[i].what, pieces[i].cuts, added[i]);
       }
     }
+    using How = ImportedGroup::How;
+    Tell(conflict ? How::kConflict : !stored.empty() ? How::kStored : How::kPresent, uid, pieces.front().what, id);
+  }
+
+  // Tells the caller what became of the components of one UID.
+  void Tell(ImportedGroup::How how, const std::string& uid, const std::string& what, engine::RecordId original) {
+    if (groups_ != nullptr) groups_->push_back(ImportedGroup{how, uid, what, original, unreadable_});
   }
 
   // A component kept from an earlier import: a newer version (or a
@@ -468,7 +515,7 @@ class CalendarImporter {
   void Update(engine::RecordId id, store::ExchangeOriginalRecord& original, const std::string& uid,
               const std::string& text, const Version& version, std::vector<Piece>& pieces) {
     const Version kept_version = KeptVersion(original);
-    const bool newer = IsNewer(version, kept_version, false);
+    const bool newer = IsNewer(rules_.newer, version, kept_version, false);
     const bool pending = !original.THEIRS.empty();
     // Only the same version adds occurrences beside a newer one: an older
     // file must not bring back what a newer one took away.
@@ -499,8 +546,10 @@ class CalendarImporter {
         sides.live = IsBlank(k.MARK) && Live(k.RECORD, now);
         sides.changed = sides.live && EntryChanged(now, k.entry);
         sides.same_now = sides.live && SameEntry(now, e.record);
-        sides.same_kept = SameEntry(k.entry, e.record);
-        switch (Decide(sides, newer, pending, prefer_)) {
+        // A file known to have changed brings back what was deleted in
+        // pelm even where the fields it maps to are the kept ones.
+        sides.same_kept = rules_.newer != Newer::kAlways && SameEntry(k.entry, e.record);
+        switch (Decide(sides, newer, pending, rules_.prefer)) {
           case Outcome::kNone: continue;
           case Outcome::kConflict:
             ++outcome[i].conflicts;
@@ -529,7 +578,7 @@ class CalendarImporter {
       store::KeptEntryRecord& k = rows[r].kept;
       if (matched[r] || IsBlank(k.RID) || !IsBlank(k.MARK)) continue;
       if (k.entry.DATE < window_first_ || k.entry.DATE > window_last_ || !Live(k.RECORD, now)) continue;
-      if (EntryChanged(now, k.entry) && prefer_ != Prefer::kFile) {
+      if (EntryChanged(now, k.entry) && rules_.prefer != Prefer::kFile) {
         ++conflicts;
         if (!outcome.empty()) ++outcome.front().conflicts;
         continue;
@@ -549,21 +598,29 @@ class CalendarImporter {
       original.THEIRS = theirs;
       originals_.Replace(id, original);
     }
+    using How = ImportedGroup::How;
+    How how = How::kPresent;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       const Piece& p = pieces[i];
       const Counts& o = outcome[i];
       if (o.conflicts > 0) {
         report_.Conflict(p.line, p.what);
+        how = How::kConflict;
       } else if (o.back > 0) {
         report_.Updated(p.line, p.what, "deleted in pelm, brought back by the newer version in the file", o.back);
+        if (how != How::kConflict) how = How::kBroughtBack;
       } else if (o.updated > 0 || (i == 0 && removed > 0) || (newer && o.added > 0)) {
         report_.Updated(p.line, p.what, "", o.added);
+        if (how == How::kPresent || how == How::kStored) how = How::kUpdated;
       } else if (o.added > 0) {
         report_.Taken(p.line, p.what, p.cuts, o.added);
+        if (how == How::kPresent) how = How::kStored;
       } else {
         report_.Skipped(p.line, p.what, kPresent);
       }
     }
+    if (conflicts > 0) how = How::kConflict;
+    Tell(how, uid, pieces.front().what, id);
   }
 
   // Whether an import kept an identity for the record: a UID or its own
@@ -721,6 +778,7 @@ class CalendarImporter {
     icalcomponent* ic = o.parsed.get();
     if (ic == nullptr || icalcomponent_isa(ic) != kind) {
       report_.Refused(c.line, label, kUnreadable);
+      unreadable_ = true;
       return false;
     }
     o.what = Named(label, OneLine(Text(icalcomponent_get_summary(ic))));
@@ -866,7 +924,9 @@ class CalendarImporter {
 
   engine::Isam& isam_;
   ImportReport& report_;
-  Prefer prefer_;
+  ImportRules rules_;
+  std::vector<ImportedGroup>* groups_ = nullptr;
+  bool unreadable_ = false;     // a component of the group being taken could not be read
   std::optional<UidMap> uids_;  // from the second pass on
   EntryOriginals originals_;
   Zones zones_;
@@ -881,35 +941,56 @@ class CalendarImporter {
 
 }  // namespace
 
+class CalendarImport::Importer : public CalendarImporter {
+ public:
+  using CalendarImporter::CalendarImporter;
+};
+
+CalendarImport::CalendarImport(engine::Isam& isam, const platform::Clock& clock, ImportReport& report)
+    : importer_(std::make_unique<Importer>(isam, clock, report)) {}
+
+CalendarImport::~CalendarImport() = default;
+
+bool CalendarImport::Read(const InputFile& file, const ImportRules& rules, std::string& error,
+                          std::vector<ImportedGroup>* groups, const DatabaseOpener& open) {
+  icalerror_set_errors_are_fatal(0);
+  importer_->StartFile(rules, groups);
+  CalendarComponent c;
+  for (int pass = 1; pass <= 2; ++pass) {
+    if (pass == 2) {
+      if (open) open();
+      importer_->Begin();
+    }
+    std::unique_ptr<std::istream> in = file.Open();
+    CalendarReader reader(*in);
+    while (reader.Next(c)) {
+      if (pass == 1) {
+        importer_->Scan(c);
+      } else {
+        importer_->Take(c);
+      }
+    }
+    // A fault met only in the second pass means the file changed
+    // between the two; the caller stores nothing then either.
+    error = reader.error();
+    if (!error.empty()) return false;
+  }
+  return true;
+}
+
+void CalendarImport::Finish() { importer_->Finish(); }
+
+void ReleaseTimeZones() { icaltimezone_free_builtin_timezones(); }
+
 bool ImportCalendar(engine::Isam& isam, const platform::Clock& clock, const InputFile& file, ImportReport& report,
                     std::string& error, const DatabaseOpener& open, Prefer prefer) {
-  icalerror_set_errors_are_fatal(0);
-  bool sound = true;
+  bool sound;
   {
-    CalendarImporter importer(isam, clock, report, prefer);
-    CalendarComponent c;
-    for (int pass = 1; pass <= 2 && sound; ++pass) {
-      if (pass == 2) {
-        if (open) open();
-        importer.Begin();
-      }
-      std::unique_ptr<std::istream> in = file.Open();
-      CalendarReader reader(*in);
-      while (reader.Next(c)) {
-        if (pass == 1) {
-          importer.Scan(c);
-        } else {
-          importer.Take(c);
-        }
-      }
-      // A fault met only in the second pass means the file changed
-      // between the two; the caller stores nothing then either.
-      error = reader.error();
-      sound = error.empty();
-    }
-    if (sound) importer.Finish();
+    CalendarImport import(isam, clock, report);
+    sound = import.Read(file, ImportRules{prefer}, error, nullptr, open);
+    if (sound) import.Finish();
   }
-  icaltimezone_free_builtin_timezones();
+  ReleaseTimeZones();
   return sound;
 }
 

@@ -40,8 +40,10 @@
 // equal to it in every field is stored.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/isam.h"
 #include "formats/input.h"
@@ -59,5 +61,36 @@ namespace pelm::exchange {
 bool ImportCalendar(engine::Isam& isam, const platform::Clock& clock, const InputFile& file,
                     ImportReport& report, std::string& error, const DatabaseOpener& open = {},
                     Prefer prefer = Prefer::kNeither);
+
+// The import of several files one after another, in the caller's
+// transaction, each read as ImportCalendar reads one but by rules of its
+// own (originals.h): for the sync, which reads a folder of one file for
+// each item. `report` hears of every file.
+class CalendarImport {
+ public:
+  CalendarImport(engine::Isam& isam, const platform::Clock& clock, ImportReport& report);
+  ~CalendarImport();
+  CalendarImport(const CalendarImport&) = delete;
+  CalendarImport& operator=(const CalendarImport&) = delete;
+
+  // Imports `file`. Returns false, with the fault in `error`, when its
+  // structure is broken; a fault found before the database was touched
+  // stores nothing of it. What became of the components of each UID goes
+  // into `groups` when given, in the order of the file. `open` as for
+  // ImportCalendar.
+  bool Read(const InputFile& file, const ImportRules& rules, std::string& error,
+            std::vector<ImportedGroup>* groups = nullptr, const DatabaseOpener& open = {});
+  // Keeps the time zones that the components stored so far name.
+  void Finish();
+
+ private:
+  class Importer;
+  std::unique_ptr<Importer> importer_;
+};
+
+// Gives back the time zones libical loaded from the system, once no
+// import or export of the process uses them any more (ImportCalendar does
+// it itself).
+void ReleaseTimeZones();
 
 }  // namespace pelm::exchange

@@ -7,6 +7,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace pelm::exchange {
 
@@ -22,6 +23,9 @@ class InputFile {
   // Throws platform::ProgramError naming the file when it cannot be read
   // or, not being an ordinary file, holds more than kMostInMemory bytes.
   explicit InputFile(const std::filesystem::path& path);
+  // A file read already: its bytes, named `path`.
+  InputFile(std::filesystem::path path, std::string bytes)
+      : path_(std::move(path)), in_memory_(true), bytes_(std::move(bytes)) {}
   std::unique_ptr<std::istream> Open() const;
 
  private:

@@ -80,6 +80,16 @@ bool IsNewer(const Version& file, const Version& kept, bool card) {
   return file.digest != kept.digest;
 }
 
+bool IsNewer(Newer rule, const Version& file, const Version& kept, bool card) {
+  switch (rule) {
+    case Newer::kByVersion: break;
+    case Newer::kAlways: return true;
+    case Newer::kIfDifferent: return file.digest != kept.digest;
+    case Newer::kNever: return false;
+  }
+  return IsNewer(file, kept, card);
+}
+
 Version KeptVersion(const store::ExchangeOriginalRecord& o) {
   return Version{o.SEQUENCE, RTrim(o.MODIFIED), RTrim(o.DIGEST)};
 }

@@ -50,6 +50,59 @@ std::string TextDigest(std::string_view text);
 std::string CompactStamp(std::string_view value);
 
 bool IsNewer(const Version& file, const Version& kept, bool card);
+
+// How an import tells that a file holds a newer version of a kept
+// component:
+//   kByVersion    by the versions, as above: --import, which keeps no
+//                 account of the files it read
+//   kAlways       always: the caller knows that the file changed since it
+//                 was last read (the sync, by the file's kept state),
+//                 whatever its SEQUENCE, LAST-MODIFIED or REV say - programs
+//                 that edit a folder do not always raise them
+//   kIfDifferent  when its text is not the kept one (the sync meeting a
+//                 file for the first time: the kept component is the base)
+//   kNever        never: the caller reads a file again that has not
+//                 changed (a series spread over a window that moved, a
+//                 conflict resolved)
+enum class Newer { kByVersion, kAlways, kIfDifferent, kNever };
+bool IsNewer(Newer rule, const Version& file, const Version& kept, bool card);
+
+// The rules of one import of a file.
+//   prefer  the side taken of a change made both in pelm and in the file
+//   newer   how a newer version is told
+//   pair    a component that is already present, but that no kept
+//           component holds, is paired with its record instead of being
+//           passed over: the record made in pelm that carries its UID (one
+//           an export gave out), or for a component without a UID the
+//           equal record that no import keeps. The component becomes that
+//           record's kept component, with the fields it maps to as the
+//           kept copy; where they differ from the record, it is a
+//           conflict. (The sync pairs what a folder already holds; --import
+//           does not, as an export's file brought back changes nothing.)
+struct ImportRules {
+  Prefer prefer = Prefer::kNeither;
+  Newer newer = Newer::kByVersion;
+  bool pair = false;
+};
+
+// What an import did with the components of one UID, or with one
+// component without a UID, for a caller that keeps an account of its own
+// beside the report's (the sync).
+struct ImportedGroup {
+  enum class How {
+    kNothing,     // nothing kept: each component was refused or skipped
+    kStored,      // new records stored
+    kPresent,     // already there (or paired), nothing changed
+    kUpdated,     // a newer version took the place of the kept one
+    kBroughtBack, // deleted in pelm, stored again from the newer version
+    kConflict,    // changed in pelm and in the file: both kept
+  };
+  How how = How::kNothing;
+  std::string uid;                // as the file writes it; "" without one
+  std::string what;               // its first component for the reader ("event \"Lunch\"")
+  engine::RecordId original = 0;  // the kept component that holds it now; 0 for none
+  bool unreadable = false;        // kNothing because a component could not be read at all
+};
 // The kept version of a kept component.
 Version KeptVersion(const store::ExchangeOriginalRecord& original);
 // The version put into a kept component.

@@ -28,7 +28,11 @@ std::string Counted(std::int64_t n, std::string_view one, std::string_view many)
 }
 
 void ImportReport::Line(int line, std::string_view what, std::string_view verdict) {
-  err_ << "pelm: " << file_ << ": line " << line << ": " << what << ": " << verdict << '\n';
+  if (err_ == nullptr) {
+    told_.push_back(Told{line, std::string(what), std::string(verdict)});
+    return;
+  }
+  *err_ << "pelm: " << file_ << ": line " << line << ": " << what << ": " << verdict << '\n';
 }
 
 void ImportReport::Taken(int line, std::string_view what, const std::vector<std::string>& cuts,
@@ -88,23 +92,26 @@ std::int64_t ImportReport::Count(const std::string& reason) const {
 }
 
 void ImportReport::Totals(const char* verdict, const std::map<std::string, std::int64_t>& reasons) {
-  if (reasons.empty()) return;
-  err_ << "pelm: " << file_ << ": " << verdict << ":";
+  if (reasons.empty() || err_ == nullptr) return;
+  std::ostream& out = *err_;
+  out << "pelm: " << file_ << ": " << verdict << ":";
   const char* sep = " ";
   for (const auto& [reason, n] : reasons) {
-    err_ << sep << reason << " " << n;
+    out << sep << reason << " " << n;
     sep = ", ";
   }
-  err_ << '\n';
+  out << '\n';
 }
 
 void ImportReport::WriteSummary() {
-  err_ << "pelm: " << file_ << ": " << read_ << " read: " << stored_ << " stored";
-  if (cut_ > 0) err_ << " (" << cut_ << " of them cut)";
-  if (updated_ > 0) err_ << ", " << updated_ << " updated";
-  if (conflicts_ > 0) err_ << ", " << Counted(conflicts_, "conflict", "conflicts");
-  err_ << ", " << skipped_ << " skipped, " << refused_ << " refused; " << Counted(added_, one_, many_)
-       << " added\n";
+  if (err_ == nullptr) return;
+  std::ostream& out = *err_;
+  out << "pelm: " << file_ << ": " << read_ << " read: " << stored_ << " stored";
+  if (cut_ > 0) out << " (" << cut_ << " of them cut)";
+  if (updated_ > 0) out << ", " << updated_ << " updated";
+  if (conflicts_ > 0) out << ", " << Counted(conflicts_, "conflict", "conflicts");
+  out << ", " << skipped_ << " skipped, " << refused_ << " refused; " << Counted(added_, one_, many_)
+      << " added\n";
   Totals("cut", cuts_);
   Totals("skipped", skips_);
   Totals("refused", refusals_);

@@ -21,6 +21,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pelm::exchange {
@@ -29,7 +30,11 @@ class ImportReport {
  public:
   // `one` and `many` name what is added to the file ("entry", "entries").
   ImportReport(std::ostream& err, std::string file, std::string one, std::string many)
-      : err_(err), file_(std::move(file)), one_(std::move(one)), many_(std::move(many)) {}
+      : err_(&err), file_(std::move(file)), one_(std::move(one)), many_(std::move(many)) {}
+  // A report that writes nothing but keeps each line's component and
+  // verdict (told), for a caller that gives an account of its own (the
+  // sync, which tells what it did in its own words).
+  ImportReport(std::string one, std::string many) : one_(std::move(one)), many_(std::move(many)) {}
 
   // `what` names the component for the reader ("event \"Lunch\"").
   // A component taken: `cuts` says what did not fit (empty: nothing);
@@ -63,11 +68,19 @@ class ImportReport {
   // How often a reason was given, over every kind of outcome.
   std::int64_t Count(const std::string& reason) const;
 
+  // The lines a report that writes nothing kept, in the order told.
+  struct Told {
+    int line = 0;
+    std::string what, verdict;
+  };
+  std::vector<Told> TakeTold() { return std::exchange(told_, {}); }
+
  private:
   void Line(int line, std::string_view what, std::string_view verdict);
   void Totals(const char* verdict, const std::map<std::string, std::int64_t>& reasons);
 
-  std::ostream& err_;
+  std::ostream* err_ = nullptr;  // nullptr: the lines are kept in told_
+  std::vector<Told> told_;
   std::string file_;
   std::string one_, many_;
   std::int64_t read_ = 0, stored_ = 0, added_ = 0, skipped_ = 0, refused_ = 0, cut_ = 0, updated_ = 0,

@@ -86,18 +86,18 @@ UidMap::UidMap(engine::Isam& isam, const char* file, int uid_channel, int data_c
   isam_.SetIndex(uid_channel_, "Uid");
 }
 
-bool UidMap::Kept(const std::string& key, std::string_view rid) {
-  if (!table_) return false;
+engine::RecordId UidMap::Kept(const std::string& key, std::string_view rid) {
+  if (!table_) return 0;
   // The index compares texts without regard to letter case; UIDs are
   // compared exactly.
   const std::string padded_rid = Pad(rid, store::kRidWidth);
   isam_.SeekEqual(uid_channel_, {key, padded_rid});
   for (; !isam_.AtEnd(uid_channel_); isam_.MoveNext(uid_channel_)) {
     const store::ExchangeUidRecord r = Row(isam_, uid_channel_);
-    if (Upper(RTrim(r.UID)) != Upper(key) || Upper(r.RID) != Upper(padded_rid)) return false;
-    if (RTrim(r.UID) == key && r.RID == padded_rid && r.RECORD != 0) return true;
+    if (Upper(RTrim(r.UID)) != Upper(key) || Upper(r.RID) != Upper(padded_rid)) return 0;
+    if (RTrim(r.UID) == key && r.RID == padded_rid && r.RECORD != 0) return r.RECORD;
   }
-  return false;
+  return 0;
 }
 
 // The record id in a UID this file gave out, when it names a record of
@@ -117,17 +117,16 @@ std::optional<engine::RecordId> UidMap::OwnRecord(std::string_view uid) {
   return record;
 }
 
-bool UidMap::Present(std::string_view uid, std::string_view rid) {
+engine::RecordId UidMap::Owner(std::string_view uid, std::string_view rid) {
   const std::string key = KeyOf(uid);
-  if (key.empty()) return false;
-  if (Kept(key, rid)) return true;
-  if (!rid.empty()) return false;
+  if (key.empty()) return 0;
+  if (const engine::RecordId record = Kept(key, rid)) return record;
+  if (!rid.empty()) return 0;
   const std::size_t slash = key.rfind('/');
-  if (slash != std::string::npos && IsRid(key.substr(slash + 1)) &&
-      Kept(key.substr(0, slash), key.substr(slash + 1))) {
-    return true;
+  if (slash != std::string::npos && IsRid(key.substr(slash + 1))) {
+    if (const engine::RecordId record = Kept(key.substr(0, slash), key.substr(slash + 1))) return record;
   }
-  return OwnRecord(key).has_value();
+  return OwnRecord(key).value_or(0);
 }
 
 bool UidMap::Keeps(engine::RecordId record) {

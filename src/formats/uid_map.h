@@ -67,7 +67,11 @@ class UidMap {
   // in the file: kept by an earlier import, written by an export of an
   // occurrence as "uid/rid", or given out by this file for a record that
   // still exists. Moves the data channel off its record.
-  bool Present(std::string_view uid, std::string_view rid);
+  bool Present(std::string_view uid, std::string_view rid) { return Owner(uid, rid) != 0; }
+  // The record a row of the component `uid` (occurrence `rid`) names, or
+  // that this file gave the UID out for, as Present finds it; 0 for none.
+  // The record may be gone since. Moves the data channel off its record.
+  engine::RecordId Owner(std::string_view uid, std::string_view rid);
   // Whether a row names `record`: an import kept an identity for it.
   bool Keeps(engine::RecordId record);
   // Keeps `uid` and `rid` for the record just stored. A row left over from
@@ -85,7 +89,7 @@ class UidMap {
   std::string ExportUid(const store::ExchangeUidRecord* row, engine::RecordId record);
 
  private:
-  bool Kept(const std::string& key, std::string_view rid);
+  engine::RecordId Kept(const std::string& key, std::string_view rid);
   std::optional<engine::RecordId> OwnRecord(std::string_view uid);
   // The id kept in the table, "" when it keeps none.
   std::string KeptFileId();

@@ -279,6 +279,16 @@ class CardEdit {
   std::string version_ = "4.0";
 };
 
+// A card made from a kept component, as the export writes it: the
+// component as it came where pelm did not change the card, else with
+// pelm's changes put in.
+std::string KeptCardText(const NameRecord& now, const store::KeptCardRecord& k, const std::string& text,
+                         const store::GroupTable& groups) {
+  if (!CardChanged(now, k.card)) return text;
+  CardEdit edit(text, groups);
+  return edit.sound() ? edit.Edited(now, k) : text;
+}
+
 }  // namespace
 
 ExportCounts WriteCards(engine::Isam& isam, const store::GroupTable& groups, std::ostream& out) {
@@ -301,12 +311,7 @@ ExportCounts WriteCards(engine::Isam& isam, const store::GroupTable& groups, std
     store::MoveFromRecord(fields, r);
     if (kept.Original(walked) != 0 && originals.KeptFor(walked.Id(), row) &&
         originals.Read(row.kept.ORIGINAL, original)) {
-      if (!CardChanged(r, row.kept.card)) {
-        out << original.TEXT;
-      } else {
-        CardEdit edit(original.TEXT, groups);
-        out << (edit.sound() ? edit.Edited(r, row.kept) : original.TEXT);
-      }
+      out << KeptCardText(r, row.kept, original.TEXT, groups);
       return;
     }
     out << CardText(r, uids.For(walked.Id()), groups);
@@ -314,6 +319,35 @@ ExportCounts WriteCards(engine::Isam& isam, const store::GroupTable& groups, std
   ForEachExported(isam, store::kNamesFile, store::kNamesChannel, store::kNamesUidChannel, "AssocName", kept.joins(),
                   kept.fields(), card);
   return counts;
+}
+
+}  // namespace pelm::exchange
+
+namespace pelm::exchange {
+
+CardItemWriter::CardItemWriter(engine::Isam& isam, const store::GroupTable& groups) : isam_(isam), groups_(groups) {}
+
+std::string CardItemWriter::Kept(engine::RecordId original) {
+  CardOriginals originals(isam_, Book::kCards);
+  store::ExchangeOriginalRecord o;
+  if (!originals.Read(original, o)) return "";
+  for (const CardOriginals::Row& row : originals.KeptOf(original)) {
+    if (!IsBlank(row.kept.MARK)) continue;
+    isam_.MoveToRecord(store::kNamesChannel, row.kept.RECORD);
+    if (isam_.AtEnd(store::kNamesChannel)) continue;
+    NameRecord now;
+    store::Retrieve(isam_, store::kNamesChannel, now);
+    return KeptCardText(now, row.kept, o.TEXT, groups_);
+  }
+  return "";
+}
+
+std::string CardItemWriter::Made(engine::RecordId record, const std::string& uid) {
+  isam_.MoveToRecord(store::kNamesChannel, record);
+  if (isam_.AtEnd(store::kNamesChannel)) return "";
+  NameRecord now;
+  store::Retrieve(isam_, store::kNamesChannel, now);
+  return CardText(now, uid, groups_);
 }
 
 }  // namespace pelm::exchange

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "engine/isam.h"
 #include "formats/ical_export.h"
@@ -27,5 +28,23 @@ namespace pelm::exchange {
 // not open (its file does not exist) is written as one without records.
 // Writes nothing to the database.
 ExportCounts WriteCards(engine::Isam& isam, const store::GroupTable& groups, std::ostream& out);
+
+// The export one card at a time, for the sync, which writes a file for
+// each: the same text WriteCards writes for it. Writes nothing to the
+// database.
+class CardItemWriter {
+ public:
+  CardItemWriter(engine::Isam& isam, const store::GroupTable& groups);
+  // The card made from the kept component `original`: as it came where
+  // pelm did not change it, else with pelm's changes put in; "" when the
+  // card is gone.
+  std::string Kept(engine::RecordId original);
+  // The card `record`, made in pelm, under `uid`; "" when it is gone.
+  std::string Made(engine::RecordId record, const std::string& uid);
+
+ private:
+  engine::Isam& isam_;
+  const store::GroupTable& groups_;
+};
 
 }  // namespace pelm::exchange

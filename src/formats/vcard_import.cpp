@@ -82,14 +82,21 @@ std::string Labelled(const char* label, const std::string& value) {
 
 class CardImporter {
  public:
-  CardImporter(engine::Isam& isam, const store::GroupTable& groups, ImportReport& report, Prefer prefer)
+  CardImporter(engine::Isam& isam, const store::GroupTable& groups, ImportReport& report)
       : isam_(isam),
         groups_(groups),
         report_(report),
-        prefer_(prefer),
         uids_(isam, store::kNamesFile, store::kNamesUidChannel, store::kNamesChannel),
         originals_(isam, Book::kCards) {
     isam_.SetIndex(store::kNamesChannel, "AssocName");
+  }
+
+  // Before the cards of a file: its rules, and where to tell what became
+  // of each card.
+  void StartFile(const ImportRules& rules, std::vector<ImportedGroup>* told) {
+    rules_ = rules;
+    told_ = told;
+    seen_.clear();
   }
 
   void Take(const Vcard& v) {
@@ -139,6 +146,7 @@ class CardImporter {
     const std::string what = Named("card", name);
     if (IsBlank(CleanNameText(name))) {
       report_.Refused(v.line, what, "no name");
+      Tell(ImportedGroup::How::kNothing, uid, what, 0);
       return;
     }
     bool over = false, replaced = false;
@@ -302,7 +310,10 @@ class CardImporter {
     store::ExchangeOriginalRecord original;
     // A UID met twice in one file names two cards that cannot both be it.
     const bool again = !key.empty() && !seen_.insert(key).second;
-    const engine::RecordId id = key.empty() || again ? 0 : originals_.Find('C', key, &original);
+    engine::RecordId id = key.empty() || again ? 0 : originals_.Find('C', key, &original);
+    // A card without a UID that an earlier import kept is known by its
+    // text alone.
+    if (key.empty() && rules_.pair) id = originals_.FindDigest('C', version.digest, &original);
     CardOriginals::Row row;
     if (id != 0) {
       std::vector<CardOriginals::Row> rows = originals_.KeptOf(id);
@@ -311,29 +322,68 @@ class CardImporter {
         return;
       }
     }
-    if (uids_.Present(identity, "") || (uid.empty() && StoredEqual(card))) {
+    using How = ImportedGroup::How;
+    engine::RecordId record = 0;
+    bool conflict = false;
+    if (rules_.pair) {
+      // Paired with the card that carries its UID or, without one, with the
+      // equal card no import keeps; a card that is gone holds nothing to
+      // pair with, and the card is stored anew.
+      const engine::RecordId owner = uid.empty() ? EqualCard(card) : uids_.Owner(identity, "");
+      NameRecord now;
+      if (owner > 0 && Live(owner, now)) {
+        if (Imported(owner)) {
+          report_.Skipped(v.line, what, kPresent);
+          Tell(How::kPresent, uid, what, 0);
+          return;
+        }
+        record = owner;
+        conflict = CardChanged(now, card);
+      }
+    } else if (uids_.Present(identity, "") || (uid.empty() && StoredEqual(card))) {
       report_.Skipped(v.line, what, kPresent);
+      Tell(How::kPresent, uid, what, 0);
       return;
     }
-    const engine::RecordId record = Insert(identity, card);
+    const bool paired = record != 0;
+    if (!paired) record = Insert(identity, card);
+    engine::RecordId kept = 0;
     if (originals_.open()) {
       original = store::ExchangeOriginalRecord{};
       original.UID = Pad(key, store::kUidWidth);
       original.KIND = "C";
       original.TEXT = v.text;
       SetVersion(original, version);
-      originals_.AddKept(KeptOf(record, originals_.Add(original), card, sources));
+      // Paired with a card whose fields it does not give: the card stays
+      // as it is and the file's is kept beside it.
+      if (conflict) original.THEIRS = v.text;
+      kept = originals_.Add(original);
+      originals_.AddKept(KeptOf(record, kept, card, sources));
+    }
+    if (conflict) {
+      report_.Conflict(v.line, what);
+      Tell(How::kConflict, uid, what, kept);
+      return;
+    }
+    if (paired) {
+      Tell(How::kPresent, uid, what, kept);
+      return;
     }
     for (const std::string& number : misfits) {
       report_.Note(v.line, what, "TEL " + number + " does not fit; kept in the comments");
     }
     report_.Taken(v.line, what, cuts, 1);
+    Tell(How::kStored, uid, what, kept);
+  }
+
+  void Tell(ImportedGroup::How how, const std::string& uid, const std::string& what, engine::RecordId original) {
+    if (told_ != nullptr) told_->push_back(ImportedGroup{how, uid, what, original, false});
   }
 
   void Update(const Vcard& v, engine::RecordId id, store::ExchangeOriginalRecord& original,
               CardOriginals::Row& row, const std::string& uid, const std::string& what, const NameRecord& card,
               const std::string& sources, const Version& version) {
-    const bool newer = IsNewer(version, KeptVersion(original), true);
+    const bool newer = IsNewer(rules_.newer, version, KeptVersion(original), true);
     const bool pending = !original.THEIRS.empty();
     store::KeptCardRecord& k = row.kept;
     NameRecord now;
@@ -342,8 +392,10 @@ class CardImporter {
     sides.live = IsBlank(k.MARK) && Live(k.RECORD, now);
     sides.changed = sides.live && CardChanged(now, k.card);
     sides.same_now = sides.live && SameCard(now, card);
-    sides.same_kept = SameCard(k.card, card);
-    const Outcome outcome = Decide(sides, newer, pending, prefer_);
+    // A file known to have changed brings back a card deleted in pelm even
+    // where the fields it maps to are the kept ones.
+    sides.same_kept = rules_.newer != Newer::kAlways && SameCard(k.card, card);
+    const Outcome outcome = Decide(sides, newer, pending, rules_.prefer);
     switch (outcome) {
       case Outcome::kNone:
       case Outcome::kConflict: break;
@@ -371,14 +423,25 @@ class CardImporter {
       original.THEIRS = theirs;
       originals_.Replace(id, original);
     }
+    using How = ImportedGroup::How;
     switch (outcome) {
-      case Outcome::kConflict: report_.Conflict(v.line, what); break;
+      case Outcome::kConflict:
+        report_.Conflict(v.line, what);
+        Tell(How::kConflict, uid, what, id);
+        break;
       case Outcome::kBringBack:
         report_.Updated(v.line, what, "deleted in pelm, brought back by the newer version in the file", 1);
+        Tell(How::kBroughtBack, uid, what, id);
         break;
       case Outcome::kTake:
-      case Outcome::kKeep: report_.Updated(v.line, what, "", 0); break;
-      case Outcome::kNone: report_.Skipped(v.line, what, kPresent); break;
+      case Outcome::kKeep:
+        report_.Updated(v.line, what, "", 0);
+        Tell(How::kUpdated, uid, what, id);
+        break;
+      case Outcome::kNone:
+        report_.Skipped(v.line, what, kPresent);
+        Tell(How::kPresent, uid, what, id);
+        break;
     }
   }
 
@@ -416,24 +479,25 @@ class CardImporter {
   // A card equal in every field is stored already (for cards without a
   // UID) unless an import keeps its identity: it was typed, or imported by
   // an earlier version, which kept none for cards without a UID.
-  bool StoredEqual(const NameRecord& card) {
+  bool StoredEqual(const NameRecord& card) { return EqualCard(card) != 0; }
+  // The record id of that card; 0 for none.
+  engine::RecordId EqualCard(const NameRecord& card) {
     isam_.SeekEqual(store::kNamesChannel, {card.NAME});
     for (; !isam_.AtEnd(store::kNamesChannel); isam_.MoveNext(store::kNamesChannel)) {
       NameRecord s;
       store::Retrieve(isam_, store::kNamesChannel, s);
-      if (!SameText(s.NAME, card.NAME)) return false;
-      if (store::ToRecord(s) == store::ToRecord(card) &&
-          !Imported(isam_.CurrentRecordId(store::kNamesChannel))) {
-        return true;
-      }
+      if (!SameText(s.NAME, card.NAME)) return 0;
+      const engine::RecordId id = isam_.CurrentRecordId(store::kNamesChannel);
+      if (SameCard(s, card) && !Imported(id)) return id;
     }
-    return false;
+    return 0;
   }
 
   engine::Isam& isam_;
   const store::GroupTable& groups_;
   ImportReport& report_;
-  Prefer prefer_;
+  ImportRules rules_;
+  std::vector<ImportedGroup>* told_ = nullptr;
   UidMap uids_;
   CardOriginals originals_;
   std::set<std::string> seen_;  // the UIDs met so far
@@ -451,26 +515,43 @@ std::string NameRecord::*PhoneFieldOf(const VcardProperty& tel) {
   return &NameRecord::TELECOPY;
 }
 
-bool ImportCards(engine::Isam& isam, const store::GroupTable& groups, const InputFile& file, ImportReport& report,
-                 std::string& error, const DatabaseOpener& open, Prefer prefer) {
+class CardImport::Importer : public CardImporter {
+ public:
+  using CardImporter::CardImporter;
+};
+
+CardImport::CardImport(engine::Isam& isam, const store::GroupTable& groups, ImportReport& report)
+    : isam_(isam), groups_(groups), report_(report) {}
+
+CardImport::~CardImport() = default;
+
+bool CardImport::Read(const InputFile& file, const ImportRules& rules, std::string& error,
+                      std::vector<ImportedGroup>* groups, const DatabaseOpener& open) {
   // The first pass only checks the structure, so that a broken file
   // stores nothing.
   for (int pass = 1; pass <= 2; ++pass) {
     std::unique_ptr<std::istream> in = file.Open();
     VcardReader reader(*in, pass == 2);
-    std::unique_ptr<CardImporter> importer;
     if (pass == 2) {
       if (open) open();
-      importer = std::make_unique<CardImporter>(isam, groups, report, prefer);
+      // Made once the database is open: it reads the tables as it starts.
+      if (!importer_) importer_ = std::make_unique<Importer>(isam_, groups_, report_);
+      importer_->StartFile(rules, groups);
     }
     Vcard card;
     while (reader.Next(card)) {
-      if (importer) importer->Take(card);
+      if (pass == 2) importer_->Take(card);
     }
     error = reader.error();
     if (!error.empty()) return false;
   }
   return true;
+}
+
+bool ImportCards(engine::Isam& isam, const store::GroupTable& groups, const InputFile& file, ImportReport& report,
+                 std::string& error, const DatabaseOpener& open, Prefer prefer) {
+  CardImport import(isam, groups, report);
+  return import.Read(file, ImportRules{prefer}, error, nullptr, open);
 }
 
 }  // namespace pelm::exchange

@@ -34,7 +34,9 @@
 // UID, one equal in every field to a stored card.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/isam.h"
 #include "formats/input.h"
@@ -58,5 +60,30 @@ std::string store::NameRecord::*PhoneFieldOf(const VcardProperty& tel);
 bool ImportCards(engine::Isam& isam, const store::GroupTable& groups, const InputFile& file,
                  ImportReport& report, std::string& error, const DatabaseOpener& open = {},
                  Prefer prefer = Prefer::kNeither);
+
+// The import of several files one after another, in the caller's
+// transaction, each read as ImportCards reads one but by rules of its own
+// (originals.h): for the sync, which reads a folder of one file for each
+// card. `report` hears of every file.
+class CardImport {
+ public:
+  CardImport(engine::Isam& isam, const store::GroupTable& groups, ImportReport& report);
+  ~CardImport();
+  CardImport(const CardImport&) = delete;
+  CardImport& operator=(const CardImport&) = delete;
+
+  // Imports `file`; false, with the fault in `error`, when its structure
+  // is broken (nothing of it is stored then). What became of each card
+  // goes into `groups` when given. `open` as for ImportCards.
+  bool Read(const InputFile& file, const ImportRules& rules, std::string& error,
+            std::vector<ImportedGroup>* groups = nullptr, const DatabaseOpener& open = {});
+
+ private:
+  class Importer;
+  engine::Isam& isam_;
+  const store::GroupTable& groups_;
+  ImportReport& report_;
+  std::unique_ptr<Importer> importer_;  // once the database is open
+};
 
 }  // namespace pelm::exchange

@@ -97,8 +97,8 @@ DirLock::DirLock(const std::string& dir) {
   ::close(fd_);
   fd_ = -1;
   const std::string holder = LockHolder(st.st_dev, st.st_ino);
-  throw ProgramError(Shown(dir),
-                     "the files are in use by another program" + (holder.empty() ? "" : " (" + holder + ")"));
+  throw InUseError(Shown(dir),
+                   "the files are in use by another program" + (holder.empty() ? "" : " (" + holder + ")"));
 }
 
 DirLock::~DirLock() {

@@ -24,16 +24,26 @@
 
 #include <string>
 
+#include "platform/error.h"
+
 namespace pelm::platform {
+
+// The failure of a lock that another program holds: "try again later",
+// where every other failure of the lock is for good.
+class InUseError : public ProgramError {
+ public:
+  using ProgramError::ProgramError;
+};
 
 inline constexpr const char* kDirLockVariable = "PELM_DIR_LOCK";
 
 class DirLock {
  public:
-  // Takes the lock of `dir` without waiting. Throws ProgramError naming the
+  // Takes the lock of `dir` without waiting. Throws InUseError naming the
   // directory when another program holds it ("the files are in use by
   // another program (pelm, process 4242)", the program and process as far
-  // as /proc/locks tells them) or when the directory cannot be opened.
+  // as /proc/locks tells them), ProgramError when the directory cannot be
+  // opened.
   explicit DirLock(const std::string& dir = ".");
   // Gives the lock up (unless children it was handed on to still hold it).
   ~DirLock();

@@ -194,14 +194,4 @@ void TellProblems(std::string_view program, const Settings& settings) {
   }
 }
 
-std::string CalendarFolder(const Settings& settings) {
-  return EnvironmentOr(kCalendarFolderVariable, settings.calendar_folder);
-}
-
-std::string ContactsFolder(const Settings& settings) {
-  return EnvironmentOr(kContactsFolderVariable, settings.contacts_folder);
-}
-
-std::string TasksFolder(const Settings& settings) { return EnvironmentOr(kTasksFolderVariable, settings.tasks_folder); }
-
 }  // namespace pelm::platform

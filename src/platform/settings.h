@@ -75,13 +75,10 @@ std::string EnvironmentOr(const char* variable, const std::string& from_file);
 // after the program's name: "pelm: FILE: line N: ...".
 void TellProblems(std::string_view program, const Settings& settings);
 
-// The folders of the sync, the environment over the file ("" when neither
-// names one); the command line's folder options win over both.
+// The variables that name the folders of the sync, over the settings
+// file's; the command line's folder options win over both.
 inline constexpr const char* kCalendarFolderVariable = "PELM_CALENDAR_FOLDER";
 inline constexpr const char* kContactsFolderVariable = "PELM_CONTACTS_FOLDER";
 inline constexpr const char* kTasksFolderVariable = "PELM_TASKS_FOLDER";
-std::string CalendarFolder(const Settings& settings);
-std::string ContactsFolder(const Settings& settings);
-std::string TasksFolder(const Settings& settings);
 
 }  // namespace pelm::platform

@@ -103,6 +103,29 @@ struct KeptCardRecord {
   NameRecord card;
 };
 
+// Table "SyncFolder" of Calendar.MDB and of Names.MDB (schema.h): a folder
+// of item files that a sync keeps in step with the file.
+struct SyncFolderRecord {
+  std::string PATH;                         // its absolute path, as the system names it
+  std::string DEVICE = std::string(20, ' ');  // the device and inode it had at its last sync, in decimal
+  std::string INODE = std::string(20, ' ');
+  std::string ROLE = " ";  // E the calendar's folder, T the to-dos', C the cards'
+  std::int32_t DAY = 0;    // the day its series were last spread (a day number)
+};
+
+// Table "SyncItem" of Calendar.MDB and of Names.MDB (schema.h): one file of
+// a synced folder, as it was at the last sync.
+struct SyncItemRecord {
+  std::int32_t FOLDER = 0;    // the isam_id of its folder in "SyncFolder"
+  std::string NAME;           // its file name, as the folder holds it
+  std::int32_t ORIGINAL = 0;  // the isam_id of its kept component in "ExchangeOriginal"; 0 for none
+  std::string FILE = std::string(64, ' ');     // its size, modification time (ns) and inode
+  std::string CONTENT = std::string(32, ' ');  // the hash of its bytes
+  std::string BASE = std::string(32, ' ');     // the digest of the kept component's text then
+  std::string DIGEST = std::string(32, ' ');   // the digest of the records made from it then
+  std::string STATE = std::string(2, ' ');     // C in conflict, U unreadable; S a spread series
+};
+
 // Table "CopyOf" of Archive.MDB (schema.h): the card an archived card is a
 // copy of.
 struct CopyOfRecord {

@@ -73,6 +73,11 @@ const Indexes& KeptIndexes() {
   return indexes;
 }
 
+const Indexes& SyncItemIndexes() {
+  static const Indexes indexes = {{"Folder", {"FOLDER"}}};
+  return indexes;
+}
+
 void CreateMissingIndexes(engine::Isam& isam, int channel, const Indexes& indexes) {
   for (const engine::IndexDefinition& index : indexes) {
     if (!isam.HasIndex(channel, index.name)) isam.CreateIndex(channel, index.name, index.columns);
@@ -211,6 +216,19 @@ const Layout& KeptCardLayout() {
   return layout;
 }
 
+const Layout& SyncFolderLayout() {
+  static const Layout layout = {LongText("PATH"), Text("DEVICE", 20), Text("INODE", 20), Text("ROLE", 1),
+                                Int32("DAY")};
+  return layout;
+}
+
+const Layout& SyncItemLayout() {
+  static const Layout layout = {Int32("FOLDER"),      LongText("NAME"),     Int32("ORIGINAL"),
+                                Text("FILE", 64),     Text("CONTENT", 32), Text("BASE", 32),
+                                Text("DIGEST", 32),   Text("STATE", 2)};
+  return layout;
+}
+
 const engine::Catalogue& PelmFiles() {
   using engine::TableDefinition;
   using Supplied = TableDefinition::Supplied;
@@ -224,12 +242,14 @@ const engine::Catalogue& PelmFiles() {
     const TableDefinition kept_entries = table(kKeptTable, KeptEntryLayout(), KeptIndexes());
     const TableDefinition kept_cards = table(kKeptTable, KeptCardLayout(), KeptIndexes());
     const TableDefinition names = table("Names", NameLayout(), NamesIndexes());
+    const TableDefinition sync_folders = table(kSyncFolderTable, SyncFolderLayout(), {});
+    const TableDefinition sync_items = table(kSyncItemTable, SyncItemLayout(), SyncItemIndexes());
     // An appointment given back without its LEAD has no lead: LEAD is its DATE.
     TableDefinition time = table("Time", AppointmentLayout(), TimeIndexes());
     time.lost_as = {{"LEAD", "DATE"}};
     return engine::Catalogue{
-        {kCalendarFile, {time, uids, originals, kept_entries}},
-        {kNamesFile, {names, uids, originals, kept_cards}},
+        {kCalendarFile, {time, uids, originals, kept_entries, sync_folders, sync_items}},
+        {kNamesFile, {names, uids, originals, kept_cards, sync_folders, sync_items}},
         {kArchiveFile, {names, table(kCopyOfTable, CopyOfLayout(), CopyOfIndexes()), uids, originals, kept_cards}},
         {kManagerFile,
          {table("Messages", MessageLayout(), {{"Mess", {"KEY"}}}, Supplied::kWhole, "", "help texts"),
@@ -288,6 +308,10 @@ void ToRecord(const KeptEntryRecord& r, Record& out) {
   PutAll(out, r.RECORD, r.ORIGINAL, r.RID, r.MARK, r.LINES, e.DATE, e.TIME, e.DURATION, e.MERIDIAN, e.LEAD,
          e.PERMANENT, e.EVENT, e.COMMENT1, e.COMMENT2);
 }
+void ToRecord(const SyncFolderRecord& r, Record& out) { PutAll(out, r.PATH, r.DEVICE, r.INODE, r.ROLE, r.DAY); }
+void ToRecord(const SyncItemRecord& r, Record& out) {
+  PutAll(out, r.FOLDER, r.NAME, r.ORIGINAL, r.FILE, r.CONTENT, r.BASE, r.DIGEST, r.STATE);
+}
 void ToRecord(const KeptCardRecord& r, Record& out) {
   const NameRecord& c = r.card;
   PutAll(out, r.RECORD, r.ORIGINAL, r.RID, r.MARK, r.LINES, c.NAME, c.BUSINESS, c.STREET, c.SUITE, c.CITY, c.STATE,
@@ -323,6 +347,16 @@ Record ToRecord(const KeptEntryRecord& r) {
   return out;
 }
 Record ToRecord(const KeptCardRecord& r) {
+  Record out;
+  ToRecord(r, out);
+  return out;
+}
+Record ToRecord(const SyncFolderRecord& r) {
+  Record out;
+  ToRecord(r, out);
+  return out;
+}
+Record ToRecord(const SyncItemRecord& r) {
   Record out;
   ToRecord(r, out);
   return out;
@@ -453,7 +487,28 @@ void MoveFromRecord(Record& in, KeptCardRecord& r) {
   ReadName(r.card, text, kKeptPrefix);
 }
 
+void FromRecord(const Record& in, SyncFolderRecord& r) {
+  r.PATH = LongTextAt(in, 0);
+  r.DEVICE = TextAt(in, 1, 20);
+  r.INODE = TextAt(in, 2, 20);
+  r.ROLE = TextAt(in, 3, 1);
+  r.DAY = IntAt(in, 4);
+}
+
+void FromRecord(const Record& in, SyncItemRecord& r) {
+  r.FOLDER = IntAt(in, 0);
+  r.NAME = LongTextAt(in, 1);
+  r.ORIGINAL = IntAt(in, 2);
+  r.FILE = TextAt(in, 3, 64);
+  r.CONTENT = TextAt(in, 4, 32);
+  r.BASE = TextAt(in, 5, 32);
+  r.DIGEST = TextAt(in, 6, 32);
+  r.STATE = TextAt(in, 7, 2);
+}
+
 void MoveFromRecord(Record& in, MessageRecord& r) { FromRecord(in, r); }
+void MoveFromRecord(Record& in, SyncFolderRecord& r) { FromRecord(in, r); }
+void MoveFromRecord(Record& in, SyncItemRecord& r) { FromRecord(in, r); }
 void MoveFromRecord(Record& in, GroupRecord& r) { FromRecord(in, r); }
 void MoveFromRecord(Record& in, ExchangeUidRecord& r) { FromRecord(in, r); }
 void MoveFromRecord(Record& in, CopyOfRecord& r) { FromRecord(in, r); }
@@ -611,6 +666,17 @@ void OpenExchangeTablesToRead(engine::Isam& isam, const char* file) {
                        cards ? kNamesOriginalChannel : kTimeOriginalChannel,
                        cards ? kNamesKeptChannel : kTimeKeptChannel, cards ? KeptCardLayout() : KeptEntryLayout(),
                        engine::OpenMode::kReadOnly);
+}
+
+void OpenSyncTables(engine::Isam& isam, const char* file) {
+  isam.SetCatalogue(PelmFiles());
+  const bool cards = std::string(file) == kNamesFile;
+  const int folders = cards ? kNamesSyncFolderChannel : kTimeSyncFolderChannel;
+  const int items = cards ? kNamesSyncItemChannel : kTimeSyncItemChannel;
+  isam.OpenTable(folders, file, kSyncFolderTable, SyncFolderLayout());
+  isam.OpenTable(items, file, kSyncItemTable, SyncItemLayout());
+  CreateMissingIndexes(isam, items, SyncItemIndexes());
+  isam.SetIndex(items, "Folder");
 }
 
 void OpenExchangeUids(engine::Isam& isam) {

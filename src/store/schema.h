@@ -30,6 +30,11 @@ inline constexpr int kNamesKeptChannel = 12;      // Names.MDB "ExchangeKept"
 inline constexpr int kArchiveUidChannel = 13;       // Archive.MDB "ExchangeUid"
 inline constexpr int kArchiveOriginalChannel = 14;  // Archive.MDB "ExchangeOriginal"
 inline constexpr int kArchiveKeptChannel = 15;      // Archive.MDB "ExchangeKept"
+// The sync's account of the folders it keeps in step (OpenSyncTables).
+inline constexpr int kTimeSyncFolderChannel = 16;   // Calendar.MDB "SyncFolder"
+inline constexpr int kTimeSyncItemChannel = 17;     // Calendar.MDB "SyncItem"
+inline constexpr int kNamesSyncFolderChannel = 18;  // Names.MDB "SyncFolder"
+inline constexpr int kNamesSyncItemChannel = 19;    // Names.MDB "SyncItem"
 
 inline constexpr const char* kCalendarFile = "Calendar.MDB";
 inline constexpr const char* kNamesFile = "Names.MDB";
@@ -70,6 +75,20 @@ inline constexpr const char* kKeptTable = "ExchangeKept";
 inline constexpr int kModifiedWidth = 16;
 inline constexpr int kDigestWidth = 32;
 
+// The sync's account of each folder it keeps in step with Calendar.MDB or
+// Names.MDB (sync/sync.h), in the file whose records the folder holds:
+//   "SyncFolder"  one row per folder: its absolute path, the device and
+//                 inode it had when it was last synced, its role and the
+//                 day its series were last spread. No index.
+//   "SyncItem"    one row per file of a folder as it was at the last sync:
+//                 its folder, its name, the kept component it holds, what
+//                 tells its version (size, modification time, inode, and
+//                 the hash of its bytes), the digests of the component's
+//                 text and of its records then, and its state. Index
+//                 "Folder" (FOLDER).
+inline constexpr const char* kSyncFolderTable = "SyncFolder";
+inline constexpr const char* kSyncItemTable = "SyncItem";
+
 // The table of the archive's own in Archive.MDB: one row per archived card
 // (COPY, its record id in the archive's "Names") naming the card of
 // Names.MDB it is a copy of (CARD, that card's record id): the card it was
@@ -88,6 +107,8 @@ const engine::Layout& CopyOfLayout();       // COPY, CARD
 const engine::Layout& ExchangeOriginalLayout();
 const engine::Layout& KeptEntryLayout();  // RECORD, ORIGINAL, RID, MARK, LINES, then the fields of "Time"
 const engine::Layout& KeptCardLayout();   // the same, then the fields of "Names"
+const engine::Layout& SyncFolderLayout();  // PATH, DEVICE, INODE, ROLE, DAY
+const engine::Layout& SyncItemLayout();    // FOLDER, NAME, ORIGINAL, FILE, CONTENT, BASE, DIGEST, STATE
 // The program's files with their tables, layouts and indexes, as the
 // engine judges and repairs them (engine/catalogue.h). The routines below
 // give it to the engine before they open anything. Manager.MDB's help
@@ -109,6 +130,8 @@ engine::Record ToRecord(const CopyOfRecord& r);
 engine::Record ToRecord(const ExchangeOriginalRecord& r);
 engine::Record ToRecord(const KeptEntryRecord& r);
 engine::Record ToRecord(const KeptCardRecord& r);
+engine::Record ToRecord(const SyncFolderRecord& r);
+engine::Record ToRecord(const SyncItemRecord& r);
 // The same into `out`, whose texts keep their room.
 void ToRecord(const AppointmentRecord& r, engine::Record& out);
 void ToRecord(const NameRecord& r, engine::Record& out);
@@ -119,6 +142,8 @@ void ToRecord(const CopyOfRecord& r, engine::Record& out);
 void ToRecord(const ExchangeOriginalRecord& r, engine::Record& out);
 void ToRecord(const KeptEntryRecord& r, engine::Record& out);
 void ToRecord(const KeptCardRecord& r, engine::Record& out);
+void ToRecord(const SyncFolderRecord& r, engine::Record& out);
+void ToRecord(const SyncItemRecord& r, engine::Record& out);
 void FromRecord(const engine::Record& in, AppointmentRecord& r);
 void FromRecord(const engine::Record& in, NameRecord& r);
 void FromRecord(const engine::Record& in, MessageRecord& r);
@@ -128,6 +153,8 @@ void FromRecord(const engine::Record& in, CopyOfRecord& r);
 void FromRecord(const engine::Record& in, ExchangeOriginalRecord& r);
 void FromRecord(const engine::Record& in, KeptEntryRecord& r);
 void FromRecord(const engine::Record& in, KeptCardRecord& r);
+void FromRecord(const engine::Record& in, SyncFolderRecord& r);
+void FromRecord(const engine::Record& in, SyncItemRecord& r);
 // The same, exchanging texts with `in` where they fit as they are: `in`
 // is left holding texts of `r`'s former ones.
 void MoveFromRecord(engine::Record& in, AppointmentRecord& r);
@@ -139,6 +166,8 @@ void MoveFromRecord(engine::Record& in, CopyOfRecord& r);
 void MoveFromRecord(engine::Record& in, ExchangeOriginalRecord& r);
 void MoveFromRecord(engine::Record& in, KeptEntryRecord& r);
 void MoveFromRecord(engine::Record& in, KeptCardRecord& r);
+void MoveFromRecord(engine::Record& in, SyncFolderRecord& r);
+void MoveFromRecord(engine::Record& in, SyncItemRecord& r);
 
 // Record operations on a channel in terms of the in-memory layouts. The
 // engine's record between the two is a buffer kept for the next operation,
@@ -215,5 +244,10 @@ void OpenExchangeTables(engine::Isam& isam);
 // The same tables of one file for reading only, where the file has them:
 // `file` is kCalendarFile or kNamesFile, whose data table is open already.
 void OpenExchangeTablesToRead(engine::Isam& isam, const char* file);
+
+// Opens "SyncFolder" and "SyncItem" of Calendar.MDB (channels 16, 17) or of
+// Names.MDB (18, 19), each made with its index when missing, in record-id
+// order and index "Folder". The data tables are open already.
+void OpenSyncTables(engine::Isam& isam, const char* file);
 
 }  // namespace pelm::store

@@ -11,6 +11,8 @@ below them:
     formats    model and below
     exchange   formats and below (the --import/--export command)
     commands   formats and below (--agenda, --search, --remind)
+    sync       the exchange and below (--sync, which opens the files as an
+               import does)
 
 so nothing in the model or the file formats includes the screen toolkit
 (shell/, with the program context shell/context.h) or a subsystem's
@@ -32,6 +34,7 @@ below = ['platform', 'engine', 'store', 'model', 'formats']
 floors = {name: set(below[:i + 1]) for i, name in enumerate(below)}
 floors['exchange'] = floors['formats'] | {'exchange'}
 floors['commands'] = floors['formats'] | {'commands'}
+floors['sync'] = floors['exchange'] | {'sync'}
 floors['shell'] = floors['model'] | {'shell'}
 
 files = sorted(p for p in src.rglob('*') if p.suffix in ('.h', '.cpp'))

@@ -4,8 +4,8 @@
 Reads the link graph CMake holds (one line per target: "target: library,
 library ..."). Neither the model (pelm_model) nor the file formats
 (pelm_formats) nor the exchange command (pelm_exchange) nor the commands
-that print (pelm_commands) links, directly or through another library, any
-screen library: the screen toolkit
+that print (pelm_commands) nor the sync (pelm_sync) links, directly or
+through another library, any screen library: the screen toolkit
 (pelm_shell), a subsystem (pelm_dates, pelm_appointments, pelm_names,
 pelm_reports, pelm_utilities), the program's top (pelm_app) or the
 terminal (pelm_terminal). The model links no file format. No library
@@ -20,6 +20,7 @@ floors = {
     'pelm_formats': screens | {'pelm_exchange'},
     'pelm_exchange': screens,
     'pelm_commands': screens,
+    'pelm_sync': screens,
 }
 
 links = {}

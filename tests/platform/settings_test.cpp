@@ -91,11 +91,11 @@ TEST(Settings, TheSyncFoldersPutTheEnvironmentOverTheFile) {
   const Settings s = ParseSettings("calendar-folder = /srv/cal\ncontacts-folder = /srv/cards\n", "pelm.conf", "/home/ann");
   EnvSetting calendar(kCalendarFolderVariable), contacts(kContactsFolderVariable, "/env/cards"),
       tasks(kTasksFolderVariable);
-  EXPECT_EQ(CalendarFolder(s), "/srv/cal");
-  EXPECT_EQ(ContactsFolder(s), "/env/cards");
-  EXPECT_EQ(TasksFolder(s), "");
+  EXPECT_EQ(EnvironmentOr(kCalendarFolderVariable, s.calendar_folder), "/srv/cal");
+  EXPECT_EQ(EnvironmentOr(kContactsFolderVariable, s.contacts_folder), "/env/cards");
+  EXPECT_EQ(EnvironmentOr(kTasksFolderVariable, s.tasks_folder), "");
   tasks.Set("/env/tasks");
-  EXPECT_EQ(TasksFolder(s), "/env/tasks");
+  EXPECT_EQ(EnvironmentOr(kTasksFolderVariable, s.tasks_folder), "/env/tasks");
 }
 
 TEST(Settings, TheFileIsFoundUnderTheConfigurationHomeElseTheHomeDirectory) {

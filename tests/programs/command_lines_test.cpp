@@ -226,8 +226,17 @@ TEST(CommandLines, PelmModesRefuseWhatCannotGoTogether) {
       {{"--search", "x", "--mutt", "--tsv"}, "--mutt and --tsv cannot be given together"},
       {{"--search", "x", "--mutt", "--entries"}, "--mutt lists the addresses of cards, not entries"},
       {{"--agenda=yes"}, "option '--agenda' takes no value"},
-      // Sync is not built yet: an option pelm does not know.
-      {{"--sync"}, "unrecognized option '--sync'"},
+      {{"--sync"},
+       "--sync needs a folder: --calendar-folder, --contacts-folder or --tasks-folder (or PELM_CALENDAR_FOLDER, "
+       "PELM_CONTACTS_FOLDER, PELM_TASKS_FOLDER, or the settings file's calendar-folder, contacts-folder, "
+       "tasks-folder)"},
+      {{"--sync", "--export", "ical"}, "--sync and --export cannot be given together"},
+      {{"--sync", "--calendar-folder", "c", "A"}, "no start mode or name goes with --sync"},
+      {{"--calendar-folder", "c"}, "--calendar-folder is only for --sync"},
+      {{"--import", "a.ics", "--force-delete"}, "--force-delete is only for --sync"},
+      {{"--agenda", "--prefer-file"}, "--prefer-file is only for --import or --sync"},
+      {{"--sync", "--contacts-folder", "c", "--prefer-file", "--prefer-pelm"},
+       "--prefer-file and --prefer-pelm cannot be given together"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words{kBin + "/pelm"};
