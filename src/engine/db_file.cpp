@@ -325,6 +325,22 @@ void DbFile::MarkTextFormat() {
   marked_in_transaction_ = true;
 }
 
+std::string DbFile::ChangeStamp(std::uint32_t later) {
+  if (sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE) return "";
+  const int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return "";
+  struct stat st {};
+  unsigned char counter[4] = {};
+  // The change counter: four bytes, big-endian, at offset 24.
+  const bool read = ::fstat(fd, &st) == 0 && ::pread(fd, counter, sizeof counter, 24) == sizeof counter;
+  ::close(fd);
+  if (!read) return "";
+  const std::uint32_t changes = (std::uint32_t{counter[0]} << 24) | (std::uint32_t{counter[1]} << 16) |
+                                (std::uint32_t{counter[2]} << 8) | std::uint32_t{counter[3]};
+  const std::uint32_t then = changes + later;  // as SQLite counts, round past 2^32
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(then);
+}
+
 void DbFile::Begin() {
   if (!failure_.empty()) Fail(failure_);
   if (in_transaction_) return;

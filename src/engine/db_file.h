@@ -98,6 +98,14 @@ class DbFile {
   // file renamed over it, as the repair and pack tools put a new version
   // in place, or the name removed).
   bool Replaced() const;
+  // What tells the file's committed state: its device, inode and SQLite's
+  // change counter (the header's, which every committed change by any
+  // program raises, the file being kept in the rollback journal), as text.
+  // "" while this connection holds changes not committed, which the file
+  // on the disk does not show yet, or when the header cannot be read.
+  // `later`: the stamp the file will have after that many more committed
+  // transactions that change it.
+  std::string ChangeStamp(std::uint32_t later = 0);
 
   // Starts the file's transaction unless one is running. Every operation
   // that reads or writes the file calls it first. Throws for a file that

@@ -185,6 +185,10 @@ bool Isam::FileHasTable(int channel, const std::string& table) const {
   return has;
 }
 
+std::string Isam::ChangeStamp(int channel, std::uint32_t later) const {
+  return impl_->At(channel).file().ChangeStamp(later);
+}
+
 bool Isam::HasIndex(int channel, const std::string& index) const {
   return impl_->At(channel).HasIndex(index);
 }

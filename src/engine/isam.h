@@ -146,6 +146,12 @@ class Isam {
   // is there.
   // REQUIRES: an open channel. LEAVES: unchanged.
   bool FileHasTable(int channel, const std::string& table) const;
+  // What tells the committed state of the file open on `channel`
+  // (DbFile::ChangeStamp): equal stamps, the file is as it was; "" while
+  // this program holds changes of the file not committed. `later`: the
+  // stamp after that many more committed transactions that change it.
+  // REQUIRES: an open channel. LEAVES: unchanged.
+  std::string ChangeStamp(int channel, std::uint32_t later = 0) const;
   // Whether the table open on `channel` has an index of that name.
   // REQUIRES: an open channel. LEAVES: unchanged.
   bool HasIndex(int channel, const std::string& index) const;

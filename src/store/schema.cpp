@@ -218,7 +218,7 @@ const Layout& KeptCardLayout() {
 
 const Layout& SyncFolderLayout() {
   static const Layout layout = {LongText("PATH"), Text("DEVICE", 20), Text("INODE", 20), Text("ROLE", 1),
-                                Int32("DAY")};
+                                Int32("DAY"), Text("STAMP", 40)};
   return layout;
 }
 
@@ -308,7 +308,7 @@ void ToRecord(const KeptEntryRecord& r, Record& out) {
   PutAll(out, r.RECORD, r.ORIGINAL, r.RID, r.MARK, r.LINES, e.DATE, e.TIME, e.DURATION, e.MERIDIAN, e.LEAD,
          e.PERMANENT, e.EVENT, e.COMMENT1, e.COMMENT2);
 }
-void ToRecord(const SyncFolderRecord& r, Record& out) { PutAll(out, r.PATH, r.DEVICE, r.INODE, r.ROLE, r.DAY); }
+void ToRecord(const SyncFolderRecord& r, Record& out) { PutAll(out, r.PATH, r.DEVICE, r.INODE, r.ROLE, r.DAY, r.STAMP); }
 void ToRecord(const SyncItemRecord& r, Record& out) {
   PutAll(out, r.FOLDER, r.NAME, r.ORIGINAL, r.FILE, r.CONTENT, r.BASE, r.DIGEST, r.STATE);
 }
@@ -493,6 +493,7 @@ void FromRecord(const Record& in, SyncFolderRecord& r) {
   r.INODE = TextAt(in, 2, 20);
   r.ROLE = TextAt(in, 3, 1);
   r.DAY = IntAt(in, 4);
+  r.STAMP = TextAt(in, 5, 40);
 }
 
 void FromRecord(const Record& in, SyncItemRecord& r) {

@@ -78,8 +78,10 @@ inline constexpr int kDigestWidth = 32;
 // The sync's account of each folder it keeps in step with Calendar.MDB or
 // Names.MDB (sync/sync.h), in the file whose records the folder holds:
 //   "SyncFolder"  one row per folder: its absolute path, the device and
-//                 inode it had when it was last synced, its role and the
-//                 day its series were last spread. No index.
+//                 inode it had when it was last synced, its role, the
+//                 day its series were last spread, and the change stamp
+//                 of the file (engine ChangeStamp) when the last sync left
+//                 pelm's side settled. No index.
 //   "SyncItem"    one row per file of a folder as it was at the last sync:
 //                 its folder, its name, the kept component it holds, what
 //                 tells its version (size, modification time, inode, and
@@ -107,7 +109,7 @@ const engine::Layout& CopyOfLayout();       // COPY, CARD
 const engine::Layout& ExchangeOriginalLayout();
 const engine::Layout& KeptEntryLayout();  // RECORD, ORIGINAL, RID, MARK, LINES, then the fields of "Time"
 const engine::Layout& KeptCardLayout();   // the same, then the fields of "Names"
-const engine::Layout& SyncFolderLayout();  // PATH, DEVICE, INODE, ROLE, DAY
+const engine::Layout& SyncFolderLayout();  // PATH, DEVICE, INODE, ROLE, DAY, STAMP
 const engine::Layout& SyncItemLayout();    // FOLDER, NAME, ORIGINAL, FILE, CONTENT, BASE, DIGEST, STATE
 // The program's files with their tables, layouts and indexes, as the
 // engine judges and repairs them (engine/catalogue.h). The routines below

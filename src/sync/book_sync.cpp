@@ -148,7 +148,13 @@ class Syncer {
     for (Place& p : places_) {
       if (!Prepare(p)) return false;
     }
-    pelm_ = ReadPelmSide(isam_, book_);
+    // Pelm's file as the last sync left it, with pelm's side settled: its
+    // records are as that sync left them, and are not read.
+    const std::string stamp = isam_.ChangeStamp(c_.data);
+    as_left_ = !stamp.empty() && std::all_of(places_.begin(), places_.end(), [&](const Place& p) {
+      return p.state.row != 0 && !p.state.dirty && p.state.stamp == stamp;
+    });
+    if (!as_left_) pelm_ = ReadPelmSide(isam_, book_);
     for (Place& p : places_) {
       report_.Begin(p.state.path);
       FolderSide(p);
@@ -458,13 +464,20 @@ class Syncer {
       if (item.state == kConflict && !Resolve(p, item)) continue;
       if (item.gone || item.settled) continue;
       if (spread && item.series && !item.check) Spread(p, item);
-      const Held held = item.check ? HeldOf(isam_, book_, item.original) : HeldNow(item.original);
+      const Held held = item.check ? HeldOf(isam_, book_, item.original) : HeldNow(item);
       if (!item.check && held.Digest() == item.digest) continue;
       PelmChanged(p, item, held);
     }
     if (spread) {
       spread_day_[&p] = true;
     }
+  }
+
+  // What pelm holds of the item now: as the walk found it, or as the last
+  // sync left it where pelm's file is as it left it.
+  Held HeldNow(const Item& item) {
+    if (as_left_) return Held::Left(item.digest);
+    return HeldNow(item.original);
   }
 
   Held HeldNow(engine::RecordId original) {
@@ -517,7 +530,7 @@ class Syncer {
       item.gone = true;
       return;
     }
-    const Held held = HeldNow(item.original);
+    const Held held = HeldNow(item);
     if (held.live > 0 && held.Digest() != item.digest) {
       store::ExchangeOriginalRecord o;
       const std::string text = Original(item.original, o) ? format_->Kept(item.original) : std::string();
@@ -912,6 +925,7 @@ class Syncer {
   std::int32_t today_ = 0;
   std::vector<Place> places_;
   PelmSide pelm_;
+  bool as_left_ = false;  // pelm's records as the last sync left them: pelm_ not read
   std::map<const Place*, std::vector<std::size_t>> missing_;
   std::map<const Place*, bool> spread_day_;
   exchange::EntryOriginals::Row entry_row_;
@@ -919,6 +933,19 @@ class Syncer {
 };
 
 }  // namespace
+
+bool KeepSettled(engine::Isam& isam, Book book, const std::vector<Target>& targets) {
+  const BookChannels& c = ChannelsOf(book);
+  KeptState kept(isam, book == Book::kCalendar ? store::kTimeSyncFolderChannel : store::kNamesSyncFolderChannel,
+                 book == Book::kCalendar ? store::kTimeSyncItemChannel : store::kNamesSyncItemChannel);
+  std::vector<std::string> paths;
+  for (const Target& t : targets) paths.push_back(t.folder->path());
+  // The stamp the file has once this is committed, when nothing else of
+  // it is; a quiet sync, whose stamps are the file's already, writes none.
+  const std::string now = isam.ChangeStamp(c.data);
+  if (now.empty()) return false;
+  return kept.Stamp(paths, now, isam.ChangeStamp(c.data, 1));
+}
 
 bool SyncBook(engine::Isam& isam, Book book, const store::GroupTable& groups, const platform::Clock& clock,
               const std::vector<Target>& targets, const SyncRules& rules, SyncReport& report) {

@@ -74,4 +74,14 @@ struct SyncRules {
 bool SyncBook(engine::Isam& isam, Book book, const store::GroupTable& groups, const platform::Clock& clock,
               const std::vector<Target>& targets, const SyncRules& rules, SyncReport& report);
 
+// After a SyncBook that went through (true), its work committed: marks
+// its folders as leaving pelm's side settled at the state of the book's
+// file, so that the next sync, finding the file as this one left it (no
+// record changed since, by pelm or by any other program), takes every
+// item's records as they were and reads none of them. The mark is a
+// change of the file of its own, to be committed alone; none is written
+// when the folders carry the file's stamp already (a quiet sync). Whether
+// it wrote.
+bool KeepSettled(engine::Isam& isam, Book book, const std::vector<Target>& targets);
+
 }  // namespace pelm::sync

@@ -1,6 +1,7 @@
 // The sync's tables, read and written (kept_state.h).
 #include "sync/kept_state.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "model/text.h"
@@ -39,6 +40,7 @@ FolderState KeptState::Load(const std::string& path) {
     f.inode = Number(r.INODE);
     f.role = r.ROLE[0];
     f.day = r.DAY;
+    f.stamp = RTrim(r.STAMP);
     break;
   }
   if (f.row == 0) return f;
@@ -90,6 +92,26 @@ void KeptState::Forget(FolderState& folder) {
   for (Item& item : folder.items) item.gone = true;
 }
 
+bool KeptState::Stamp(const std::vector<std::string>& paths, const std::string& now, const std::string& next) {
+  std::vector<std::pair<engine::RecordId, store::SyncFolderRecord>> rows;
+  bool stale = false;
+  store::SyncFolderRecord r;
+  isam_.SetIndex(folders_, "");
+  for (isam_.MoveFirst(folders_); !isam_.AtEnd(folders_); isam_.MoveNext(folders_)) {
+    store::Retrieve(isam_, folders_, r);
+    if (std::find(paths.begin(), paths.end(), r.PATH) == paths.end()) continue;
+    stale = stale || RTrim(r.STAMP) != now;
+    rows.emplace_back(isam_.CurrentRecordId(folders_), r);
+  }
+  if (!stale) return false;
+  for (auto& [row, folder] : rows) {
+    folder.STAMP = Pad(next, 40);
+    isam_.MoveToRecord(folders_, row);
+    store::Update(isam_, folders_, folder);
+  }
+  return true;
+}
+
 void KeptState::Save(FolderState& folder) {
   if (folder.row == 0 || folder.dirty) {
     store::SyncFolderRecord r;
@@ -98,6 +120,7 @@ void KeptState::Save(FolderState& folder) {
     r.INODE = Pad(std::to_string(folder.inode), 20);
     r.ROLE = std::string(1, folder.role);
     r.DAY = folder.day;
+    r.STAMP = Pad(folder.stamp, 40);
     if (folder.row == 0) {
       store::Insert(isam_, folders_, r);
       folder.row = isam_.CurrentRecordId(folders_);

@@ -64,6 +64,7 @@ struct FolderState {
   std::uint64_t device = 0, inode = 0;
   char role = ' ';           // 'E' the calendar's, 'T' the to-dos', 'C' the cards'
   std::int32_t day = 0;      // the day its series were last spread
+  std::string stamp;         // the data file's change stamp when the last sync left pelm's side settled
   std::vector<Item> items;
   bool dirty = false;        // the folder's own row to be written back
 };
@@ -87,6 +88,9 @@ class KeptState {
   // Writes back what changed: the folder's row when dirty, each dirty
   // item, and removes those gone. Nothing for a state that did not change.
   void Save(FolderState& folder);
+  // Where the change stamp of a folder at `paths` is not `now`, sets that
+  // of each of them to `next`; whether it wrote.
+  bool Stamp(const std::vector<std::string>& paths, const std::string& now, const std::string& next);
 
  private:
   engine::Isam& isam_;

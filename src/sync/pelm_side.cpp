@@ -2,6 +2,7 @@
 #include "sync/pelm_side.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "formats/originals.h"
 #include "model/text.h"
@@ -62,6 +63,16 @@ std::string Held::Digest() const {
   std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(sum1),
                 static_cast<unsigned long long>(sum2));
   return text;
+}
+
+Held Held::Left(const std::string& digest) {
+  Held h;
+  h.live = 1;
+  if (digest.size() == 32) {
+    h.sum1 = std::strtoull(digest.substr(0, 16).c_str(), nullptr, 16);
+    h.sum2 = std::strtoull(digest.substr(16).c_str(), nullptr, 16);
+  }
+  return h;
 }
 
 PelmSide ReadPelmSide(engine::Isam& isam, Book book) {

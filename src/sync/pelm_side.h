@@ -30,6 +30,9 @@ struct Held {
   bool series = false;  // rows of occurrences (a RID)
   char kind = ' ';      // the kind (MERIDIAN) of its first record there; ' ' for a card
   std::string Digest() const;
+  // What the walk would find of a component whose records are as they
+  // were when their digest was `digest`: that digest, its records there.
+  static Held Left(const std::string& digest);
   void Add(std::uint64_t h1, std::uint64_t h2) { sum1 += h1, sum2 += h2; }
 };
 

@@ -75,15 +75,28 @@ int RunSync(const Request& request, const platform::Clock& clock, std::ostream& 
       err << "pelm: " << failure << "; nothing was synced\n";
       return 1;
     }
+    bool calendar = false, cards = false;
     if (!opened.calendar.empty()) {
       store::OpenSyncTables(isam, store::kCalendarFile);
-      sound = SyncBook(isam, Book::kCalendar, groups, clock, opened.calendar, rules, report) && sound;
+      calendar = SyncBook(isam, Book::kCalendar, groups, clock, opened.calendar, rules, report);
+      sound = calendar && sound;
     }
     if (!opened.cards.empty()) {
       store::OpenSyncTables(isam, store::kNamesFile);
-      sound = SyncBook(isam, Book::kCards, groups, clock, opened.cards, rules, report) && sound;
+      cards = SyncBook(isam, Book::kCards, groups, clock, opened.cards, rules, report);
+      sound = cards && sound;
     }
-    isam.CloseAll();
+    isam.Commit();
+    try {
+      // Each book's file in a transaction of its own: the stamp it gets is
+      // the one the mark foretells. A mark that cannot be written costs
+      // the next sync only a walk of pelm's records.
+      if (calendar) KeepSettled(isam, Book::kCalendar, opened.calendar);
+      if (cards) KeepSettled(isam, Book::kCards, opened.cards);
+      isam.CloseAll();
+    } catch (const platform::ProgramError&) {
+      isam.Abandon();
+    }
   } catch (const platform::ProgramError& e) {
     isam.Abandon();
     err << "pelm: " << e.what() << "; the sync was not kept (what it wrote to the folders is paired at the next)\n";

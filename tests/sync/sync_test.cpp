@@ -112,6 +112,10 @@ TEST(Sync, WhatPelmChangedTheFolderGets) {
     w.isam.SetIndex(store::kTimeChannel, "CalDate");
     return by;
   }();
+  // A sync with nothing changed between: the changes below come after a
+  // sync that took pelm's records as the last one left them.
+  ASSERT_EQ(w.Sync(), 0) << w.err();
+  ASSERT_TRUE(Has(w.err(), "calendar: nothing changed")) << w.err();
   w.ChangeEvent(ids.at("Lunch"), "Lunch at noon");
   w.Remove(Book::kCalendar, ids.at("Trip"), Removal::kDeleted);
   w.Remove(Book::kCalendar, ids.at("Old"), Removal::kHousekeeping);
