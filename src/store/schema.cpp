@@ -336,32 +336,6 @@ Record ToRecord(const ExchangeUidRecord& r) { return {r.UID, r.RID, r.RECORD}; }
 
 Record ToRecord(const CopyOfRecord& r) { return {r.COPY, r.CARD}; }
 
-Record ToRecord(const ExchangeOriginalRecord& r) {
-  Record out;
-  ToRecord(r, out);
-  return out;
-}
-Record ToRecord(const KeptEntryRecord& r) {
-  Record out;
-  ToRecord(r, out);
-  return out;
-}
-Record ToRecord(const KeptCardRecord& r) {
-  Record out;
-  ToRecord(r, out);
-  return out;
-}
-Record ToRecord(const SyncFolderRecord& r) {
-  Record out;
-  ToRecord(r, out);
-  return out;
-}
-Record ToRecord(const SyncItemRecord& r) {
-  Record out;
-  ToRecord(r, out);
-  return out;
-}
-
 namespace {
 
 // Text i of the record into `out` by exchanging the two texts when the

@@ -129,11 +129,6 @@ engine::Record ToRecord(const MessageRecord& r);
 engine::Record ToRecord(const GroupRecord& r);
 engine::Record ToRecord(const ExchangeUidRecord& r);
 engine::Record ToRecord(const CopyOfRecord& r);
-engine::Record ToRecord(const ExchangeOriginalRecord& r);
-engine::Record ToRecord(const KeptEntryRecord& r);
-engine::Record ToRecord(const KeptCardRecord& r);
-engine::Record ToRecord(const SyncFolderRecord& r);
-engine::Record ToRecord(const SyncItemRecord& r);
 // The same into `out`, whose texts keep their room.
 void ToRecord(const AppointmentRecord& r, engine::Record& out);
 void ToRecord(const NameRecord& r, engine::Record& out);
@@ -146,6 +141,13 @@ void ToRecord(const KeptEntryRecord& r, engine::Record& out);
 void ToRecord(const KeptCardRecord& r, engine::Record& out);
 void ToRecord(const SyncFolderRecord& r, engine::Record& out);
 void ToRecord(const SyncItemRecord& r, engine::Record& out);
+// The kept rows' records as new engine records.
+template <class R>
+engine::Record ToRecord(const R& r) {
+  engine::Record out;
+  ToRecord(r, out);
+  return out;
+}
 void FromRecord(const engine::Record& in, AppointmentRecord& r);
 void FromRecord(const engine::Record& in, NameRecord& r);
 void FromRecord(const engine::Record& in, MessageRecord& r);

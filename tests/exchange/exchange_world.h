@@ -16,6 +16,7 @@
 #include "exchange/exchange.h"
 #include "platform/clock.h"
 #include "store/schema.h"
+#include "support/all_records.h"
 #include "support/world.h"
 
 namespace pelm::testing {
@@ -95,15 +96,7 @@ class ExchangeWorld {
 
   template <class R>
   std::vector<R> All(int channel, const char* index) {
-    std::vector<R> all;
-    isam.SetIndex(channel, "");
-    for (isam.MoveFirst(channel); !isam.AtEnd(channel); isam.MoveNext(channel)) {
-      R r;
-      store::Retrieve(isam, channel, r);
-      all.push_back(r);
-    }
-    isam.SetIndex(channel, index);
-    return all;
+    return AllRecords<R>(isam, channel, index);
   }
 
   TempDir dir_;
