@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/field_text.h"
 #include "model/text.h"
 
 namespace pelm::exchange {
@@ -12,7 +13,7 @@ namespace {
 std::string Quoted(std::string_view line) {
   std::string shown(line.substr(0, 40));
   if (line.size() > 40) shown += "...";
-  return "\"" + shown + "\"";
+  return "\"" + Printable(shown) + "\"";
 }
 
 bool Begins(const std::string& upper, const char* word, std::string& name) {

@@ -1,5 +1,6 @@
 #include "formats/vcard.h"
 
+#include "model/field_text.h"
 #include "model/text.h"
 #include "platform/ascii.h"
 #include "platform/charset.h"
@@ -161,7 +162,7 @@ bool VcardReader::Next(Vcard& card) {
     if (IsMarker(line, "BEGIN:VCARD")) break;
     std::string shown = line.substr(0, 40);
     if (line.size() > 40) shown += "...";
-    return Fail("line " + std::to_string(lines_.number()) + ": \"" + shown + "\" stands outside every card");
+    return Fail("line " + std::to_string(lines_.number()) + ": \"" + Printable(shown) + "\" stands outside every card");
   }
   card = Vcard{};
   card.line = lines_.number();

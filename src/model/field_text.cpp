@@ -50,6 +50,49 @@ std::vector<std::string> Wrapped(std::string text, int count, int width, bool* c
 
 }  // namespace
 
+std::string Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto escaped = [&](unsigned char c) {
+    static const char kHex[] = "0123456789ABCDEF";
+    out += "\\x";
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 15]);
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c == 127) {
+      escaped(c);
+      ++i;
+      continue;
+    }
+    if (c < 128) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    // The length of the character a lead byte begins (0: no lead byte),
+    // taken whole only where each of its continuation bytes follows and it
+    // is the shortest form of a character that is not a surrogate.
+    const std::size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    bool whole = length != 0 && i + length <= text.size();
+    for (std::size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (whole && length >= 3) {
+      const auto second = static_cast<unsigned char>(text[i + 1]);
+      whole = !(c == 0xE0 && second < 0xA0) && !(c == 0xED && second >= 0xA0) && !(c == 0xF0 && second < 0x90) &&
+              !(c == 0xF4 && second >= 0x90);
+    }
+    if (!whole) {
+      escaped(c);
+      ++i;
+      continue;
+    }
+    out.append(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
 std::string OneLine(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

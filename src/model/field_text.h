@@ -26,6 +26,13 @@ std::string ExportText(std::string_view cp437);
 // characters (all below code 32) one blank.
 std::string OneLine(std::string_view utf8);
 
+// Text from outside (a line of a file, a file's name) as a message shows
+// it on a terminal: each control character (below 32, and 127) and each
+// byte that is not part of a UTF-8 character as \xNN, so that what a file
+// holds never moves the cursor or sets the terminal's modes, and a report
+// keeps one line to a matter.
+std::string Printable(std::string_view text);
+
 // The comment lines of a record (two of an entry, three of a card), filled
 // with what the other program keeps beyond the record's fields.
 //   items  short texts (an e-mail address, a phone that fits no field, a

@@ -1,6 +1,7 @@
 #include "sync/sync_report.h"
 
 #include "formats/report.h"
+#include "model/field_text.h"
 
 namespace pelm::sync {
 namespace {
@@ -24,7 +25,7 @@ void SyncReport::ClearProgress() {
 
 void SyncReport::Line(std::string_view file, std::string_view what, std::string_view verdict) {
   ClearProgress();
-  err_ << "pelm: " << folder_ << '/' << file << ": ";
+  err_ << "pelm: " << folder_ << '/' << Printable(file) << ": ";
   if (!what.empty()) err_ << what << ": ";
   err_ << verdict << '\n';
 }
