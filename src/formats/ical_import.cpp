@@ -978,6 +978,15 @@ bool CalendarImport::Read(const InputFile& file, const ImportRules& rules, std::
   return true;
 }
 
+void CalendarImport::Read(const std::vector<CalendarComponent>& components, const ImportRules& rules,
+                          std::vector<ImportedGroup>* groups) {
+  icalerror_set_errors_are_fatal(0);
+  importer_->StartFile(rules, groups);
+  for (const CalendarComponent& c : components) importer_->Scan(c);
+  importer_->Begin();
+  for (const CalendarComponent& c : components) importer_->Take(c);
+}
+
 void CalendarImport::Finish() { importer_->Finish(); }
 
 void ReleaseTimeZones() { icaltimezone_free_builtin_timezones(); }
