@@ -163,7 +163,8 @@ class CalendarImporter {
   // Before the second pass, the first that touches the database.
   void Begin() {
     if (!uids_) uids_.emplace(isam_, store::kCalendarFile, store::kTimeUidChannel, store::kTimeChannel);
-    isam_.SetIndex(store::kTimeChannel, "CalDate");
+    // Chosen once for a run of files: each step of the pass seeks anew.
+    if (isam_.GetIndex(store::kTimeChannel) != "CalDate") isam_.SetIndex(store::kTimeChannel, "CalDate");
   }
 
   // The first pass: time zones, repeating events and their changed

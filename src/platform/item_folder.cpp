@@ -164,8 +164,10 @@ std::string ItemFolder::Read(const std::string& name, FileVersion& version, std:
     ::close(fd);
     throw ProgramError(shown, "the file holds more than " + std::to_string(most >> 20) + " MiB");
   }
+  // A byte more than the file holds, so that its end is met without the
+  // buffer grown.
   std::string bytes;
-  bytes.resize(static_cast<std::size_t>(st.st_size));
+  bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t got = 0;
   for (;;) {
     if (got == bytes.size()) bytes.resize(got + 4096);  // it grew since fstat
@@ -184,9 +186,9 @@ std::string ItemFolder::Read(const std::string& name, FileVersion& version, std:
     }
   }
   bytes.resize(got);
-  // The version of what was read: a file renamed into place meanwhile is
-  // another inode, and is read at the next sync.
-  ::fstat(fd, &st);
+  // The version the file had when it was opened: one written again
+  // meanwhile, in place or renamed into place (another inode), shows
+  // another at the next sync, and is read again then.
   version = VersionOf(st);
   ::close(fd);
   return bytes;
