@@ -469,20 +469,44 @@ class Syncer {
     }
     const bool walk =
         isam_.IsOpen(c_.kept) && 4 * static_cast<std::int64_t>(originals.size()) >= isam_.RecordCount(c_.kept);
-    const std::unordered_map<engine::RecordId, Held> walked =
-        walk ? HeldOfEach(isam_, book_, originals) : std::unordered_map<engine::RecordId, Held>{};
+    if (!walk) {
+      for (const auto& [i, digest] : p.pending) {
+        Account(p, p.state.items[i], digest, false);
+      }
+      p.pending.clear();
+      return;
+    }
+    const std::unordered_map<engine::RecordId, Held> held = HeldOfEach(isam_, book_, originals);
+    const std::unordered_map<engine::RecordId, std::string> bases = BasesOf(originals);
     for (const auto& [i, digest] : p.pending) {
       Item& item = p.state.items[i];
-      Held held;
-      if (!walk) {
-        held = HeldOf(isam_, book_, item.original);
-      } else if (auto found = walked.find(item.original); found != walked.end()) {
-        held = found->second;
+      const auto h = held.find(item.original);
+      const Held& now = h != held.end() ? h->second : Held{};
+      if (const auto base = bases.find(item.original); base != bases.end()) {
+        item.base = base->second;
+        item.series = now.series;
       }
-      Remember(item, held);
-      if (digest) item.digest = held.Digest();
+      if (digest) item.digest = now.Digest();
     }
     p.pending.clear();
+  }
+
+  // The digests of the texts of the kept components `originals` (their
+  // items' bases), in one walk of their table.
+  std::unordered_map<engine::RecordId, std::string> BasesOf(const std::unordered_set<engine::RecordId>& originals) {
+    constexpr std::size_t kDigest = 4;  // UID, KIND, SEQUENCE, MODIFIED, DIGEST, TEXT, THEIRS
+    std::unordered_map<engine::RecordId, std::string> bases;
+    const std::string index = isam_.GetIndex(c_.originals);
+    isam_.SetIndex(c_.originals, "");
+    engine::Record row;
+    for (isam_.MoveFirst(c_.originals); !isam_.AtEnd(c_.originals); isam_.MoveNext(c_.originals)) {
+      const engine::RecordId id = isam_.CurrentRecordId(c_.originals);
+      if (originals.count(id) == 0) continue;
+      isam_.RetrieveStored(c_.originals, row);
+      bases.emplace(id, std::move(std::get<std::string>(row[kDigest])));
+    }
+    isam_.SetIndex(c_.originals, index);
+    return bases;
   }
 
   // The base of an item from its kept component as it stands.
