@@ -118,7 +118,7 @@ bool ItemFolder::Lock(std::string& holder) {
   return false;
 }
 
-std::vector<FolderEntry> ItemFolder::List() const {
+std::vector<FolderEntry> ItemFolder::List(bool versions) const {
   const int listing = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
   if (dir == nullptr) {
@@ -132,6 +132,14 @@ std::vector<FolderEntry> ItemFolder::List() const {
     FolderEntry e;
     e.name = d->d_name;
     if (e.name == "." || e.name == "..") continue;
+    if (!versions && d->d_type != DT_UNKNOWN) {
+      e.kind = d->d_type == DT_REG   ? FolderEntry::Kind::kFile
+               : d->d_type == DT_LNK ? FolderEntry::Kind::kLink
+                                     : FolderEntry::Kind::kOther;
+      entries.push_back(std::move(e));
+      errno = 0;
+      continue;
+    }
     struct stat st;
     if (::fstatat(fd_, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
     e.kind = S_ISREG(st.st_mode)   ? FolderEntry::Kind::kFile

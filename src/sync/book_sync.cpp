@@ -176,7 +176,9 @@ class Syncer {
   bool Prepare(Place& p) {
     platform::ItemFolder& dir = *p.target.folder;
     report_.Begin(dir.path());
-    std::vector<FolderEntry> listed = dir.List();
+    // A folder the account lists no file of needs no versions: each file
+    // is new, and read.
+    std::vector<FolderEntry> listed = dir.List(!p.state.items.empty());
     dir.RemoveLeftovers(listed);
     p.entries.reserve(listed.size());
     for (FolderEntry& e : listed) {
