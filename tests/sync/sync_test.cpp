@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "exchange/exchange.h"
+#include "sync/pelm_side.h"
 #include "sync/sync_world.h"
 
 namespace pelm {
@@ -454,6 +455,46 @@ TEST(Sync, AFirstSyncLeavesTheNextNothingToDo) {
     ASSERT_EQ(w.Sync(), 0) << w.err();
     EXPECT_TRUE(Has(w.err(), "0 files written")) << w.err();
     EXPECT_EQ(SyncWorld::Files(w.calendar()), calendar);
+  }
+}
+
+// What pelm holds of many kept components, taken in one walk, is what a
+// lookup of each tells: records there, deleted with F10, removed by
+// housekeeping, occurrences of a series; and nothing of the others.
+TEST(Sync, TheWalkOfManyComponentsTellsWhatALookupOfEachTells) {
+  SyncWorld w;
+  SyncWorld::Put(w.calendar(), "standup.ics",
+                 EventFile("standup-1", "Stand-up", "20261228T090000", "RRULE:FREQ=WEEKLY;COUNT=4\r\n"));
+  for (const char* name : {"lunch", "trip", "old", "other"}) {
+    SyncWorld::Put(w.calendar(), std::string(name) + ".ics",
+                   EventFile(std::string(name) + "-1", name, "20261229T120000", "X-PELM-KIND:T\r\n"));
+  }
+  ASSERT_EQ(w.Sync(), 0) << w.err();
+  w.Remove(Book::kCalendar, EntryId(w, "trip"), Removal::kDeleted);
+  w.Remove(Book::kCalendar, EntryId(w, "old"), Removal::kHousekeeping);
+  // Two occurrences of the stand-up, the last and the one before.
+  w.Remove(Book::kCalendar, EntryId(w, "Stand-up"), Removal::kDeleted);
+  w.Remove(Book::kCalendar, EntryId(w, "Stand-up"), Removal::kHousekeeping);
+  const BookChannels& c = ChannelsOf(Book::kCalendar);
+  std::unordered_set<engine::RecordId> originals;
+  w.isam.SetIndex(c.originals, "");
+  for (w.isam.MoveFirst(c.originals); !w.isam.AtEnd(c.originals); w.isam.MoveNext(c.originals)) {
+    originals.insert(w.isam.CurrentRecordId(c.originals));
+  }
+  ASSERT_EQ(originals.size(), 5u);
+  const engine::RecordId left_out = *originals.begin();
+  originals.erase(left_out);
+  const auto walked = sync::HeldOfEach(w.isam, Book::kCalendar, originals);
+  EXPECT_EQ(walked.size(), originals.size());
+  EXPECT_EQ(walked.count(left_out), 0u);
+  for (const engine::RecordId original : originals) {
+    SCOPED_TRACE(original);
+    const sync::Held one = sync::HeldOf(w.isam, Book::kCalendar, original);
+    ASSERT_EQ(walked.count(original), 1u);
+    const sync::Held& each = walked.at(original);
+    EXPECT_EQ(each.Digest(), one.Digest());
+    EXPECT_EQ(std::make_tuple(each.live, each.deleted, each.housekept, each.series, each.kind),
+              std::make_tuple(one.live, one.deleted, one.housekept, one.series, one.kind));
   }
 }
 
