@@ -461,8 +461,9 @@ class Syncer {
     if (digest) item.digest = held.Digest();
   }
 
-  // Settles the pending items of the folder: in one walk of the book where
-  // they are many beside the kept rows it holds, or each by itself.
+  // Takes the bases and digests of the folder's pending items: in one walk
+  // of the book where they are many beside the kept rows it holds, or of
+  // each by itself.
   void AccountPending(Place& p) {
     if (p.pending.empty()) return;
     std::unordered_set<engine::RecordId> originals;
@@ -483,7 +484,7 @@ class Syncer {
     for (const auto& [i, digest] : p.pending) {
       Item& item = p.state.items[i];
       const auto h = held.find(item.original);
-      const Held& now = h != held.end() ? h->second : Held{};
+      const Held now = h != held.end() ? h->second : Held{};
       if (const auto base = bases.find(item.original); base != bases.end()) {
         item.base = base->second;
         item.series = now.series;
