@@ -163,7 +163,8 @@ class CalendarImporter {
   // Before the second pass, the first that touches the database.
   void Begin() {
     if (!uids_) uids_.emplace(isam_, store::kCalendarFile, store::kTimeUidChannel, store::kTimeChannel);
-    isam_.SetIndex(store::kTimeChannel, "CalDate");
+    // Chosen once for a run of files: each step of the pass seeks anew.
+    if (isam_.GetIndex(store::kTimeChannel) != "CalDate") isam_.SetIndex(store::kTimeChannel, "CalDate");
   }
 
   // The first pass: time zones, repeating events and their changed
@@ -976,6 +977,15 @@ bool CalendarImport::Read(const InputFile& file, const ImportRules& rules, std::
     if (!error.empty()) return false;
   }
   return true;
+}
+
+void CalendarImport::Read(const std::vector<CalendarComponent>& components, const ImportRules& rules,
+                          std::vector<ImportedGroup>* groups) {
+  icalerror_set_errors_are_fatal(0);
+  importer_->StartFile(rules, groups);
+  for (const CalendarComponent& c : components) importer_->Scan(c);
+  importer_->Begin();
+  for (const CalendarComponent& c : components) importer_->Take(c);
 }
 
 void CalendarImport::Finish() { importer_->Finish(); }

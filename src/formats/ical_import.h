@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "engine/isam.h"
+#include "formats/ical_reader.h"
 #include "formats/input.h"
 #include "formats/originals.h"
 #include "formats/report.h"
@@ -80,6 +81,10 @@ class CalendarImport {
   // ImportCalendar.
   bool Read(const InputFile& file, const ImportRules& rules, std::string& error,
             std::vector<ImportedGroup>* groups = nullptr, const DatabaseOpener& open = {});
+  // The same for a file that a CalendarReader has read already, without a
+  // fault, into `components`: its two passes go over them.
+  void Read(const std::vector<CalendarComponent>& components, const ImportRules& rules,
+            std::vector<ImportedGroup>* groups = nullptr);
   // Keeps the time zones that the components stored so far name.
   void Finish();
 

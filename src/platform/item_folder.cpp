@@ -118,7 +118,7 @@ bool ItemFolder::Lock(std::string& holder) {
   return false;
 }
 
-std::vector<FolderEntry> ItemFolder::List() const {
+std::vector<FolderEntry> ItemFolder::List(bool versions) const {
   const int listing = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
   if (dir == nullptr) {
@@ -132,6 +132,14 @@ std::vector<FolderEntry> ItemFolder::List() const {
     FolderEntry e;
     e.name = d->d_name;
     if (e.name == "." || e.name == "..") continue;
+    if (!versions && d->d_type != DT_UNKNOWN) {
+      e.kind = d->d_type == DT_REG   ? FolderEntry::Kind::kFile
+               : d->d_type == DT_LNK ? FolderEntry::Kind::kLink
+                                     : FolderEntry::Kind::kOther;
+      entries.push_back(std::move(e));
+      errno = 0;
+      continue;
+    }
     struct stat st;
     if (::fstatat(fd_, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
     e.kind = S_ISREG(st.st_mode)   ? FolderEntry::Kind::kFile
@@ -164,8 +172,10 @@ std::string ItemFolder::Read(const std::string& name, FileVersion& version, std:
     ::close(fd);
     throw ProgramError(shown, "the file holds more than " + std::to_string(most >> 20) + " MiB");
   }
+  // A byte more than the file holds, so that its end is met without the
+  // buffer grown.
   std::string bytes;
-  bytes.resize(static_cast<std::size_t>(st.st_size));
+  bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t got = 0;
   for (;;) {
     if (got == bytes.size()) bytes.resize(got + 4096);  // it grew since fstat
@@ -184,9 +194,9 @@ std::string ItemFolder::Read(const std::string& name, FileVersion& version, std:
     }
   }
   bytes.resize(got);
-  // The version of what was read: a file renamed into place meanwhile is
-  // another inode, and is read at the next sync.
-  ::fstat(fd, &st);
+  // The version the file had when it was opened: one written again
+  // meanwhile, in place or renamed into place (another inode), shows
+  // another at the next sync, and is read again then.
   version = VersionOf(st);
   ::close(fd);
   return bytes;

@@ -64,9 +64,11 @@ class ItemFolder {
   // tells. A file system that cannot lock is worked on without.
   bool Lock(std::string& holder);
 
-  // Every entry of the folder but "." and "..", with what lstat says of it.
-  // Throws when the folder cannot be read.
-  std::vector<FolderEntry> List() const;
+  // Every entry of the folder but "." and "..", with what lstat says of it;
+  // without `versions`, of its kind only, which the listing itself tells
+  // on most file systems (a file is then stat'ed when it is read). Throws
+  // when the folder cannot be read.
+  std::vector<FolderEntry> List(bool versions = true) const;
   // The bytes of the file `name` and the version they are of. Throws
   // naming the file when it cannot be read, is no regular file (a link
   // among them) or holds more than `most` bytes.

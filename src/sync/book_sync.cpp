@@ -119,6 +119,9 @@ struct Place {
   std::unordered_map<std::string, Listed> entries;  // by name
   std::unordered_set<std::string> taken;  // the names in small letters, new ones among them; made when first needed
   std::unordered_map<engine::RecordId, std::size_t> by_original;  // the item that holds each kept component
+  // Items just read whose base and digest are yet to be taken, with
+  // whether the digest is wanted (Account).
+  std::vector<std::pair<std::size_t, bool>> pending;
   bool written = false;     // a file was written or removed
   bool cannot_write = false;  // a write failed: the rest waits for the next sync
   std::string Path(const std::string& name) const { return state.path + "/" + name; }
@@ -143,7 +146,7 @@ class Syncer {
 
   bool Run(const std::vector<Target>& targets) {
     for (const Target& t : targets) {
-      places_.push_back(Place{t, kept_.Load(t.folder->path()), {}, {}, {}});
+      places_.push_back(Place{t, kept_.Load(t.folder->path()), {}, {}, {}, {}});
     }
     for (Place& p : places_) {
       if (!Prepare(p)) return false;
@@ -179,7 +182,9 @@ class Syncer {
   bool Prepare(Place& p) {
     platform::ItemFolder& dir = *p.target.folder;
     report_.Begin(dir.path());
-    std::vector<FolderEntry> listed = dir.List();
+    // A folder the account lists no file of needs no versions: each file
+    // is new, and read.
+    std::vector<FolderEntry> listed = dir.List(!p.state.items.empty());
     dir.RemoveLeftovers(listed);
     p.entries.reserve(listed.size());
     for (FolderEntry& e : listed) {
@@ -263,6 +268,7 @@ class Syncer {
         New(p, *e, missing);
       }
     }
+    AccountPending(p);
     missing_[&p] = std::move(missing);
   }
 
@@ -315,10 +321,17 @@ class Syncer {
       Unreadable(p, items.back(), bytes, version, uids.size() > 1 ? Many(uids.size()) : error);
       return;
     }
-    if (!uids.front().empty()) {
-      const engine::RecordId original =
-          exchange::Originals<store::KeptEntryRecord>(isam_, book_).Find(format_->kind(), exchange::UidMap::KeyOf(uids.front()), nullptr);
-      auto held = original != 0 ? p.by_original.find(original) : p.by_original.end();
+    const engine::RecordId original =
+        uids.front().empty() ? 0
+                             : exchange::Originals<store::KeptEntryRecord>(isam_, book_).Find(
+                                   format_->kind(), exchange::UidMap::KeyOf(uids.front()), nullptr);
+    // A file whose UID no kept component has touches none of the records
+    // of the items read before it: what those hold now may be taken later,
+    // in one walk for many.
+    const bool alone = !uids.front().empty() && original == 0;
+    if (!alone) AccountPending(p);
+    if (original != 0) {
+      auto held = p.by_original.find(original);
       if (held != p.by_original.end()) {
         Item& item = p.state.items[held->second];
         auto gone = std::find(missing.begin(), missing.end(), held->second);
@@ -340,7 +353,7 @@ class Syncer {
       }
     }
     p.state.items.push_back(std::move(fresh));
-    ImportInto(p, p.state.items.back(), bytes, version, exchange::Newer::kIfDifferent, true);
+    ImportInto(p, p.state.items.back(), bytes, version, exchange::Newer::kIfDifferent, true, false, alone);
   }
 
   bool Read(Place& p, const std::string& name, std::string& bytes, platform::FileVersion& version) {
@@ -374,13 +387,14 @@ class Syncer {
   }
 
   // Imports the file of `item` by `newer`; `fresh`: the item is new to
-  // the account (or holds another component now).
+  // the account (or holds another component now); `later`: what its
+  // records hold now may be taken later (AccountPending).
   void ImportInto(Place& p, Item& item, const std::string& bytes, const platform::FileVersion& version,
-                  exchange::Newer newer, bool fresh, bool quiet = false) {
+                  exchange::Newer newer, bool fresh, bool quiet = false, bool later = false) {
     std::vector<ImportedGroup> groups;
     std::string error;
-    const bool read = format_->Import(exchange::InputFile(p.Path(item.name), bytes),
-                                      exchange::ImportRules{rules_.prefer, newer, true}, error, groups);
+    const bool read =
+        format_->Import(p.Path(item.name), bytes, exchange::ImportRules{rules_.prefer, newer, true}, error, groups);
     const auto told = format_->Told();
     if (!read || groups.empty() || groups.front().unreadable) {
       Unreadable(p, item, bytes, version, !read ? error : "a component could not be read");
@@ -410,8 +424,7 @@ class Syncer {
     item.settled = g.how != How::kPresent;
     item.check = g.how == How::kPresent;
     if (quiet && g.how != How::kConflict) {
-      Remember(item);
-      item.digest = HeldOf(isam_, book_, item.original).Digest();
+      Account(p, item, true, false);
       return;
     }
     switch (g.how) {
@@ -437,19 +450,81 @@ class Syncer {
       case How::kPresent:
       case How::kNothing: break;
     }
-    Remember(item);
     // A conflict keeps the digest of the records at the last sync, so
     // that pelm's side counts as changed once it is resolved.
-    if (item.state == kConflict && !fresh) return;
-    item.digest = HeldOf(isam_, book_, item.original).Digest();
+    Account(p, item, !(item.state == kConflict && !fresh), later);
+  }
+
+  // The base of an item just read, and the digest of its records when
+  // `digest`: now, or with the other pending ones (`later`).
+  void Account(Place& p, Item& item, bool digest, bool later) {
+    if (later) {
+      p.pending.emplace_back(static_cast<std::size_t>(&item - p.state.items.data()), digest);
+      return;
+    }
+    const Held held = HeldOf(isam_, book_, item.original);
+    Remember(item, held);
+    if (digest) item.digest = held.Digest();
+  }
+
+  // Takes the bases and digests of the folder's pending items: in one walk
+  // of the book where they are many beside the kept rows it holds, or of
+  // each by itself.
+  void AccountPending(Place& p) {
+    if (p.pending.empty()) return;
+    std::unordered_set<engine::RecordId> originals;
+    for (const auto& [i, digest] : p.pending) {
+      if (p.state.items[i].original > 0) originals.insert(p.state.items[i].original);
+    }
+    const bool walk =
+        isam_.IsOpen(c_.kept) && 4 * static_cast<std::int64_t>(originals.size()) >= isam_.RecordCount(c_.kept);
+    if (!walk) {
+      for (const auto& [i, digest] : p.pending) {
+        Account(p, p.state.items[i], digest, false);
+      }
+      p.pending.clear();
+      return;
+    }
+    const std::unordered_map<engine::RecordId, Held> held = HeldOfEach(isam_, book_, originals);
+    const std::unordered_map<engine::RecordId, std::string> bases = BasesOf(originals);
+    for (const auto& [i, digest] : p.pending) {
+      Item& item = p.state.items[i];
+      const auto h = held.find(item.original);
+      const Held now = h != held.end() ? h->second : Held{};
+      if (const auto base = bases.find(item.original); base != bases.end()) {
+        item.base = base->second;
+        item.series = now.series;
+      }
+      if (digest) item.digest = now.Digest();
+    }
+    p.pending.clear();
+  }
+
+  // The digests of the texts of the kept components `originals` (their
+  // items' bases), in one walk of their table.
+  std::unordered_map<engine::RecordId, std::string> BasesOf(const std::unordered_set<engine::RecordId>& originals) {
+    constexpr std::size_t kDigest = 4;  // UID, KIND, SEQUENCE, MODIFIED, DIGEST, TEXT, THEIRS
+    std::unordered_map<engine::RecordId, std::string> bases;
+    const std::string index = isam_.GetIndex(c_.originals);
+    isam_.SetIndex(c_.originals, "");
+    engine::Record row;
+    for (isam_.MoveFirst(c_.originals); !isam_.AtEnd(c_.originals); isam_.MoveNext(c_.originals)) {
+      const engine::RecordId id = isam_.CurrentRecordId(c_.originals);
+      if (originals.count(id) == 0) continue;
+      isam_.RetrieveStored(c_.originals, row);
+      bases.emplace(id, std::move(std::get<std::string>(row[kDigest])));
+    }
+    isam_.SetIndex(c_.originals, index);
+    return bases;
   }
 
   // The base of an item from its kept component as it stands.
-  void Remember(Item& item) {
+  void Remember(Item& item) { Remember(item, HeldOf(isam_, book_, item.original)); }
+  void Remember(Item& item, const Held& held) {
     store::ExchangeOriginalRecord o;
     if (!Original(item.original, o)) return;
     item.base = RTrim(o.DIGEST);
-    item.series = HeldOf(isam_, book_, item.original).series;
+    item.series = held.series;
   }
 
   // --- 4. Pelm's side -----------------------------------------------------------
@@ -606,7 +681,7 @@ class Syncer {
     }
     std::vector<ImportedGroup> groups;
     std::string error;
-    format_->Import(exchange::InputFile(p.Path(item.name), bytes),
+    format_->Import(p.Path(item.name), bytes,
                     exchange::ImportRules{exchange::Prefer::kNeither, exchange::Newer::kNever, true}, error, groups);
     format_->Told();
     const Held held = HeldOf(isam_, book_, item.original);

@@ -28,27 +28,42 @@ class CalendarFormat : public ItemFormat {
   char kind() const override { return 'E'; }
   const char* extension() const override { return ".ics"; }
 
-  bool Items(const std::string& text, std::vector<std::string>& uids, std::string& error) const override {
+  bool Items(const std::string& text, std::vector<std::string>& uids, std::string& error) override {
     std::istringstream in(text);
     exchange::CalendarReader reader(in);
     exchange::CalendarComponent c;
     std::set<std::string> seen;
+    read_.clear();
+    read_text_.clear();
     int components = 0;
     while (reader.Next(c)) {
-      if (c.name == "VTIMEZONE") continue;
-      ++components;
-      // A to-do and an event never are one item, whatever their UIDs.
-      const std::string key = (c.name == "VTODO" ? "T" : "E") + c.uid;
-      if (c.uid.empty() || seen.insert(key).second) uids.push_back(c.uid);
+      if (c.name != "VTIMEZONE") {
+        ++components;
+        // A to-do and an event never are one item, whatever their UIDs.
+        const std::string key = (c.name == "VTODO" ? "T" : "E") + c.uid;
+        if (c.uid.empty() || seen.insert(key).second) uids.push_back(c.uid);
+      }
+      read_.push_back(std::move(c));
     }
     error = reader.error();
     if (error.empty() && components == 0) error = "it holds no event or to-do";
+    if (error.empty()) {
+      read_text_ = text;
+    } else {
+      read_.clear();
+    }
     return error.empty();
   }
 
-  bool Import(const exchange::InputFile& file, const exchange::ImportRules& rules, std::string& error,
-              std::vector<exchange::ImportedGroup>& groups) override {
-    return import_.Read(file, rules, error, &groups);
+  bool Import(const std::string& path, const std::string& bytes, const exchange::ImportRules& rules,
+              std::string& error, std::vector<exchange::ImportedGroup>& groups) override {
+    if (!read_.empty() && bytes == read_text_) {
+      // Its components, as Items read them: the same text reads the same.
+      import_.Read(read_, rules, &groups);
+      error.clear();
+      return true;
+    }
+    return import_.Read(exchange::InputFile(path, bytes), rules, error, &groups);
   }
   void EndImports() override {
     import_.Finish();
@@ -70,6 +85,9 @@ class CalendarFormat : public ItemFormat {
   const platform::Clock& clock_;
   exchange::CalendarImport import_;
   std::unique_ptr<exchange::CalendarItemWriter> writer_;
+  // The components of the text Items read last, when it read them whole.
+  std::vector<exchange::CalendarComponent> read_;
+  std::string read_text_;
 };
 
 class CardFormat : public ItemFormat {
@@ -80,7 +98,7 @@ class CardFormat : public ItemFormat {
   char kind() const override { return 'C'; }
   const char* extension() const override { return ".vcf"; }
 
-  bool Items(const std::string& text, std::vector<std::string>& uids, std::string& error) const override {
+  bool Items(const std::string& text, std::vector<std::string>& uids, std::string& error) override {
     std::istringstream in(text);
     exchange::VcardReader reader(in);
     exchange::Vcard card;
@@ -96,9 +114,9 @@ class CardFormat : public ItemFormat {
     return error.empty();
   }
 
-  bool Import(const exchange::InputFile& file, const exchange::ImportRules& rules, std::string& error,
-              std::vector<exchange::ImportedGroup>& groups) override {
-    return import_.Read(file, rules, error, &groups);
+  bool Import(const std::string& path, const std::string& bytes, const exchange::ImportRules& rules,
+              std::string& error, std::vector<exchange::ImportedGroup>& groups) override {
+    return import_.Read(exchange::InputFile(path, bytes), rules, error, &groups);
   }
   void EndImports() override {}
 

@@ -32,12 +32,14 @@ class ItemFormat {
   // a UID): the components of one UID are one item (a repeating event and
   // the occurrences it changes), each other component one of its own.
   // False, with the fault in `error`, for a text that is not of the format.
-  virtual bool Items(const std::string& text, std::vector<std::string>& uids, std::string& error) const = 0;
+  // What it read of the text may be kept for an import of the same text
+  // next, which then reads it no more.
+  virtual bool Items(const std::string& text, std::vector<std::string>& uids, std::string& error) = 0;
 
-  // Imports one file (CalendarImport, CardImport); the report's lines of
-  // it are in Told afterwards.
-  virtual bool Import(const exchange::InputFile& file, const exchange::ImportRules& rules, std::string& error,
-                      std::vector<exchange::ImportedGroup>& groups) = 0;
+  // Imports one file, `bytes` read from `path` (CalendarImport,
+  // CardImport); the report's lines of it are in Told afterwards.
+  virtual bool Import(const std::string& path, const std::string& bytes, const exchange::ImportRules& rules,
+                      std::string& error, std::vector<exchange::ImportedGroup>& groups) = 0;
   std::vector<exchange::ImportReport::Told> Told() { return report_.TakeTold(); }
   // Ends the imports: what they share is kept (the time zones), and the
   // export reads it from then on.

@@ -137,4 +137,45 @@ Held HeldOf(engine::Isam& isam, Book book, engine::RecordId original) {
   return h;
 }
 
+std::unordered_map<engine::RecordId, Held> HeldOfEach(engine::Isam& isam, Book book,
+                                                      const std::unordered_set<engine::RecordId>& originals) {
+  const BookChannels& c = ChannelsOf(book);
+  const bool cards = book != Book::kCalendar;
+  std::unordered_map<engine::RecordId, Held> held;
+  // The kept row whose record gave each component its kind: HeldOf meets
+  // the rows in the order they were kept, this walk in their records'.
+  std::unordered_map<engine::RecordId, engine::RecordId> kind_row;
+  engine::Record row, record;
+  isam.SetIndex(c.data, "");
+  isam.MoveFirst(c.data);
+  isam.SetIndex(c.kept, "Record");
+  for (isam.MoveFirst(c.kept); !isam.AtEnd(c.kept); isam.MoveNext(c.kept)) {
+    isam.RetrieveStored(c.kept, row);
+    const engine::RecordId original = std::get<std::int32_t>(row[1]);
+    if (originals.count(original) == 0) continue;
+    const engine::RecordId id = std::get<std::int32_t>(row[0]);
+    while (!isam.AtEnd(c.data) && isam.CurrentRecordId(c.data) < id) isam.MoveNext(c.data);
+    const bool there = !isam.AtEnd(c.data) && isam.CurrentRecordId(c.data) == id;
+    if (there) isam.RetrieveStored(c.data, record);
+    Held& h = held[original];
+    const char kind = h.kind;
+    Count(h, std::get<std::string>(row[2]), std::get<std::string>(row[3]), there ? &record : nullptr, cards);
+    if (there && !cards) {
+      const engine::RecordId kept_row = isam.CurrentRecordId(c.kept);
+      auto [first, fresh] = kind_row.try_emplace(original, kept_row);
+      if (!fresh && kept_row > first->second) {
+        h.kind = kind;
+      } else {
+        first->second = kept_row;
+        h.kind = std::get<std::string>(record[kMeridian]).c_str()[0];
+      }
+    }
+  }
+  for (auto& [original, h] : held) {
+    if (h.kind == '\0') h.kind = ' ';
+  }
+  isam.SetIndex(c.data, UsualIndex(book));
+  return held;
+}
+
 }  // namespace pelm::sync

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/isam.h"
@@ -48,5 +49,11 @@ PelmSide ReadPelmSide(engine::Isam& isam, Book book);
 // What pelm holds of the kept component `original` now, read from its kept
 // rows alone: for an item the sync has just changed.
 Held HeldOf(engine::Isam& isam, Book book, engine::RecordId original);
+
+// The same of each of `originals`, read in one walk of the book's kept
+// rows beside its records: for many components at once, where a lookup of
+// each would cost more.
+std::unordered_map<engine::RecordId, Held> HeldOfEach(engine::Isam& isam, Book book,
+                                                      const std::unordered_set<engine::RecordId>& originals);
 
 }  // namespace pelm::sync

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "exchange/exchange.h"
+#include "sync/pelm_side.h"
 #include "sync/sync_world.h"
 
 namespace pelm {
@@ -399,6 +400,110 @@ TEST(Sync, APairedFileIsComparedWithTheKeptComponentAsTheBase) {
   EXPECT_TRUE(Has(SyncWorld::Files(w.calendar())["lunch.ics"], "SUMMARY:Lunch in pelm")) << w.err();
   EXPECT_EQ(w.Events(), (std::vector<std::string>{"Lunch in pelm", "Trip by train"})) << w.err();
   EXPECT_EQ(SyncWorld::Files(w.calendar()).size(), 2u);
+}
+
+// A first sync of folders of new files - beside records an --import kept
+// of some of them, or into a book that keeps nothing yet - leaves the next
+// sync nothing to do: it writes no file and no byte of the database.
+TEST(Sync, AFirstSyncLeavesTheNextNothingToDo) {
+  for (const int imported : {0, 30}) {
+    SCOPED_TRACE(imported);
+    SyncWorld w;
+    if (imported > 0) {
+      std::string events;
+      for (int i = 0; i < imported; ++i) {
+        const std::string file = EventFile("held-" + std::to_string(i), "Held " + std::to_string(i), "20261229T080000");
+        events += file.substr(file.find("BEGIN:VEVENT"), file.find("END:VCALENDAR") - file.find("BEGIN:VEVENT"));
+      }
+      SyncWorld::Put(w.dir(), "held.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n");
+      exchange::Exchange x{w.isam, w.groups, w.clock};
+      std::ostringstream err;
+      ASSERT_EQ(exchange::ImportFile(x, w.dir() / "held.ics", err), 0) << err.str();
+      // Paired among the new files, one of them changed in the folder.
+      SyncWorld::Put(w.calendar(), "b-held.ics", EventFile("held-3", "Held 3", "20261229T080000"));
+      SyncWorld::Put(w.calendar(), "d-held.ics", EventFile("held-4", "Held 4, changed", "20261229T080000"));
+    }
+    for (int i = 0; i < 5; ++i) {
+      SyncWorld::Put(w.calendar(), std::string(1, "acegi"[i]) + "-new.ics",
+                     EventFile("new-" + std::to_string(i), "New " + std::to_string(i), "20261230T100000"));
+      SyncWorld::Put(w.contacts(), std::to_string(i) + ".vcf",
+                     CardFile("card-" + std::to_string(i), "Card " + std::to_string(i)));
+    }
+    SyncWorld::Put(w.calendar(), "f-series.ics",
+                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:series-1\r\nDTSTART:20261228T090000\r\n"
+                   "SUMMARY:Weekly\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:series-1\r\n"
+                   "RECURRENCE-ID:20270104T090000\r\nDTSTART:20270104T100000\r\nSUMMARY:Weekly, later\r\n"
+                   "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    SyncWorld::Put(w.calendar(), "h-todo.ics",
+                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:todo-1\r\nSUMMARY:Call\r\n"
+                   "DUE;VALUE=DATE:20261231\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    SyncWorld::Put(w.calendar(), "j-no-uid.ics",
+                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART:20261231T110000\r\n"
+                   "SUMMARY:Without a UID\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    SyncWorld::Put(w.calendar(), "k-double.ics", EventFile("new-2", "New 2, twice", "20261230T100000"));
+    ASSERT_EQ(w.Sync(), 0) << w.err();
+    EXPECT_TRUE(Has(w.err(), "k-double.ics: holds the UID of e-new.ics; left alone")) << w.err();
+    const auto calendar = SyncWorld::Files(w.calendar());
+    const auto contacts = SyncWorld::Files(w.contacts());
+    const long long before = WrittenBytes();
+    ASSERT_EQ(w.Sync(), 0) << w.err();
+    EXPECT_EQ(WrittenBytes(), before) << w.err();
+    EXPECT_TRUE(Has(w.err(), "calendar: 0 added, 0 updated, 0 removed in pelm; 0 files written, 0 removed; "
+                             "1 file left alone"))
+        << w.err();
+    EXPECT_TRUE(Has(w.err(), "contacts: nothing changed")) << w.err();
+    EXPECT_EQ(SyncWorld::Files(w.calendar()), calendar);
+    EXPECT_EQ(SyncWorld::Files(w.contacts()), contacts);
+    // The to-do carried forward, as pelm carries one: its file, the base of
+    // its records, needs nothing of it.
+    w.Change<store::AppointmentRecord>(store::kTimeChannel, EntryId(w, "Call"), [](store::AppointmentRecord& r) {
+      r.DATE += 2;
+      r.LEAD = r.DATE;
+    });
+    ASSERT_EQ(w.Sync(), 0) << w.err();
+    EXPECT_TRUE(Has(w.err(), "0 files written")) << w.err();
+    EXPECT_EQ(SyncWorld::Files(w.calendar()), calendar);
+  }
+}
+
+// What pelm holds of many kept components, taken in one walk, is what a
+// lookup of each tells: records there, deleted with F10, removed by
+// housekeeping, occurrences of a series; and nothing of the others.
+TEST(Sync, TheWalkOfManyComponentsTellsWhatALookupOfEachTells) {
+  SyncWorld w;
+  SyncWorld::Put(w.calendar(), "standup.ics",
+                 EventFile("standup-1", "Stand-up", "20261228T090000", "RRULE:FREQ=WEEKLY;COUNT=4\r\n"));
+  for (const char* name : {"lunch", "trip", "old", "other"}) {
+    SyncWorld::Put(w.calendar(), std::string(name) + ".ics",
+                   EventFile(std::string(name) + "-1", name, "20261229T120000", "X-PELM-KIND:T\r\n"));
+  }
+  ASSERT_EQ(w.Sync(), 0) << w.err();
+  w.Remove(Book::kCalendar, EntryId(w, "trip"), Removal::kDeleted);
+  w.Remove(Book::kCalendar, EntryId(w, "old"), Removal::kHousekeeping);
+  // Two occurrences of the stand-up, the last and the one before.
+  w.Remove(Book::kCalendar, EntryId(w, "Stand-up"), Removal::kDeleted);
+  w.Remove(Book::kCalendar, EntryId(w, "Stand-up"), Removal::kHousekeeping);
+  const BookChannels& c = ChannelsOf(Book::kCalendar);
+  std::unordered_set<engine::RecordId> originals;
+  w.isam.SetIndex(c.originals, "");
+  for (w.isam.MoveFirst(c.originals); !w.isam.AtEnd(c.originals); w.isam.MoveNext(c.originals)) {
+    originals.insert(w.isam.CurrentRecordId(c.originals));
+  }
+  ASSERT_EQ(originals.size(), 5u);
+  const engine::RecordId left_out = *originals.begin();
+  originals.erase(left_out);
+  const auto walked = sync::HeldOfEach(w.isam, Book::kCalendar, originals);
+  EXPECT_EQ(walked.size(), originals.size());
+  EXPECT_EQ(walked.count(left_out), 0u);
+  for (const engine::RecordId original : originals) {
+    SCOPED_TRACE(original);
+    const sync::Held one = sync::HeldOf(w.isam, Book::kCalendar, original);
+    ASSERT_EQ(walked.count(original), 1u);
+    const sync::Held& each = walked.at(original);
+    EXPECT_EQ(each.Digest(), one.Digest());
+    EXPECT_EQ(std::make_tuple(each.live, each.deleted, each.housekept, each.series, each.kind),
+              std::make_tuple(one.live, one.deleted, one.housekept, one.series, one.kind));
+  }
 }
 
 // A folder emptied, renamed, or with another collection put in its place:
