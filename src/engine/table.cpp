@@ -881,18 +881,28 @@ class WalkRow : public Walked {
   void RetrieveStored(Record& out) const override { Fields(out, true); }
   RecordId JoinedId(int join) const override {
     const int column = At(join).id;
-    if (!with_joins_) return 0;
-    return sqlite3_column_type(stmt_, column) == SQLITE_NULL ? 0 : sqlite3_column_int64(stmt_, column);
+    // No row reads as NULL, which SQLite gives as 0.
+    return with_joins_ ? sqlite3_column_int64(stmt_, column) : 0;
   }
   std::string_view Text(int join, int i) const override {
     const int column = Column(join, i);
     if (!with_joins_) return {};
-    if (sqlite3_column_type(stmt_, column) == SQLITE_INTEGER) {
-      // A number where a text belongs, as the file holds it: its digits.
-      const unsigned char* digits = sqlite3_column_text(stmt_, column);
-      return digits == nullptr ? std::string_view() : reinterpret_cast<const char*>(digits);
+    switch (sqlite3_column_type(stmt_, column)) {
+      case SQLITE_INTEGER: {
+        // A number where a text belongs, as the file holds it: its digits.
+        const unsigned char* digits = sqlite3_column_text(stmt_, column);
+        return digits == nullptr ? std::string_view() : reinterpret_cast<const char*>(digits);
+      }
+      case SQLITE_TEXT:
+      case SQLITE_BLOB: {
+        // As its bytes: SQLite gives them where they lie in the page.
+        const void* bytes = sqlite3_column_blob(stmt_, column);
+        return bytes == nullptr ? std::string_view()
+                                : std::string_view(static_cast<const char*>(bytes),
+                                                   static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+      }
+      default: return {};
     }
-    return ColumnField(stmt_, column).s;
   }
   std::int32_t Integer(int join, int i) const override {
     const JoinedColumns& j = At(join);
