@@ -865,15 +865,17 @@ struct JoinedColumns {
 
 class WalkRow : public Walked {
  public:
-  WalkRow(Table& walked, bool fields, const std::vector<JoinedColumns>& joined)
-      : walked_(walked), layout_(walked.layout()), fields_(fields), joined_(joined) {}
+  WalkRow(Table& walked, const std::vector<JoinedColumns>& joined)
+      : walked_(walked), layout_(walked.layout()), joined_(joined) {}
 
   // The row the walk is on: of a statement that reads the joins, or of
   // one that reads only the walked table (a record that no row of the
-  // first join goes with, and so none of a later one).
-  void On(sqlite3_stmt* stmt, bool with_joins) {
+  // first join goes with, and so none of a later one); with the record's
+  // fields after its rowid or without them.
+  void On(sqlite3_stmt* stmt, bool with_joins, bool with_fields) {
     stmt_ = stmt;
     with_joins_ = with_joins;
+    fields_ = with_fields;
   }
 
   RecordId Id() const override { return sqlite3_column_int64(stmt_, 0); }
@@ -947,9 +949,9 @@ class WalkRow : public Walked {
 
   sqlite3_stmt* stmt_ = nullptr;
   bool with_joins_ = true;
+  bool fields_ = false;
   Table& walked_;
   const Layout& layout_;
-  bool fields_;
   const std::vector<JoinedColumns>& joined_;
 };
 
@@ -975,11 +977,9 @@ void Table::Walk(const std::vector<const Table*>& tables, const std::vector<Join
                  const TakeWalked& take) {
   LandOff(Place::kPastLast);
   file_.Begin();
-  std::string own = "SELECT t.rowid";
-  if (fields) {
-    for (const std::string& column : quoted_) own += ", t." + column;
-  }
-  std::string select = own, from;
+  std::string whole = "SELECT t.rowid";
+  for (const std::string& column : quoted_) whole += ", t." + column;
+  std::string select = fields ? whole : "SELECT t.rowid", from;
   const bool led = !joins.empty() && !joins.front().field.empty() && joins.front().of < 0;
   int next = fields ? static_cast<int>(quoted_.size()) + 1 : 1;
   std::vector<JoinedColumns> joined(joins.size());
@@ -1048,12 +1048,12 @@ void Table::Walk(const std::vector<const Table*>& tables, const std::vector<Join
       columns.same = next++;
     }
   }
-  WalkRow row(*this, fields, joined);
+  WalkRow row(*this, joined);
   RecordId last = 0;
   bool begun = false;
   if (!led) {
     Statement stmt = file_.Prepare(select + " FROM " + sql_table_ + " AS t NOT INDEXED" + from + " ORDER BY t.rowid");
-    row.On(stmt.get(), true);
+    row.On(stmt.get(), true, fields);
     while (file_.Step(stmt.get())) {
       // Further rows of one record are other rows of a join that go with
       // it: the first is the one read.
@@ -1073,15 +1073,18 @@ void Table::Walk(const std::vector<const Table*>& tables, const std::vector<Join
       select + from + " ORDER BY j0." +
       first_table.quoted_[static_cast<std::size_t>(first_table.FieldPosition(joins.front().field))] +
       ", j0.isam_seq");
-  Statement between = file_.Prepare(own + " FROM " + sql_table_ + " AS t WHERE t.rowid BETWEEN ?1 AND ?2 ORDER BY t.rowid");
   // The records from `low` to `high` (both included), which no row of the
-  // first join goes with.
+  // first join goes with, read with their fields: a record without a row
+  // for it is all but always one whose fields are asked for, and they are
+  // read with it for little more than its rowid.
+  Statement between =
+      file_.Prepare(whole + " FROM " + sql_table_ + " AS t WHERE t.rowid BETWEEN ?1 AND ?2 ORDER BY t.rowid");
   auto unjoined = [&](RecordId low, RecordId high) {
     if (low > high) return;
     sqlite3_bind_int64(between.get(), 1, low);
     sqlite3_bind_int64(between.get(), 2, high);
     StatementUse use(between.get());
-    row.On(between.get(), false);
+    row.On(between.get(), false, true);
     while (file_.Step(between.get())) take(row);
   };
   while (file_.Step(stmt.get())) {
@@ -1092,7 +1095,7 @@ void Table::Walk(const std::vector<const Table*>& tables, const std::vector<Join
     }
     begun = true;
     last = id;
-    row.On(stmt.get(), true);
+    row.On(stmt.get(), true, fields);
     take(row);
   }
   if (!begun) {
