@@ -245,8 +245,11 @@ DbFile::DbFile(const std::string& name, OpenMode mode, const ConversionProgress&
       }
       Exec("PRAGMA synchronous=FULL");
     }
-    // A generous page cache keeps bulk index writes in memory.
-    Exec("PRAGMA cache_size=-65536");
+    // A generous page cache keeps bulk index writes in memory. A reader
+    // writes nothing and keeps SQLite's own small cache: a walk of a large
+    // file reads each page once, and a cache that grows to tens of
+    // megabytes costs a fresh page of memory for every page read.
+    if (!read_only_) Exec("PRAGMA cache_size=-65536");
     // A file whose schema holds what the engine did not make (a trigger, a
     // view, an index or a column of another kind) is never used for work.
     std::vector<std::string> foreign;

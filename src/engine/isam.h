@@ -223,15 +223,17 @@ class Isam {
   void Search(int channel, const std::vector<int>& fields, const TextTest& accept, const TakeRecord& take);
   // A walk of the whole table in record-id order that reads with each
   // record the rows of other tables of its file that go with it (`joins`,
-  // record.h), in one statement: `take` is given each record in turn. Of
+  // record.h), in one pass: `take` is given each record in turn. Of
   // several rows of a join that go with one record, the first (in
   // record-id order) is read, and a later join's rows go with that one; a
   // record none goes with has none (JoinedId 0). The walked record's own
   // fields are read with it when `fields` is true (otherwise each record
   // asked for them is read by its id), and a copy is compared with the
   // record inside SQLite: a walk that wants to know mostly which records
-  // are still as copied reads neither. A failure of `take` ends the walk
-  // and rises.
+  // are still as copied reads neither. A first join that goes with the
+  // record through an index (`of` -1, a `field`) leads the walk: its
+  // index is read in order, which costs far less than a seek of it for
+  // every record (table.cpp). A failure of `take` ends the walk and rises.
   // REQUIRES: each join's channel open on the file of `channel`; its
   // `field`, when it has one, the first field of an index of its table;
   // `of` an earlier join, and `of_field` a field of it, when not -1; the

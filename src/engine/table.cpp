@@ -865,28 +865,51 @@ struct JoinedColumns {
 
 class WalkRow : public Walked {
  public:
-  WalkRow(sqlite3_stmt* stmt, Table& walked, bool fields, const std::vector<JoinedColumns>& joined)
-      : stmt_(stmt), walked_(walked), layout_(walked.layout()), fields_(fields), joined_(joined) {}
+  WalkRow(Table& walked, const std::vector<JoinedColumns>& joined)
+      : walked_(walked), layout_(walked.layout()), joined_(joined) {}
+
+  // The row the walk is on: of a statement that reads the joins, or of
+  // one that reads only the walked table (a record that no row of the
+  // first join goes with, and so none of a later one); with the record's
+  // fields after its rowid or without them.
+  void On(sqlite3_stmt* stmt, bool with_joins, bool with_fields) {
+    stmt_ = stmt;
+    with_joins_ = with_joins;
+    fields_ = with_fields;
+  }
 
   RecordId Id() const override { return sqlite3_column_int64(stmt_, 0); }
   void Retrieve(Record& out) const override { Fields(out, false); }
   void RetrieveStored(Record& out) const override { Fields(out, true); }
   RecordId JoinedId(int join) const override {
     const int column = At(join).id;
-    return sqlite3_column_type(stmt_, column) == SQLITE_NULL ? 0 : sqlite3_column_int64(stmt_, column);
+    // No row reads as NULL, which SQLite gives as 0.
+    return with_joins_ ? sqlite3_column_int64(stmt_, column) : 0;
   }
   std::string_view Text(int join, int i) const override {
     const int column = Column(join, i);
-    if (sqlite3_column_type(stmt_, column) == SQLITE_INTEGER) {
-      // A number where a text belongs, as the file holds it: its digits.
-      const unsigned char* digits = sqlite3_column_text(stmt_, column);
-      return digits == nullptr ? std::string_view() : reinterpret_cast<const char*>(digits);
+    if (!with_joins_) return {};
+    switch (sqlite3_column_type(stmt_, column)) {
+      case SQLITE_INTEGER: {
+        // A number where a text belongs, as the file holds it: its digits.
+        const unsigned char* digits = sqlite3_column_text(stmt_, column);
+        return digits == nullptr ? std::string_view() : reinterpret_cast<const char*>(digits);
+      }
+      case SQLITE_TEXT:
+      case SQLITE_BLOB: {
+        // As its bytes: SQLite gives them where they lie in the page.
+        const void* bytes = sqlite3_column_blob(stmt_, column);
+        return bytes == nullptr ? std::string_view()
+                                : std::string_view(static_cast<const char*>(bytes),
+                                                   static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+      }
+      default: return {};
     }
-    return ColumnField(stmt_, column).s;
   }
   std::int32_t Integer(int join, int i) const override {
     const JoinedColumns& j = At(join);
     const int column = Column(join, i);
+    if (!with_joins_) return 0;
     Value v;
     FieldToValue(j.table->layout()[static_cast<std::size_t>(j.fields[static_cast<std::size_t>(i)])],
                  ColumnField(stmt_, column), v);
@@ -895,7 +918,7 @@ class WalkRow : public Walked {
   }
   bool Same(int join) const override {
     const int column = At(join).same;
-    return column >= 0 && sqlite3_column_int(stmt_, column) != 0;
+    return with_joins_ && column >= 0 && sqlite3_column_int(stmt_, column) != 0;
   }
 
  private:
@@ -924,30 +947,40 @@ class WalkRow : public Walked {
     }
   }
 
-  sqlite3_stmt* stmt_;
+  sqlite3_stmt* stmt_ = nullptr;
+  bool with_joins_ = true;
+  bool fields_ = false;
   Table& walked_;
   const Layout& layout_;
-  bool fields_;
   const std::vector<JoinedColumns>& joined_;
 };
 
 }  // namespace
 
-// One statement: the table scanned in record-id order, each join a LEFT
-// JOIN through an index that leads with its field (or by rowid), whose
-// rows of one key SQLite reads in the index's order - that of isam_seq,
-// the record ids - so that a record's first result row holds the first
-// row of each join. A copy is compared field by field in binary (the
-// stored texts exactly, not as keys compare them), and SQLite stops at
-// the first field that differs.
+// The joins as one statement, each a LEFT JOIN through an index that
+// leads with its field (or by rowid), whose rows of one key SQLite reads
+// in the index's order - that of isam_seq, the record ids - so that a
+// record's first result row holds the first row of each join. A copy is
+// compared field by field in binary (the stored texts exactly, not as
+// keys compare them), and SQLite stops at the first field that differs.
+//
+// Where the first join goes with the walked record itself through an
+// index (the usual walk: a table of rows kept for some of its records),
+// the statement is led by that index instead, read in its order, with
+// the walked record found by its rowid: reading an index in order and
+// the records one after the other costs far less than a seek of the
+// index for every record. The records that no row of that join goes
+// with are then read between its rows, by a second statement over the
+// range of record ids between them, which is not run at all between
+// records next to each other. Both give the records in record-id order.
 void Table::Walk(const std::vector<const Table*>& tables, const std::vector<Join>& joins, bool fields,
                  const TakeWalked& take) {
   LandOff(Place::kPastLast);
   file_.Begin();
-  std::string select = "SELECT t.rowid", from = " FROM " + sql_table_ + " AS t NOT INDEXED";
-  if (fields) {
-    for (const std::string& column : quoted_) select += ", t." + column;
-  }
+  std::string whole = "SELECT t.rowid";
+  for (const std::string& column : quoted_) whole += ", t." + column;
+  std::string select = fields ? whole : "SELECT t.rowid", from;
+  const bool led = !joins.empty() && !joins.front().field.empty() && joins.front().of < 0;
   int next = fields ? static_cast<int>(quoted_.size()) + 1 : 1;
   std::vector<JoinedColumns> joined(joins.size());
   for (std::size_t k = 0; k < joins.size(); ++k) {
@@ -966,24 +999,29 @@ void Table::Walk(const std::vector<const Table*>& tables, const std::vector<Join
       source = "j" + std::to_string(join.of) + "." +
                before.quoted_[static_cast<std::size_t>(field_of(before, join.of_field))];
     }
-    std::string on;
     if (join.field.empty()) {
-      from += " LEFT JOIN " + other.sql_table_ + " AS " + alias;
-      on = alias + ".rowid = " + source;
+      from += " LEFT JOIN " + other.sql_table_ + " AS " + alias + " ON " + alias + ".rowid = " + source;
     } else {
       const int at = field_of(other, join.field);
+      // One of that field alone, where there is one: its order is that of
+      // the field and then of the record ids.
       const Index* ix = nullptr;
       for (const auto& candidate : other.indexes_) {
-        if (!candidate->columns.empty() && candidate->columns.front() == at) {
+        if (!candidate->columns.empty() && candidate->columns.front() == at &&
+            (ix == nullptr || (ix->columns.size() > 1 && candidate->columns.size() == 1))) {
           ix = candidate.get();
-          break;
         }
       }
       if (ix == nullptr) file_.Fail("table \"" + other.table_ + "\" has no index on " + join.field + " for a walk");
-      from += " LEFT JOIN " + other.sql_table_ + " AS " + alias + " INDEXED BY " + Quote(ix->sql_name);
-      on = alias + "." + other.quoted_[static_cast<std::size_t>(at)] + " = " + source;
+      const std::string indexed = other.sql_table_ + " AS " + alias + " INDEXED BY " + Quote(ix->sql_name);
+      const std::string field = alias + "." + other.quoted_[static_cast<std::size_t>(at)];
+      if (led && k == 0) {
+        // CROSS JOIN keeps the index's table the outer loop.
+        from = " FROM " + indexed + " CROSS JOIN " + sql_table_ + " AS t ON t.rowid = " + field;
+      } else {
+        from += " LEFT JOIN " + indexed + " ON " + field + " = " + source;
+      }
     }
-    from += " ON " + on;
     JoinedColumns& columns = joined[k];
     columns.table = &other;
     columns.id = next++;
@@ -1010,16 +1048,60 @@ void Table::Walk(const std::vector<const Table*>& tables, const std::vector<Join
       columns.same = next++;
     }
   }
-  Statement stmt = file_.Prepare(select + from + " ORDER BY t.rowid");
-  WalkRow row(stmt.get(), *this, fields, joined);
+  WalkRow row(*this, joined);
   RecordId last = 0;
+  bool begun = false;
+  if (!led) {
+    Statement stmt = file_.Prepare(select + " FROM " + sql_table_ + " AS t NOT INDEXED" + from + " ORDER BY t.rowid");
+    row.On(stmt.get(), true, fields);
+    while (file_.Step(stmt.get())) {
+      // Further rows of one record are other rows of a join that go with
+      // it: the first is the one read.
+      const RecordId id = row.Id();
+      if (begun && id == last) continue;
+      begun = true;
+      last = id;
+      take(row);
+    }
+    LandOff(Place::kPastLast);
+    return;
+  }
+  // The order of the index (its field, then isam_seq), which SQLite reads
+  // it in without sorting: the first row for a record is the first by id.
+  const Table& first_table = *tables.front();
+  Statement stmt = file_.Prepare(
+      select + from + " ORDER BY j0." +
+      first_table.quoted_[static_cast<std::size_t>(first_table.FieldPosition(joins.front().field))] +
+      ", j0.isam_seq");
+  // The records from `low` to `high` (both included), which no row of the
+  // first join goes with, read with their fields: a record without a row
+  // for it is all but always one whose fields are asked for, and they are
+  // read with it for little more than its rowid.
+  Statement between =
+      file_.Prepare(whole + " FROM " + sql_table_ + " AS t WHERE t.rowid BETWEEN ?1 AND ?2 ORDER BY t.rowid");
+  auto unjoined = [&](RecordId low, RecordId high) {
+    if (low > high) return;
+    sqlite3_bind_int64(between.get(), 1, low);
+    sqlite3_bind_int64(between.get(), 2, high);
+    StatementUse use(between.get());
+    row.On(between.get(), false, true);
+    while (file_.Step(between.get())) take(row);
+  };
   while (file_.Step(stmt.get())) {
-    // Further rows of one record are other rows of a join that go with
-    // it: the first is the one read.
-    const RecordId id = row.Id();
-    if (id == last && last != 0) continue;
+    const RecordId id = sqlite3_column_int64(stmt.get(), 0);
+    if (begun && id <= last) continue;  // a further row of the first join for the same record
+    if (id > std::numeric_limits<RecordId>::min()) {
+      unjoined(begun ? last + 1 : std::numeric_limits<RecordId>::min(), id - 1);
+    }
+    begun = true;
     last = id;
+    row.On(stmt.get(), true, fields);
     take(row);
+  }
+  if (!begun) {
+    unjoined(std::numeric_limits<RecordId>::min(), std::numeric_limits<RecordId>::max());
+  } else if (last < std::numeric_limits<RecordId>::max()) {
+    unjoined(last + 1, std::numeric_limits<RecordId>::max());
   }
   LandOff(Place::kPastLast);
 }

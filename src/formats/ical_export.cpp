@@ -608,12 +608,13 @@ class CalendarWriter {
       WriteZones();
       const KeptJoins kept(isam_, Book::kCalendar);
       const auto entry = [&](const engine::Walked& walked, ExportUids& uids) {
-        if (kept.Original(walked) == 0) {
+        const std::int32_t original = kept.Original(walked);
+        if (original == 0) {
           Current(walked);
           Made(uids.For(walked.Id()));
           return;
         }
-        if (done_.count(kept.Original(walked)) != 0) return;
+        if (!done_.empty() && done_.count(original) != 0) return;
         // An entry as it was imported goes out as its component, told by
         // comparing the texts as the file holds them.
         if (!kept.Occurrence(walked) && kept.Unchanged(walked)) {

@@ -303,13 +303,14 @@ ExportCounts WriteCards(engine::Isam& isam, const store::GroupTable& groups, std
     ++counts.written;
     // A card as it was imported goes out as it came, told by comparing the
     // texts as the file holds them.
-    if (kept.Original(walked) != 0 && kept.Unchanged(walked)) {
+    const bool from_kept = kept.Original(walked) != 0;
+    if (from_kept && kept.Unchanged(walked)) {
       out << kept.Text(walked);
       return;
     }
     walked.Retrieve(fields);
     store::MoveFromRecord(fields, r);
-    if (kept.Original(walked) != 0 && originals.KeptFor(walked.Id(), row) &&
+    if (from_kept && originals.KeptFor(walked.Id(), row) &&
         originals.Read(row.kept.ORIGINAL, original)) {
       out << KeptCardText(r, row.kept, original.TEXT, groups);
       return;

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <streambuf>
@@ -202,8 +203,12 @@ struct OutputFile::Impl : std::streambuf {
 
   // Writes what is buffered; false once any write has failed.
   bool Drain() {
-    const char* p = pbase();
-    std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+    const bool written = Write(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(buffer, buffer + sizeof buffer - 1);
+    return written;
+  }
+  // Writes `left` bytes from `p`; false once any write has failed.
+  bool Write(const char* p, std::size_t left) {
     while (left > 0 && error == 0) {
       const ssize_t n = ::write(fd, p, left);
       if (n > 0) {
@@ -213,7 +218,6 @@ struct OutputFile::Impl : std::streambuf {
         error = errno;
       }
     }
-    setp(buffer, buffer + sizeof buffer - 1);
     return error == 0;
   }
   int overflow(int c) override {
@@ -224,6 +228,18 @@ struct OutputFile::Impl : std::streambuf {
     return Drain() ? traits_type::not_eof(c) : traits_type::eof();
   }
   int sync() override { return Drain() ? 0 : -1; }
+  // A text larger than the buffer is written as it lies, not copied into
+  // the buffer first (an export writes its text in blocks of a megabyte).
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    if (n < epptr() - pptr()) {
+      std::memcpy(pptr(), s, static_cast<std::size_t>(n));
+      pbump(static_cast<int>(n));
+      return n;
+    }
+    if (!Drain()) return 0;
+    if (n < epptr() - pptr()) return xsputn(s, n);
+    return Write(s, static_cast<std::size_t>(n)) ? n : 0;
+  }
 
   // The new file of a kNewFile target: unnamed, or under a part name.
   void MakeNewFile(NewFile way) {

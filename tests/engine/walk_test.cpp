@@ -324,5 +324,28 @@ TEST(IsamWalk, RefusesJoinsItCannotMakeAndPassesOnTheFailureOfItsTake) {
   EXPECT_EQ(walked, 1);
 }
 
+// A first join by rowid (the row of the record's own id) is not led by an
+// index: the walk reads the records and joins the rows to them.
+TEST(IsamWalk, AFirstJoinByRowidGivesEachRecordTheRowOfItsId) {
+  testing::ScratchDir dir;
+  Isam isam;
+  isam.OpenTable(kData, "Walk.MDB", "Data", DataLayout());
+  isam.OpenTable(kCopies, "Walk.MDB", "Copies", CopyLayout());
+  isam.OpenTable(kTexts, "Walk.MDB", "Texts", TextLayout());
+  for (const char* name : {"a", "b", "c", "d"}) isam.Insert(kData, {std::string(name), 1, std::string("")});
+  isam.Insert(kTexts, {std::string("E"), std::string("one")});
+  isam.Insert(kCopies, {0, 1, std::string("x"), std::string("a"), 1, std::string("")});  // as record 1
+  isam.Insert(kCopies, {0, 1, std::string("y"), std::string("B"), 1, std::string("")});  // not as record 2
+  isam.MoveToRecord(kData, 3);
+  isam.Delete(kData);
+  std::vector<std::string> seen;
+  isam.Walk(kData, {{kCopies, "", -1, "", {2}, 3}, {kTexts, "", 0, "TEXT", {1}}}, true,
+            [&](const engine::Walked& w) {
+              seen.push_back(std::to_string(w.Id()) + ":" + std::to_string(w.JoinedId(0)) + std::string(w.Text(0, 0)) +
+                             (w.Same(0) ? "=" : "") + std::string(w.Text(1, 0)));
+            });
+  EXPECT_EQ(seen, (std::vector<std::string>{"1:1x=one", "2:2yone", "4:0"}));
+}
+
 }  // namespace
 }  // namespace pelm::engine

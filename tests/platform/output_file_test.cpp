@@ -129,5 +129,33 @@ TEST(OutputFile, APartFileIsAlwaysNewAndOnlyLeftoversOfItsPatternGo) {
   ::close(running);
 }
 
+// Pieces smaller and larger than the stream's buffer, written as they lie
+// or through it, come out whole and in their order; a device that takes
+// nothing fails at Finish, with its cause.
+TEST(OutputFile, TextsOfEverySizeComeOutInTheirOrderAndAFailedWriteIsTold) {
+  pelm::testing::TempDir dir;
+  std::string expected;
+  {
+    OutputFile out(FindOutput("out.vcf"));
+    for (const std::size_t size : {std::size_t{10}, std::size_t{1} << 20, std::size_t{3}, (std::size_t{1} << 16) - 5,
+                                   std::size_t{1} << 16, std::size_t{70000}, std::size_t{1}}) {
+      const std::string piece(size, static_cast<char>('a' + expected.size() % 26));
+      out.stream().write(piece.data(), static_cast<std::streamsize>(piece.size()));
+      expected += piece;
+    }
+    out.Finish();
+  }
+  EXPECT_EQ(Contents("out.vcf"), expected);
+
+  OutputFile full(FindOutput("/dev/full"));
+  full.stream().write(expected.data(), static_cast<std::streamsize>(expected.size()));
+  try {
+    full.Finish();
+    ADD_FAILURE() << "a write to /dev/full was taken";
+  } catch (const ProgramError& e) {
+    EXPECT_NE(e.cause().find("cannot be written"), std::string::npos) << e.cause();
+  }
+}
+
 }  // namespace
 }  // namespace pelm::platform
