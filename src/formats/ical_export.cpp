@@ -641,16 +641,7 @@ class CalendarWriter {
 
   // The kept time zones and the local zone, before the first item.
   void LoadZones() {
-    if (originals_.open()) {
-      const int channel = store::kTimeOriginalChannel;
-      store::ExchangeOriginalRecord o;
-      for (isam_.SeekEqual(channel, {std::string("Z")}); !isam_.AtEnd(channel); isam_.MoveNext(channel)) {
-        store::Retrieve(isam_, channel, o);
-        if (o.KIND != "Z") break;
-        zones_.Add(o.TEXT);
-        zone_texts_.emplace(RTrim(o.UID), o.TEXT);
-      }
-    }
+    ForEachKeptZone([&](const store::ExchangeOriginalRecord& o) { zone_texts_.emplace(RTrim(o.UID), o.TEXT); });
     local_ = FindLocalZone();
     if (local_.zone != nullptr) zone_texts_.emplace(local_.name, local_.vtimezone);
   }
@@ -699,21 +690,28 @@ class CalendarWriter {
   }
 
  private:
+  // Each time zone kept from the files imported, known to the zones from
+  // then on and handed to `take`.
+  void ForEachKeptZone(const std::function<void(const store::ExchangeOriginalRecord&)>& take) {
+    if (!originals_.open()) return;
+    const int channel = store::kTimeOriginalChannel;
+    store::ExchangeOriginalRecord o;
+    for (isam_.SeekEqual(channel, {std::string("Z")}); !isam_.AtEnd(channel); isam_.MoveNext(channel)) {
+      store::Retrieve(isam_, channel, o);
+      if (o.KIND != "Z") break;
+      zones_.Add(o.TEXT);
+      take(o);
+    }
+  }
+
   // The time zones kept from the files imported, and the local zone,
   // before the components that name them.
   void WriteZones() {
     std::set<std::string> written;
-    if (originals_.open()) {
-      const int channel = store::kTimeOriginalChannel;
-      store::ExchangeOriginalRecord o;
-      for (isam_.SeekEqual(channel, {std::string("Z")}); !isam_.AtEnd(channel); isam_.MoveNext(channel)) {
-        store::Retrieve(isam_, channel, o);
-        if (o.KIND != "Z") break;
-        out_ << o.TEXT;
-        zones_.Add(o.TEXT);
-        written.insert(RTrim(o.UID));
-      }
-    }
+    ForEachKeptZone([&](const store::ExchangeOriginalRecord& o) {
+      out_ << o.TEXT;
+      written.insert(RTrim(o.UID));
+    });
     local_ = FindLocalZone();
     isam_.MoveFirst(store::kTimeChannel);
     if (local_.zone != nullptr && !isam_.AtEnd(store::kTimeChannel) && written.count(local_.name) == 0) {

@@ -25,6 +25,19 @@ store::SyncItemRecord RowOf(engine::RecordId folder, const Item& item) {
   return r;
 }
 
+// Writes `r` as the row `row` of the table on `channel`: a new row where
+// `row` is 0, which `row` then names.
+template <class R>
+void Put(engine::Isam& isam, int channel, engine::RecordId& row, const R& r) {
+  if (row == 0) {
+    store::Insert(isam, channel, r);
+    row = isam.CurrentRecordId(channel);
+  } else {
+    isam.MoveToRecord(channel, row);
+    store::Update(isam, channel, r);
+  }
+}
+
 }  // namespace
 
 FolderState KeptState::Load(const std::string& path) {
@@ -121,13 +134,7 @@ void KeptState::Save(FolderState& folder) {
     r.ROLE = std::string(1, folder.role);
     r.DAY = folder.day;
     r.STAMP = Pad(folder.stamp, 40);
-    if (folder.row == 0) {
-      store::Insert(isam_, folders_, r);
-      folder.row = isam_.CurrentRecordId(folders_);
-    } else {
-      isam_.MoveToRecord(folders_, folder.row);
-      store::Update(isam_, folders_, r);
-    }
+    Put(isam_, folders_, folder.row, r);
     folder.dirty = false;
   }
   bool any_gone = false;
@@ -141,14 +148,7 @@ void KeptState::Save(FolderState& folder) {
       continue;
     }
     if (item.dirty || item.row == 0) {
-      const store::SyncItemRecord r = RowOf(folder.row, item);
-      if (item.row == 0) {
-        store::Insert(isam_, items_, r);
-        item.row = isam_.CurrentRecordId(items_);
-      } else {
-        isam_.MoveToRecord(items_, item.row);
-        store::Update(isam_, items_, r);
-      }
+      Put(isam_, items_, item.row, RowOf(folder.row, item));
       item.dirty = false;
     }
   }
