@@ -266,6 +266,9 @@ class Syncer {
         report_.LeftAlone();
       } else if (e->kind == FolderEntry::Kind::kFile) {
         New(p, *e, missing);
+      } else {
+        report_.Line(e->name, "", "not a regular file; left alone");
+        report_.LeftAlone();
       }
     }
     AccountPending(p);

@@ -221,6 +221,7 @@ TEST(Sync, UnreadableFilesAndLinksAreLeftAlone) {
   SyncWorld::Put(w.calendar(), "new-broken.ics", "not a calendar\r\n");
   // Named and filled to move a terminal's cursor: told in characters only.
   SyncWorld::Put(w.calendar(), "two\nlines\x1B[2J.ics", "\x1B]0;title\x07\r\n");
+  std::filesystem::create_directory(w.calendar() / "folder.ics");
   const std::filesystem::path elsewhere = w.dir() / "elsewhere.ics";
   SyncWorld::Put(w.dir(), "elsewhere.ics", EventFile("linked-1", "Linked", "20261225T120000"));
   std::filesystem::create_symlink(elsewhere, w.calendar() / "linked.ics");
@@ -234,6 +235,7 @@ TEST(Sync, UnreadableFilesAndLinksAreLeftAlone) {
     EXPECT_TRUE(Has(w.err(), "new-broken.ics: cannot be read")) << w.err();
     EXPECT_TRUE(Has(w.err(), "two\\x0Alines\\x1B[2J.ics: cannot be read")) << w.err();
     EXPECT_EQ(w.err().find('\x1B'), std::string::npos) << w.err();
+    EXPECT_TRUE(Has(w.err(), "folder.ics: not a regular file; left alone")) << w.err();
     EXPECT_TRUE(Has(w.err(), "linked.ics: a symbolic link; left alone")) << w.err();
     EXPECT_EQ(SyncWorld::Files(w.calendar())["lunch.ics"], broken);
     EXPECT_EQ(SyncWorld::Files(w.calendar())["new-broken.ics"], "not a calendar\r\n");
