@@ -111,7 +111,7 @@ struct SyncFolderRecord {
   std::string INODE = std::string(20, ' ');
   std::string ROLE = " ";  // E the calendar's folder, T the to-dos', C the cards'
   std::int32_t DAY = 0;    // the day its series were last spread (a day number)
-  std::string STAMP = std::string(40, ' ');  // the data file's change stamp when the sync left pelm's side settled
+  std::string STAMP = std::string(64, ' ');  // the data file's change stamp when the sync left pelm's side settled
 };
 
 // Table "SyncItem" of Calendar.MDB and of Names.MDB (schema.h): one file of

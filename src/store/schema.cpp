@@ -218,7 +218,7 @@ const Layout& KeptCardLayout() {
 
 const Layout& SyncFolderLayout() {
   static const Layout layout = {LongText("PATH"), Text("DEVICE", 20), Text("INODE", 20), Text("ROLE", 1),
-                                Int32("DAY"), Text("STAMP", 40)};
+                                Int32("DAY"), Text("STAMP", kStampWidth)};
   return layout;
 }
 
@@ -467,7 +467,7 @@ void FromRecord(const Record& in, SyncFolderRecord& r) {
   r.INODE = TextAt(in, 2, 20);
   r.ROLE = TextAt(in, 3, 1);
   r.DAY = IntAt(in, 4);
-  r.STAMP = TextAt(in, 5, 40);
+  r.STAMP = TextAt(in, 5, kStampWidth);
 }
 
 void FromRecord(const Record& in, SyncItemRecord& r) {

@@ -74,6 +74,9 @@ inline constexpr const char* kOriginalTable = "ExchangeOriginal";
 inline constexpr const char* kKeptTable = "ExchangeKept";
 inline constexpr int kModifiedWidth = 16;
 inline constexpr int kDigestWidth = 32;
+// A data file's change stamp (engine ChangeStamp): device, inode and
+// change counter in decimal, at most 20 + 20 + 10 digits and two colons.
+inline constexpr int kStampWidth = 64;
 
 // The sync's account of each folder it keeps in step with Calendar.MDB or
 // Names.MDB (sync/sync.h), in the file whose records the folder holds:

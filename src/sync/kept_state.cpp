@@ -118,7 +118,7 @@ bool KeptState::Stamp(const std::vector<std::string>& paths, const std::string& 
   }
   if (!stale) return false;
   for (auto& [row, folder] : rows) {
-    folder.STAMP = Pad(next, 40);
+    folder.STAMP = Pad(next, store::kStampWidth);
     isam_.MoveToRecord(folders_, row);
     store::Update(isam_, folders_, folder);
   }
@@ -133,7 +133,7 @@ void KeptState::Save(FolderState& folder) {
     r.INODE = Pad(std::to_string(folder.inode), 20);
     r.ROLE = std::string(1, folder.role);
     r.DAY = folder.day;
-    r.STAMP = Pad(folder.stamp, 40);
+    r.STAMP = Pad(folder.stamp, store::kStampWidth);
     Put(isam_, folders_, folder.row, r);
     folder.dirty = false;
   }
