@@ -10,12 +10,6 @@ namespace pelm::exchange {
 namespace {
 
 // The line as a message quotes it: at most 40 characters.
-std::string Quoted(std::string_view line) {
-  std::string shown(line.substr(0, 40));
-  if (line.size() > 40) shown += "...";
-  return "\"" + Printable(shown) + "\"";
-}
-
 bool Begins(const std::string& upper, const char* word, std::string& name) {
   const std::string prefix = std::string(word) + ":";
   if (upper.compare(0, prefix.size(), prefix) != 0) return false;
@@ -72,7 +66,7 @@ bool CalendarReader::Next(CalendarComponent& c) {
     std::string name;
     if (!in_calendar_) {
       if (upper != "BEGIN:VCALENDAR") {
-        return Fail("line " + std::to_string(l.line) + ": " + Quoted(l.text) + " stands outside every calendar");
+        return Fail("line " + std::to_string(l.line) + ": " + QuotedLine(l.text) + " stands outside every calendar");
       }
       in_calendar_ = true;
       calendar_line_ = l.line;
@@ -80,7 +74,7 @@ bool CalendarReader::Next(CalendarComponent& c) {
     }
     if (Begins(upper, "END", name)) {
       if (name != "VCALENDAR") {
-        return Fail("line " + std::to_string(l.line) + ": " + Quoted(l.text) +
+        return Fail("line " + std::to_string(l.line) + ": " + QuotedLine(l.text) +
                     " does not end the calendar begun at line " + std::to_string(calendar_line_));
       }
       in_calendar_ = false;
@@ -118,7 +112,7 @@ bool CalendarReader::Next(CalendarComponent& c) {
     }
     if (Begins(upper, "END", name)) {
       if (name != open.back().first) {
-        return Fail("line " + std::to_string(l.line) + ": " + Quoted(l.text) + " does not end the " +
+        return Fail("line " + std::to_string(l.line) + ": " + QuotedLine(l.text) + " does not end the " +
                     open.back().first + " begun at line " + std::to_string(open.back().second));
       }
       open.pop_back();

@@ -160,9 +160,7 @@ bool VcardReader::Next(Vcard& card) {
     if (!NextPhysical(line)) return false;
     if (IsBlank(line)) continue;
     if (IsMarker(line, "BEGIN:VCARD")) break;
-    std::string shown = line.substr(0, 40);
-    if (line.size() > 40) shown += "...";
-    return Fail("line " + std::to_string(lines_.number()) + ": \"" + Printable(shown) + "\" stands outside every card");
+    return Fail("line " + std::to_string(lines_.number()) + ": " + QuotedLine(line) + " stands outside every card");
   }
   card = Vcard{};
   card.line = lines_.number();

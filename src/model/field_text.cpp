@@ -93,6 +93,11 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
+std::string QuotedLine(std::string_view line) {
+  constexpr std::size_t kMost = 40;
+  return "\"" + Printable(line.substr(0, kMost)) + (line.size() > kMost ? "..." : "") + "\"";
+}
+
 std::string OneLine(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

@@ -32,6 +32,9 @@ std::string OneLine(std::string_view utf8);
 // holds never moves the cursor or sets the terminal's modes, and a report
 // keeps one line to a matter.
 std::string Printable(std::string_view text);
+// A line of a file as a message quotes it: its first 40 bytes, Printable,
+// in double quotes, with "..." where it goes on.
+std::string QuotedLine(std::string_view line);
 
 // The comment lines of a record (two of an entry, three of a card), filled
 // with what the other program keeps beyond the record's fields.
